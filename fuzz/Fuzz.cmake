@@ -1,0 +1,15 @@
+# libFuzzer targets: each fuzz/<name>_fuzz.cpp becomes a program that links the core sources it needs.
+# Literals stay UTF-8 here (clang knows no other execution charset); no fuzzed code depends on them.
+file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+tolmarin_glob(FUZZ_CORE_SOURCES ${TOLMARIN_CORE_LAYERS})
+add_library(tolmarin_core_fuzz STATIC ${FUZZ_CORE_SOURCES})
+target_include_directories(tolmarin_core_fuzz PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(tolmarin_core_fuzz PUBLIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+target_link_options(tolmarin_core_fuzz PUBLIC -fsanitize=address,undefined)
+foreach(src IN LISTS FUZZ_SOURCES)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE tolmarin_core_fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endforeach()

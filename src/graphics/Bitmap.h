@@ -1,0 +1,59 @@
+#pragma once
+// The program's bitmap: extents, pixel format, optional palette and rows of pixels, top row first,
+// each row padded to four bytes (the layout of a Windows DIB, so the window draws it directly).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tolmarin {
+
+enum class PixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+
+int bitsPerPixel(PixelFormat format);
+
+struct PaletteEntry {
+    std::uint8_t blue = 0, green = 0, red = 0, reserved = 0;
+    bool operator==(const PaletteEntry&) const = default;
+};
+
+class Bitmap {
+public:
+    Bitmap() = default;
+
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // New extents keep the pixel format and palette; the pixels after a change are unspecified.
+    // Throws Error when the image would be unreasonably large.
+    void setWidth(int width) { setSize(width, height_); }
+    void setHeight(int height) { setSize(width_, height); }
+    void setSize(int width, int height);
+
+    PixelFormat pixelFormat() const { return format_; }
+    // Converts the pixels to the new format. To pf24bit from any format: every pixel becomes its colour
+    // as blue, green, red bytes. Other conversions are not needed by the program.
+    void setPixelFormat(PixelFormat format);
+
+    const std::vector<PaletteEntry>& palette() const { return palette_; }
+    void setPalette(std::vector<PaletteEntry> palette) { palette_ = std::move(palette); }
+    void releasePalette() { palette_.clear(); }
+
+    // For 16-bit pixels: the channel masks (5-6-5 by default; pf15bit is always 5-5-5).
+    std::uint32_t redMask = 0xF800, greenMask = 0x07E0, blueMask = 0x001F;
+
+    std::uint8_t* scanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
+    const std::uint8_t* scanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
+    std::size_t stride() const { return stride_; }
+
+    void assign(const Bitmap& other) { *this = other; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::pf24bit;
+    std::size_t stride_ = 0;
+    std::vector<PaletteEntry> palette_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+} // namespace tolmarin

@@ -1,0 +1,30 @@
+#pragma once
+// Whole-character rules for multi-byte ANSI text. In code page 932 the trail byte of a double-byte
+// character can be 0x5C (a backslash) or an ASCII letter, so no byte test may look at it alone.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tolmarin {
+
+class CodePage {
+public:
+    virtual ~CodePage() = default;
+    virtual bool isLeadByte(unsigned char byte) const = 0;
+    // Upper-cases whole characters the way the system's ANSI upper-casing does.
+    virtual std::string upper(std::string_view text) const;
+
+    // Offset of the character after the one starting at `pos` (never past text.size()).
+    std::size_t next(std::string_view text, std::size_t pos) const;
+    // Offset of the start of the last character, or npos for an empty text.
+    std::size_t lastCharStart(std::string_view text) const;
+    // Case-insensitive equality by `upper`.
+    bool sameText(std::string_view a, std::string_view b) const;
+};
+
+// Code page 932 (Shift-JIS) with a fixed lead-byte table: the rules of a Japanese system on any host.
+const CodePage& cp932();
+// The code page of the running system: Windows asks the system, elsewhere code page 932.
+const CodePage& systemCodePage();
+
+} // namespace tolmarin

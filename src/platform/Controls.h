@@ -1,0 +1,77 @@
+#pragma once
+// What the program's logic needs of the window's controls. The window implements these over real
+// controls; tests implement them over memory (tests/support). The controls hold the program's state.
+#include <string>
+
+namespace tolmarin {
+
+class ListControl {
+public:
+    virtual ~ListControl() = default;
+    virtual void clear() = 0; // removes all entries; nothing selected afterwards
+    virtual void add(const std::string& entry) = 0;
+    virtual int count() const = 0;
+    virtual std::string item(int index) const = 0;
+    // Index of the first entry equal to text ignoring letter case (whole characters), or -1.
+    virtual int indexOf(const std::string& text) const = 0;
+    virtual int itemIndex() const = 0;
+    // An index that names no entry leaves nothing selected. Never raises the click notification.
+    virtual void setItemIndex(int index) = 0;
+    // Replaces the entries by a copy of other's; nothing selected afterwards.
+    virtual void assign(const ListControl& other) = 0;
+    // Raises the list's click notification (the handler bound to it runs with this list as sender).
+    virtual void click() = 0;
+};
+
+class TextControl {
+public:
+    virtual ~TextControl() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& text) = 0;
+};
+
+class CheckControl {
+public:
+    virtual ~CheckControl() = default;
+    virtual bool checked() const = 0;
+    virtual void setChecked(bool checked) = 0; // runs no handler
+};
+
+// A combo box's or a page control's selection by index; -1 is none. An index outside the items
+// leaves none selected.
+class IndexControl {
+public:
+    virtual ~IndexControl() = default;
+    virtual int itemIndex() const = 0;
+    virtual void setItemIndex(int index) = 0; // runs no handler (no page-change check)
+};
+
+// The window's outer top-left corner in screen pixels.
+class WindowPlacement {
+public:
+    virtual ~WindowPlacement() = default;
+    virtual int left() const = 0;
+    virtual int top() const = 0;
+    virtual void setLeft(int left) = 0;
+    virtual void setTop(int top) = 0;
+};
+
+// Modal message dialogs and the file and folder dialogs, as the program's logic asks for them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void warning(const std::string& text) = 0;     // caption "警告", one OK button
+    virtual void information(const std::string& text) = 0; // caption "情報", one OK button
+    virtual bool confirm(const std::string& text) = 0;     // warning with はい/いいえ; true for Yes
+    // The bitmap dialog (with preview) and the GIF dialog, file name cleared, no start folder.
+    // The chosen file's full path, or nothing when cancelled.
+    virtual bool openPicture(std::string& chosen) = 0;
+    virtual bool openGif(std::string& chosen) = 0;
+    // The GIF save dialog with its file name preset; asks before overwriting.
+    virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
+    // The shell's folder browser; the chosen folder's path, or "" when cancelled or not a file-system
+    // folder.
+    virtual std::string browseForFolder(const std::string& title, const std::string& startFolder) = 0;
+};
+
+} // namespace tolmarin

@@ -1,0 +1,44 @@
+#pragma once
+// The controls of the main window that the program's logic reads and writes, named as on the window.
+#include "platform/Controls.h"
+
+namespace tolmarin {
+
+struct MainView {
+    WindowPlacement& window;
+    IndexControl& pageMain; // active page, 0..5, -1 none
+
+    ListControl& lbDesktopFile;
+    ListControl& lbMsgrFile;
+    ListControl& lbMsgrLogoFile;
+    ListControl& lbIEToolbarFile;
+    IndexControl& cbWallpaperStyle;
+
+    TextControl& edtDesktopFileDir;
+    TextControl& edtMsgrFileDir;
+    TextControl& edtIEToolbarFileDir;
+    TextControl& edtMsgrPath;
+
+    CheckControl& chkSaveWallpaper;
+    CheckControl& chkPermitChangeDesk;
+    CheckControl& chkPermitChangeMsgr;
+    CheckControl& chkPermitChangeIETbar;
+};
+
+class RegistryFactory;
+class FileSystem;
+class Wallpaper;
+class Shell;
+class Random;
+
+// The operating system as the logic sees it; real in the program, fakes in tests.
+struct Services {
+    RegistryFactory& registry;
+    FileSystem& files;
+    Wallpaper& wallpaper;
+    Shell& shell;
+    Random& random;
+    Dialogs& dialogs;
+};
+
+} // namespace tolmarin

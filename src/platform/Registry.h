@@ -1,0 +1,33 @@
+#pragma once
+// The registry as the program uses it: one object per operation, opened from a root, never creating keys.
+#include <memory>
+#include <string>
+
+namespace tolmarin {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // Later opens start at this root; closes any open key.
+    virtual void setRoot(RegistryRoot root) = 0;
+    // Opens an existing key with full access. False when it is missing or access is refused; never throws.
+    virtual bool openKey(const std::string& path) = 0;
+    // Text up to its first NUL; empty when missing. A value of another type than REG_SZ/REG_EXPAND_SZ
+    // throws Error("'%s' のデータ型が不正です").
+    virtual std::string readString(const std::string& name) = 0;
+    // REG_SZ; a refused write throws Error("'%s' の設定に失敗しました").
+    virtual void writeString(const std::string& name, const std::string& value) = 0;
+    virtual bool deleteValue(const std::string& name) = 0;
+    virtual void closeKey() = 0;
+};
+
+// Creates registry objects on the current user's root.
+class RegistryFactory {
+public:
+    virtual ~RegistryFactory() = default;
+    virtual std::unique_ptr<Registry> create() = 0;
+};
+
+} // namespace tolmarin

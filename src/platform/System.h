@@ -1,0 +1,34 @@
+#pragma once
+// The remaining operating-system services: wallpaper, shell, random numbers, clock.
+#include <cstdint>
+#include <string>
+
+namespace tolmarin {
+
+class Wallpaper {
+public:
+    virtual ~Wallpaper() = default;
+    // SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, path, flags); false when the system refuses.
+    virtual bool setDeskWallpaper(const std::string& path, unsigned flags) = 0;
+};
+
+constexpr unsigned kSpifUpdateIniFile = 1;
+constexpr unsigned kSpifSendChange = 2;
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // ShellExecuteA(desktop window, "open", target, none, none, SW_SHOW); the result is not looked at.
+    virtual void open(const std::string& target) = 0;
+};
+
+// Uniform integers; seeded once from the clock.
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual void seedFromClock() = 0;
+    // Uniform over [0, n), n >= 1, without modulo bias.
+    virtual int below(int n) = 0;
+};
+
+} // namespace tolmarin
