@@ -22,6 +22,12 @@ public:
     bool sameText(std::string_view a, std::string_view b) const;
 };
 
+// The program's own texts are written in UTF-8 and live at run time, like all data the program handles,
+// in the system's ANSI code page: ansi(u8-text) converts one. Characters the code page lacks become '?'.
+std::string ansi(std::string_view utf8);
+// ANSI text of the system code page to UTF-8 (for display through wide-character interfaces).
+std::string utf8(std::string_view ansiText);
+
 // Code page 932 (Shift-JIS) with a fixed lead-byte table: the rules of a Japanese system on any host.
 const CodePage& cp932();
 // The code page of the running system: Windows asks the system, elsewhere code page 932.
