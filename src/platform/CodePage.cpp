@@ -1,0 +1,61 @@
+#include "platform/CodePage.h"
+
+namespace tolmarin {
+
+std::size_t CodePage::next(std::string_view text, std::size_t pos) const {
+    if (pos >= text.size()) return text.size();
+    if (isLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) return pos + 2;
+    return pos + 1;
+}
+
+std::size_t CodePage::lastCharStart(std::string_view text) const {
+    std::size_t last = std::string_view::npos;
+    for (std::size_t pos = 0; pos < text.size(); pos = next(text, pos)) last = pos;
+    return last;
+}
+
+std::string CodePage::upper(std::string_view text) const {
+    std::string result(text);
+    for (std::size_t pos = 0; pos < result.size();) {
+        const std::size_t after = next(result, pos);
+        if (after == pos + 1 && result[pos] >= 'a' && result[pos] <= 'z') result[pos] = char(result[pos] - 'a' + 'A');
+        pos = after;
+    }
+    return result;
+}
+
+bool CodePage::sameText(std::string_view a, std::string_view b) const { return upper(a) == upper(b); }
+
+namespace {
+
+class Cp932 final : public CodePage {
+public:
+    bool isLeadByte(unsigned char byte) const override {
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    }
+    // Like the system's upper-casing on a Japanese system: ASCII letters and the full-width Latin
+    // letters (0x8281..0x829A become 0x8260..0x8279); trail bytes are never touched on their own.
+    std::string upper(std::string_view text) const override {
+        std::string result(text);
+        for (std::size_t pos = 0; pos < result.size();) {
+            const std::size_t after = next(result, pos);
+            if (after == pos + 1) {
+                if (result[pos] >= 'a' && result[pos] <= 'z') result[pos] = char(result[pos] - 'a' + 'A');
+            } else if (after == pos + 2 && static_cast<unsigned char>(result[pos]) == 0x82) {
+                const auto trail = static_cast<unsigned char>(result[pos + 1]);
+                if (trail >= 0x81 && trail <= 0x9A) result[pos + 1] = char(trail - 0x21);
+            }
+            pos = after;
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+const CodePage& cp932() {
+    static const Cp932 instance;
+    return instance;
+}
+
+} // namespace tolmarin
