@@ -42,7 +42,9 @@ public:
     std::uint32_t redMask = 0xF800, greenMask = 0x07E0, blueMask = 0x001F;
 
     std::uint8_t* scanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
-    const std::uint8_t* scanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
+    const std::uint8_t* scanLine(int y) const {
+        return pixels_.data() + static_cast<std::size_t>(y) * stride_;
+    }
     std::size_t stride() const { return stride_; }
 
     void assign(const Bitmap& other) { *this = other; }

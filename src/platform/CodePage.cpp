@@ -10,7 +10,8 @@ std::size_t CodePage::next(std::string_view text, std::size_t pos) const {
 
 std::size_t CodePage::lastCharStart(std::string_view text) const {
     std::size_t last = std::string_view::npos;
-    for (std::size_t pos = 0; pos < text.size(); pos = next(text, pos)) last = pos;
+    for (std::size_t pos = 0; pos < text.size(); pos = next(text, pos))
+        last = pos;
     return last;
 }
 
@@ -18,7 +19,8 @@ std::string CodePage::upper(std::string_view text) const {
     std::string result(text);
     for (std::size_t pos = 0; pos < result.size();) {
         const std::size_t after = next(result, pos);
-        if (after == pos + 1 && result[pos] >= 'a' && result[pos] <= 'z') result[pos] = char(result[pos] - 'a' + 'A');
+        if (after == pos + 1 && result[pos] >= 'a' && result[pos] <= 'z')
+            result[pos] = char(result[pos] - 'a' + 'A');
         pos = after;
     }
     return result;

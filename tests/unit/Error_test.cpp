@@ -9,5 +9,4 @@ TEST(ErrorTest, ConversionErrorQuotesTheText) {
     EXPECT_STREQ(ConversionError("").what(), "'' is not a valid integer value");
 }
 
-
 } // namespace tolmarin

@@ -26,7 +26,8 @@ std::wstring widen(std::string_view text, UINT codePage) {
 
 std::string narrow(const std::wstring& wide, UINT codePage) {
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string text(std::size_t(n), '\0');
     WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), text.data(), n, nullptr, nullptr);
     return text;

@@ -1,0 +1,51 @@
+# Shared by scripts/test and scripts/run: a Wine prefix owned by the build tree, a private X server.
+# Source it, then call the functions. Stops only what it started.
+
+export WINEDEBUG=-all
+export LANG=ja_JP.UTF-8
+export LC_ALL=ja_JP.UTF-8
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+TOLMARIN_XVFB_PID=""
+
+# start_xvfb [WxHxD]: a private X server on a free display; exports DISPLAY.
+start_xvfb() {
+  local geometry=${1:-1280x1024x24}
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  TOLMARIN_XVFB_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+}
+
+stop_xvfb() {
+  if [ -n "$TOLMARIN_XVFB_PID" ]; then
+    kill "$TOLMARIN_XVFB_PID" 2>/dev/null || true
+    wait "$TOLMARIN_XVFB_PID" 2>/dev/null || true
+    TOLMARIN_XVFB_PID=""
+  fi
+}
+
+# use_prefix DIR: makes DIR the Wine prefix, creating it once (wineboot takes a few seconds).
+use_prefix() {
+  export WINEPREFIX=$1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    # Without a window manager Wine waits for every hiding top-level window; unmanaged windows do not.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+  fi
+}
+
+# Keeps one wineserver alive for a series of Wine processes.
+start_wineserver() { wineserver -p >/dev/null 2>&1 || true; }
+stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
