@@ -3,7 +3,7 @@
 
 export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8
-export LC_ALL=ja_JP.UTF-8
+export LC_ALL=ja_JP.UTF-8 2>/dev/null
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -47,5 +47,10 @@ use_prefix() {
 }
 
 # Keeps one wineserver alive for a series of Wine processes.
-start_wineserver() { wineserver -p >/dev/null 2>&1 || true; }
+# Also starts Wine's own background processes now, detached from our output: started later by a test, they
+# would inherit its output pipe and keep ctest waiting for the end of it.
+start_wineserver() {
+  wineserver -p >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
 stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }

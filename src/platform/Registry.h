@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Error.h"
+
 namespace tolmarin {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
@@ -22,6 +24,10 @@ public:
     virtual bool deleteValue(const std::string& name) = 0;
     virtual void closeKey() = 0;
 };
+
+// The errors of registry access, shared by the real registry and its stand-ins.
+Error registryTypeError(const std::string& valueName);  // "'%s' のデータ型が不正です"
+Error registryWriteError(const std::string& valueName); // "'%s' の設定に失敗しました"
 
 // Creates registry objects on the current user's root.
 class RegistryFactory {

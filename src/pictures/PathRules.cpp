@@ -1,0 +1,70 @@
+#include "pictures/PathRules.h"
+
+#include "platform/CodePage.h"
+
+namespace tolmarin {
+
+namespace {
+
+// Offset of the last single-byte backslash or colon, or npos.
+std::size_t lastDelimiter(std::string_view path, const CodePage& cp) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t pos = 0; pos < path.size();) {
+        const std::size_t after = cp.next(path, pos);
+        if (after == pos + 1 && (path[pos] == '\\' || path[pos] == ':')) found = pos;
+        pos = after;
+    }
+    return found;
+}
+
+bool endsWithBackslash(std::string_view text, const CodePage& cp) {
+    const std::size_t last = cp.lastCharStart(text);
+    return last != std::string_view::npos && last + 1 == text.size() && text[last] == '\\';
+}
+
+} // namespace
+
+std::string AddPathDelimiter(std::string_view text, const CodePage& cp) {
+    std::string result(text);
+    if (!endsWithBackslash(text, cp)) result += '\\';
+    return result;
+}
+
+std::string ExtractFilePath(std::string_view path, const CodePage& cp) {
+    const std::size_t at = lastDelimiter(path, cp);
+    return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+std::string ExtractFileName(std::string_view path, const CodePage& cp) {
+    const std::size_t at = lastDelimiter(path, cp);
+    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
+}
+
+std::string ExtractFileDir(std::string_view path, const CodePage& cp) {
+    const std::size_t at = lastDelimiter(path, cp);
+    if (at == std::string_view::npos) return {};
+    std::size_t length = at + 1;
+    if (at > 0 && path[at] == '\\') {
+        const std::string_view before = path.substr(0, at);
+        const std::size_t prev = cp.lastCharStart(before);
+        const bool prevIsDelimiter =
+            prev + 1 == before.size() && (before[prev] == '\\' || before[prev] == ':');
+        if (!prevIsDelimiter) length = at;
+    }
+    return std::string(path.substr(0, length));
+}
+
+std::string ResolveEntryPath(std::string_view entry, std::string_view folderText, const CodePage& cp) {
+    if (!ExtractFileDir(entry, cp).empty()) return std::string(entry);
+    return AddPathDelimiter(folderText, cp) + std::string(entry);
+}
+
+std::string AddPathDelimiter(std::string_view text) { return AddPathDelimiter(text, systemCodePage()); }
+std::string ExtractFilePath(std::string_view path) { return ExtractFilePath(path, systemCodePage()); }
+std::string ExtractFileName(std::string_view path) { return ExtractFileName(path, systemCodePage()); }
+std::string ExtractFileDir(std::string_view path) { return ExtractFileDir(path, systemCodePage()); }
+std::string ResolveEntryPath(std::string_view entry, std::string_view folderText) {
+    return ResolveEntryPath(entry, folderText, systemCodePage());
+}
+
+} // namespace tolmarin

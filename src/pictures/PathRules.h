@@ -1,0 +1,30 @@
+#pragma once
+// The path rules of the picture lists. All work on whole characters of the system's ANSI code page, so
+// the second byte of a double-byte character (0x5C in "ソ" and "表") is never taken for a backslash.
+#include <string>
+#include <string_view>
+
+namespace tolmarin {
+
+class CodePage;
+
+// The text with one backslash ensured at its end; "" gives "\".
+std::string AddPathDelimiter(std::string_view text, const CodePage& cp);
+// Everything up to and including the last backslash or colon; "" when there is none.
+std::string ExtractFilePath(std::string_view path, const CodePage& cp);
+// Everything after the last backslash or colon.
+std::string ExtractFileName(std::string_view path, const CodePage& cp);
+// ExtractFilePath without its trailing backslash, unless that backslash follows a colon or another
+// backslash (so "C:\" keeps it).
+std::string ExtractFileDir(std::string_view path, const CodePage& cp);
+// A bare entry (no folder part) joined to the list's folder text; anything else is a full path already.
+std::string ResolveEntryPath(std::string_view entry, std::string_view folderText, const CodePage& cp);
+
+// The same, in the system's code page.
+std::string AddPathDelimiter(std::string_view text);
+std::string ExtractFilePath(std::string_view path);
+std::string ExtractFileName(std::string_view path);
+std::string ExtractFileDir(std::string_view path);
+std::string ResolveEntryPath(std::string_view entry, std::string_view folderText);
+
+} // namespace tolmarin

@@ -1,0 +1,225 @@
+#include "support/FakeServices.h"
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+
+#include <random>
+
+namespace tolmarin::testing {
+
+namespace {
+
+std::string upper(const std::string& text) { return systemCodePage().upper(text); }
+
+class FakeRegistry : public Registry {
+public:
+    explicit FakeRegistry(FakeRegistryStore& store) : store_(store) { ++store_.liveObjects; }
+    ~FakeRegistry() override {
+        closeKey();
+        --store_.liveObjects;
+    }
+    void setRoot(RegistryRoot root) override {
+        closeKey();
+        root_ = root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM";
+    }
+    bool openKey(const std::string& path) override {
+        closeKey();
+        const std::string rooted = root_ + "\\" + path;
+        store_.log.push_back("open " + rooted);
+        if (!store_.hasKey(rooted)) return false;
+        key_ = upper(rooted);
+        return true;
+    }
+    std::string readString(const std::string& name) override {
+        auto& values = store_.keys.at(key_);
+        auto it = values.find(upper(name));
+        if (it == values.end()) return {};
+        if (!it->second.isText) throw registryTypeError(name);
+        const std::string& data = it->second.data;
+        return data.substr(0, data.find('\0'));
+    }
+    void writeString(const std::string& name, const std::string& value) override {
+        store_.log.push_back("write " + name + "=" + value);
+        if (store_.refusedWrites.count(name)) throw registryWriteError(name);
+        store_.keys.at(key_)[upper(name)] = RegistryValue{value, true};
+    }
+    bool deleteValue(const std::string& name) override {
+        store_.log.push_back("delete " + name);
+        return store_.keys.at(key_).erase(upper(name)) > 0;
+    }
+    void closeKey() override {
+        if (key_.empty()) return;
+        store_.log.push_back("close");
+        key_.clear();
+    }
+
+private:
+    FakeRegistryStore& store_;
+    std::string root_ = "HKCU";
+    std::string key_;
+};
+
+// "*.bmp" style patterns: a star and a literal tail, matched ignoring case.
+bool matches(const std::string& name, const std::string& pattern) {
+    if (pattern.empty() || pattern[0] != '*') return upper(name) == upper(pattern);
+    const std::string tail = upper(pattern.substr(1));
+    const std::string n = upper(name);
+    return n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string parentOf(const std::string& path) {
+    const auto at = path.rfind('\\');
+    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+} // namespace
+
+void FakeRegistryStore::addKey(const std::string& rootedPath) { keys[upper(rootedPath)]; }
+
+void FakeRegistryStore::set(const std::string& rootedPath, const std::string& name, const std::string& data,
+                            bool isText) {
+    keys[upper(rootedPath)][upper(name)] = RegistryValue{data, isText};
+}
+
+bool FakeRegistryStore::hasKey(const std::string& rootedPath) const {
+    return keys.count(upper(rootedPath)) > 0;
+}
+
+bool FakeRegistryStore::has(const std::string& rootedPath, const std::string& name) const {
+    auto key = keys.find(upper(rootedPath));
+    return key != keys.end() && key->second.count(upper(name)) > 0;
+}
+
+std::string FakeRegistryStore::get(const std::string& rootedPath, const std::string& name) const {
+    return keys.at(upper(rootedPath)).at(upper(name)).data;
+}
+
+std::unique_ptr<Registry> FakeRegistryFactory::create() { return std::make_unique<FakeRegistry>(store); }
+
+void FakeFileSystem::addFolder(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    folders.insert(upper(folder));
+}
+
+void FakeFileSystem::addFile(const std::string& path, const std::string& content) {
+    if (!find(path)) fileOrder.push_back(path);
+    files[path] = content;
+    addFolder(parentOf(path));
+}
+
+std::string* FakeFileSystem::find(const std::string& path) {
+    for (auto& [name, content] : files)
+        if (upper(name) == upper(path)) return &content;
+    return nullptr;
+}
+
+bool FakeFileSystem::fileExists(const std::string& path) { return find(path) != nullptr; }
+
+bool FakeFileSystem::directoryExists(const std::string& path) {
+    if (path.empty()) return false;
+    std::string folder = path;
+    while (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    return folders.count(upper(folder)) > 0;
+}
+
+std::vector<std::string> FakeFileSystem::findFiles(const std::string& pattern) {
+    searches.push_back(pattern);
+    const std::string folder = upper(parentOf(pattern));
+    const std::string mask = pattern.substr(parentOf(pattern).size());
+    std::vector<std::string> names;
+    for (const std::string& path : fileOrder) {
+        if (upper(parentOf(path)) != folder) continue;
+        const std::string name = path.substr(parentOf(path).size());
+        if (matches(name, mask)) names.push_back(name);
+    }
+    return names;
+}
+
+bool FakeFileSystem::copyFile(const std::string& source, const std::string& target) {
+    const std::string* content = find(source);
+    if (!content || refusedTargets.count(upper(target)) || !directoryExists(parentOf(target))) return false;
+    const std::string copy = *content;
+    addFile(target, copy);
+    copies.emplace_back(source, target);
+    return true;
+}
+
+std::optional<std::string> FakeFileSystem::readFile(const std::string& path) {
+    if (unreadable.count(upper(path))) throw Error(formatMessage(ansi("ファイル %s は開けません"), path));
+    if (const std::string* content = find(path)) return *content;
+    return std::nullopt;
+}
+
+void FakeFileSystem::replaceFile(const std::string& path, const std::string& content) {
+    if (refusedTargets.count(upper(path)))
+        throw Error(formatMessage(ansi("ファイル %s を作成できません"), path));
+    addFile(path, content);
+}
+
+int FakeRandom::below(int n) {
+    ranges.push_back(n);
+    if (!script.empty()) {
+        const int value = script.front();
+        script.pop_front();
+        return value;
+    }
+    return std::uniform_int_distribution<int>(0, n - 1)(generator);
+}
+
+void FakeDialogs::show(Shown s) {
+    shown.push_back(s);
+    if (whileShown) whileShown(shown.back());
+}
+
+void FakeDialogs::warning(const std::string& text) { show({"warning", text, {}}); }
+void FakeDialogs::information(const std::string& text) { show({"information", text, {}}); }
+
+bool FakeDialogs::confirm(const std::string& text) {
+    show({"confirm", text, {}});
+    if (confirmAnswers.empty()) return false;
+    const bool answer = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return answer;
+}
+
+bool FakeDialogs::answerFile(std::string& chosen) {
+    if (fileAnswers.empty()) return false;
+    chosen = fileAnswers.front();
+    fileAnswers.pop_front();
+    return !chosen.empty();
+}
+
+bool FakeDialogs::openPicture(std::string& chosen) {
+    show({"open-picture", {}, {}});
+    return answerFile(chosen);
+}
+
+bool FakeDialogs::openGif(std::string& chosen) {
+    show({"open-gif", {}, {}});
+    return answerFile(chosen);
+}
+
+bool FakeDialogs::saveGif(const std::string& presetName, std::string& chosen) {
+    show({"save", presetName, {}});
+    return answerFile(chosen);
+}
+
+std::string FakeDialogs::browseForFolder(const std::string& title, const std::string& startFolder) {
+    show({"browse", title, startFolder});
+    if (folderAnswers.empty()) return {};
+    const std::string answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}
+
+std::vector<std::string> FakeDialogs::texts(const std::string& kind) const {
+    std::vector<std::string> result;
+    for (const Shown& s : shown)
+        if (s.kind == kind) result.push_back(s.text);
+    return result;
+}
+
+} // namespace tolmarin::testing
