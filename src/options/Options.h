@@ -1,0 +1,30 @@
+#pragma once
+// The options page (folder buttons, the check on leaving it) and the about page's links.
+#include <string>
+
+namespace tolmarin {
+
+struct MainView;
+struct Services;
+
+// Leaving the options page: checks the three picture folders in order, warns about the first missing
+// one and returns false (the page stays); otherwise rebuilds the picture lists and returns true.
+bool LeaveOptionsPage(MainView& view, Services& services);
+
+enum class FolderButton { DeskFold, MsgrFold, IETbarFold, MsgrPath };
+// The "..." buttons: opens the folder browser titled for the button, starting at the edit's folder,
+// and puts a chosen folder into the edit.
+void BrowseFolderButton(MainView& view, Services& services, FolderButton button);
+// The browser's start folder for an edit text: a trailing backslash dropped, except at a drive root.
+std::string browseStartFolder(const std::string& editText);
+
+// The texts of the about page's labels; ANSI.
+std::string homePageAddress(); // lblUrl, lblUrlCheckNew
+std::string mailAddress();     // lblMailTo, without scheme
+std::string copyrightNotice(); // lblAppCopyright
+
+// lblUrl / lblUrlCheckNew: opens the text of lblUrl; lblMailTo: "mailto:" + its text.
+void OpenHomePage(Services& services, const std::string& lblUrlText);
+void OpenMailTo(Services& services, const std::string& lblMailToText);
+
+} // namespace tolmarin

@@ -1,0 +1,18 @@
+#pragma once
+// The Apply command and the two buttons that act on the targets at once.
+namespace tolmarin {
+
+struct MainView;
+struct Services;
+
+// Desktop, toolbar and Messenger sections in this order, each gated by its permission box. A failed
+// registry write throws Error and ends the command.
+void ApplyCommand(MainView& view, Services& services);
+
+// btnDelIEToolbar: asks, then deletes the toolbar's BackBitmap value; silent otherwise.
+void DeleteToolbarBackground(Services& services);
+
+// btnBackupMsgr: copies lvback.gif and logo.gif from Messenger's folder to places the user picks.
+void BackupMessengerFiles(MainView& view, Services& services);
+
+} // namespace tolmarin
