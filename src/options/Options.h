@@ -8,7 +8,8 @@ struct MainView;
 struct Services;
 
 // Leaving the options page: checks the three picture folders in order, warns about the first missing
-// one and returns false (the page stays); otherwise rebuilds the picture lists and returns true.
+// one and returns false (the page stays); otherwise rebuilds the picture lists and returns true. An error
+// raised while rebuilding propagates; the caller reports it and lets the page change go ahead.
 bool LeaveOptionsPage(MainView& view, Services& services);
 
 enum class FolderButton { DeskFold, MsgrFold, IETbarFold, MsgrPath };

@@ -1,5 +1,6 @@
 #include "support/FakeServices.h"
 
+#include "pictures/PathRules.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 
@@ -67,9 +68,20 @@ bool matches(const std::string& name, const std::string& pattern) {
     return n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Whole characters: the trail byte 0x5C of "ソ" or "表" is no separator.
 std::string parentOf(const std::string& path) {
-    const auto at = path.rfind('\\');
-    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+    const std::string folder = ExtractFilePath(path);
+    return folder.empty() || folder.back() == ':' ? std::string() : folder;
+}
+
+// A folder path without its trailing backslashes, but a drive root keeps one.
+std::string withoutTrailingBackslashes(std::string folder) {
+    const CodePage& cp = systemCodePage();
+    for (;;) {
+        const std::size_t last = cp.lastCharStart(folder);
+        if (folder.size() <= 3 || last + 1 != folder.size() || folder[last] != '\\') return folder;
+        folder.pop_back();
+    }
 }
 
 } // namespace
@@ -97,10 +109,7 @@ std::string FakeRegistryStore::get(const std::string& rootedPath, const std::str
 std::unique_ptr<Registry> FakeRegistryFactory::create() { return std::make_unique<FakeRegistry>(store); }
 
 void FakeFileSystem::addFolder(const std::string& path) {
-    std::string folder = path;
-    while (folder.size() > 3 && folder.back() == '\\')
-        folder.pop_back();
-    folders.insert(upper(folder));
+    folders.insert(upper(withoutTrailingBackslashes(path)));
 }
 
 void FakeFileSystem::addFile(const std::string& path, const std::string& content) {
@@ -119,10 +128,7 @@ bool FakeFileSystem::fileExists(const std::string& path) { return find(path) != 
 
 bool FakeFileSystem::directoryExists(const std::string& path) {
     if (path.empty()) return false;
-    std::string folder = path;
-    while (folder.size() > 3 && folder.back() == '\\')
-        folder.pop_back();
-    return folders.count(upper(folder)) > 0;
+    return folders.count(upper(withoutTrailingBackslashes(path))) > 0;
 }
 
 std::vector<std::string> FakeFileSystem::findFiles(const std::string& pattern) {

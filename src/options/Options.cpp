@@ -1,0 +1,77 @@
+#include "options/Options.h"
+
+#include "pictures/PathRules.h"
+#include "pictures/PictureLists.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/MainView.h"
+#include "platform/System.h"
+
+namespace tolmarin {
+
+bool LeaveOptionsPage(MainView& view, Services& services) {
+    const struct {
+        TextControl& edit;
+        const char* missing;
+    } folders[] = {
+        {view.edtDesktopFileDir, "デスクトップに指定されたディレクトリは存在しません。"},
+        {view.edtMsgrFileDir, "メッセンジャーに指定されたディレクトリは存在しません。"},
+        {view.edtIEToolbarFileDir, "IEツールバーに指定されたディレクトリは存在しません。"},
+    };
+    // Only the first missing folder is reported; the page stays so that the user can correct it.
+    for (const auto& folder : folders) {
+        if (!services.files.directoryExists(folder.edit.text())) {
+            services.dialogs.warning(ansi(folder.missing));
+            return false;
+        }
+    }
+    BuildPictureLists(view, services);
+    return true;
+}
+
+std::string browseStartFolder(const std::string& editText) {
+    const CodePage& cp = systemCodePage();
+    const std::size_t last = cp.lastCharStart(editText);
+    const bool endsInBackslash =
+        last != std::string::npos && last + 1 == editText.size() && editText[last] == '\\';
+    return endsInBackslash ? ExtractFileDir(editText) : editText;
+}
+
+void BrowseFolderButton(MainView& view, Services& services, FolderButton button) {
+    TextControl* edit = nullptr;
+    const char* title = nullptr;
+    switch (button) {
+    case FolderButton::DeskFold:
+        edit = &view.edtDesktopFileDir;
+        title = "デスクトップの壁紙画像のデフォルトフォルダを指定します。";
+        break;
+    case FolderButton::MsgrFold:
+        edit = &view.edtMsgrFileDir;
+        title = "MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。";
+        break;
+    case FolderButton::IETbarFold:
+        edit = &view.edtIEToolbarFileDir;
+        title = "IEのツールバーの背景画像のデフォルトフォルダを指定します。";
+        break;
+    case FolderButton::MsgrPath:
+        edit = &view.edtMsgrPath;
+        title = "MSNメッセンジャーのインストールされているパスを指定します。";
+        break;
+    }
+    if (!edit) return;
+    const std::string chosen = services.dialogs.browseForFolder(ansi(title), browseStartFolder(edit->text()));
+    if (!chosen.empty()) edit->setText(chosen);
+}
+
+// The addresses of the about page, kept in this one place.
+std::string homePageAddress() { return "https://tolmarin.example.org/"; }
+std::string mailAddress() { return "support@tolmarin.example.org"; }
+std::string copyrightNotice() { return "Copyright (C) 2026 Tolmarin Project"; }
+
+void OpenHomePage(Services& services, const std::string& lblUrlText) { services.shell.open(lblUrlText); }
+
+void OpenMailTo(Services& services, const std::string& lblMailToText) {
+    services.shell.open("mailto:" + lblMailToText);
+}
+
+} // namespace tolmarin

@@ -1,0 +1,125 @@
+#include "targets/Apply.h"
+
+#include "pictures/PathRules.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/MainView.h"
+#include "platform/Registry.h"
+#include "platform/System.h"
+#include "targets/RegistryKeys.h"
+
+#include <string>
+
+namespace tolmarin {
+
+namespace {
+
+// The picture a list's selection stands for; "" for the pseudo-entry or no selection.
+std::string selectedPicture(const ListControl& list, const TextControl& folder) {
+    const int index = list.itemIndex();
+    if (index <= 0) return {};
+    return ResolveEntryPath(list.item(index), folder.text());
+}
+
+void desktopSection(MainView& view, Services& services) {
+    {
+        const std::unique_ptr<Registry> registry = services.registry.create();
+        if (registry->openKey(keys::kDesktop)) {
+            // Stretched is a style of its own; centred and tiled share style 0 and differ in
+            // TileWallpaper, which also takes -1 when no style is selected.
+            const int style = view.cbWallpaperStyle.itemIndex();
+            if (style == 2) {
+                registry->writeString(keys::kWallpaperStyle, "2");
+                registry->writeString(keys::kTileWallpaper, "0");
+            } else {
+                registry->writeString(keys::kWallpaperStyle, "0");
+                registry->writeString(keys::kTileWallpaper, std::to_string(style));
+            }
+            registry->closeKey();
+        }
+    }
+
+    const std::string picture = selectedPicture(view.lbDesktopFile, view.edtDesktopFileDir);
+    const unsigned flags = view.chkSaveWallpaper.checked() ? kSpifUpdateIniFile | kSpifSendChange : 0;
+    if (!services.wallpaper.setDeskWallpaper(picture, flags))
+        services.dialogs.warning(ansi("デスクトップの壁紙設定ができませんでした。"));
+}
+
+void toolbarSection(MainView& view, Services& services) {
+    const std::string picture = selectedPicture(view.lbIEToolbarFile, view.edtIEToolbarFileDir);
+    const std::unique_ptr<Registry> registry = services.registry.create();
+    if (registry->openKey(keys::kToolbar)) {
+        registry->writeString(keys::kBackBitmap, picture);
+        registry->closeKey();
+    }
+}
+
+struct MessengerFile {
+    const char* name;       // in Messenger's installation folder
+    const char* backupName; // offered by the save dialog
+    const char* copyFailed; // warning of the Apply section
+    const char* backupNotice;
+};
+
+const MessengerFile kLvback{"lvback.gif", "lvback.bak",
+                            "メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。",
+                            "最初にlvback.gifをバックアップします。"};
+const MessengerFile kLogo{"logo.gif", "logo.bak",
+                          "メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。",
+                          "次にlogo.gifをバックアップします。"};
+
+std::string installedFile(MainView& view, const MessengerFile& file) {
+    return AddPathDelimiter(view.edtMsgrPath.text()) + file.name;
+}
+
+// One half of the Messenger section; it runs whatever the other half did.
+void messengerHalf(MainView& view, Services& services, const ListControl& list, const MessengerFile& file) {
+    if (list.itemIndex() <= 0) return;
+    if (!services.files.directoryExists(view.edtMsgrPath.text())) return;
+    const std::string source = selectedPicture(list, view.edtMsgrFileDir);
+    if (!services.files.copyFile(source, installedFile(view, file)))
+        services.dialogs.warning(ansi(file.copyFailed));
+}
+
+void backupOne(MainView& view, Services& services, const MessengerFile& file) {
+    services.dialogs.information(ansi(file.backupNotice) + "\r\n" +
+                                 ansi("バックアップ先を指定してください。"));
+    if (!services.files.fileExists(installedFile(view, file))) {
+        services.dialogs.warning(ansi("ファイルが見つかりません。"));
+        return;
+    }
+    std::string chosen;
+    if (!services.dialogs.saveGif(file.backupName, chosen)) return;
+    if (services.files.copyFile(installedFile(view, file), chosen))
+        services.dialogs.information(ansi("バックアップしました。"));
+    else
+        services.dialogs.warning(ansi("バックアップできませんでした。"));
+}
+
+} // namespace
+
+void ApplyCommand(MainView& view, Services& services) {
+    // A registry write that fails throws and ends the command here; what was done before stays.
+    if (view.chkPermitChangeDesk.checked()) desktopSection(view, services);
+    if (view.chkPermitChangeIETbar.checked()) toolbarSection(view, services);
+    if (view.chkPermitChangeMsgr.checked()) {
+        messengerHalf(view, services, view.lbMsgrFile, kLvback);
+        messengerHalf(view, services, view.lbMsgrLogoFile, kLogo);
+    }
+}
+
+void DeleteToolbarBackground(Services& services) {
+    if (!services.dialogs.confirm(ansi("レジストリから値を削除してよろしいですか?"))) return;
+    const std::unique_ptr<Registry> registry = services.registry.create();
+    if (registry->openKey(keys::kToolbar)) {
+        registry->deleteValue(keys::kBackBitmap); // a missing value is no concern
+        registry->closeKey();
+    }
+}
+
+void BackupMessengerFiles(MainView& view, Services& services) {
+    backupOne(view, services, kLvback);
+    backupOne(view, services, kLogo);
+}
+
+} // namespace tolmarin

@@ -1,0 +1,329 @@
+#include "e2e/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tolmarin::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::wstring wide(const std::string& utf8Text) {
+    if (utf8Text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), int(utf8Text.size()), nullptr, 0);
+    std::wstring result(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), int(utf8Text.size()), result.data(), n);
+    return result;
+}
+
+namespace {
+
+std::string narrow(const std::wstring& text, UINT codePage) {
+    if (text.empty()) return {};
+    const int n =
+        WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(std::size_t(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), result.data(), n, nullptr, nullptr);
+    return result;
+}
+
+fs::path testProgramFolder() {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    return fs::path(std::wstring(buffer, n)).parent_path();
+}
+
+} // namespace
+
+std::string ansiOf(const std::string& utf8Text) { return narrow(wide(utf8Text), CP_ACP); }
+
+ScratchFolder::ScratchFolder() {
+    static int counter = 0;
+    path_ = fs::temp_directory_path() /
+            (L"tolmarin-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::ansi() const { return narrow(path_.wstring(), CP_ACP); }
+
+fs::path ScratchFolder::file(const std::string& utf8Name) const { return path_ / wide(utf8Name); }
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string bitmapBytes(int width, int height, unsigned char blue, unsigned char green, unsigned char red) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t imageSize = std::uint32_t(stride * height);
+    std::string bytes(54 + imageSize, '\0');
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        bytes[at] = char(v & 0xFF);
+        bytes[at + 1] = char(v >> 8 & 0xFF);
+    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, std::uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, std::uint32_t(width));
+    put32(22, std::uint32_t(height));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, imageSize);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + std::size_t(y * stride + x * 3);
+            bytes[at] = char(blue);
+            bytes[at + 1] = char(green);
+            bytes[at + 2] = char(red);
+        }
+    return bytes;
+}
+
+std::optional<std::string> readRegistryText(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = 0, size = 0;
+    std::optional<std::string> result;
+    if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        std::string data(size, '\0');
+        RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        result = data.substr(0, data.find('\0'));
+    }
+    RegCloseKey(handle);
+    return result;
+}
+
+void writeRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& value) {
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   DWORD(value.size() + 1));
+    RegCloseKey(handle);
+}
+
+void deleteRegistryValue(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS) return;
+    RegDeleteValueA(handle, name.c_str());
+    RegCloseKey(handle);
+}
+
+void deleteRegistryKey(HKEY root, const std::string& key) { RegDeleteKeyA(root, key.c_str()); }
+
+bool registryKeyExists(HKEY root, const std::string& key) {
+    HKEY handle;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+RegistryGuard::RegistryGuard(HKEY root, std::string key, std::vector<std::string> names)
+    : root_(root), key_(std::move(key)), keyExisted_(registryKeyExists(root_, key_)) {
+    for (auto& name : names)
+        saved_.emplace_back(name, readRegistryText(root_, key_, name));
+}
+
+RegistryGuard::~RegistryGuard() {
+    if (!keyExisted_) {
+        deleteRegistryKey(root_, key_);
+        return;
+    }
+    for (auto& [name, value] : saved_) {
+        if (value)
+            writeRegistryText(root_, key_, name, *value);
+        else
+            deleteRegistryValue(root_, key_, name);
+    }
+}
+
+Program::Program(const ScratchFolder& folder, const std::string& args) {
+    const fs::path exe = folder.path() / L"tolmarin.exe";
+    fs::copy_file(testProgramFolder() / L"tolmarin.exe", exe, fs::copy_options::overwrite_existing);
+    std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
+    if (!args.empty()) commandLine += L" " + wide(args);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    // The program's own folder is not its working folder: it must find its settings by its file name.
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        fs::temp_directory_path().c_str(), &startup, &info_))
+        ADD_FAILURE() << "cannot start " << exe.string();
+}
+
+Program::~Program() {
+    if (!info_.hProcess) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+namespace {
+
+struct Search {
+    DWORD processId;
+    std::wstring caption;
+    HWND found = nullptr;
+};
+
+} // namespace
+
+HWND Program::findWindow(const std::string& caption) const {
+    Search search{info_.dwProcessId, wide(caption)};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == s.processId && IsWindowVisible(window) && text(window) == s.caption) {
+                s.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Program::waitForWindow(const std::string& caption, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (HWND window = findWindow(caption)) return window;
+        if (WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+}
+
+std::wstring Program::text(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring result(std::size_t(length) + 1, L'\0');
+    GetWindowTextW(window, result.data(), length + 1);
+    result.resize(std::size_t(length));
+    return result;
+}
+
+HWND Program::findControl(HWND parent, const std::string& caption) {
+    Search search{0, wide(caption)};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            if (text(window) == s.caption) {
+                s.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Program::findControlByClass(HWND parent, const wchar_t* className, int index) {
+    struct ByClass {
+        const wchar_t* className;
+        int index;
+        HWND found = nullptr;
+    } search{className, index};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<ByClass*>(param);
+            wchar_t name[64];
+            GetClassNameW(window, name, 64);
+            if (lstrcmpiW(name, s.className) == 0 && s.index-- == 0) {
+                s.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void Program::click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void Program::clickButton(HWND window, const std::string& caption) {
+    HWND button = findControl(window, caption);
+    ASSERT_NE(button, nullptr) << "no button " << caption;
+    click(button);
+}
+
+std::wstring Program::answerDialog(const std::string& caption, const std::string& buttonCaption,
+                                   std::chrono::milliseconds timeout) {
+    HWND dialog = waitForWindow(caption, timeout);
+    if (!dialog) {
+        ADD_FAILURE() << "no dialog " << caption;
+        return {};
+    }
+    // The message is the longest static text of the dialog.
+    std::wstring message;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM param) -> BOOL {
+            wchar_t name[32];
+            GetClassNameW(child, name, 32);
+            auto& best = *reinterpret_cast<std::wstring*>(param);
+            if (lstrcmpiW(name, L"Static") == 0 && text(child).size() > best.size()) best = text(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&message));
+    HWND button = findControl(dialog, buttonCaption);
+    if (!button) {
+        ADD_FAILURE() << "no button " << buttonCaption << " in " << caption;
+        return message;
+    }
+    click(button);
+    // Wait for the dialog to go, so the next search does not find it again.
+    for (int i = 0; i < 200 && IsWindow(dialog) && IsWindowVisible(dialog); ++i)
+        std::this_thread::sleep_for(25ms);
+    return message;
+}
+
+std::optional<DWORD> Program::waitForExit(std::chrono::milliseconds timeout) {
+    if (WaitForSingleObject(info_.hProcess, DWORD(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            result.push_back(text.substr(start));
+            break;
+        }
+        result.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return result;
+}
+
+} // namespace tolmarin::e2e

@@ -1,0 +1,248 @@
+// The real program, started in scratch folders and driven from outside.
+#include "e2e/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <set>
+#include <thread>
+
+namespace tolmarin::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kDesktopKey = "Control Panel\\Desktop";
+const std::string kToolbarKey = "Software\\Microsoft\\Internet Explorer\\Toolbar";
+const std::string kMessengerKey = "Software\\Microsoft\\MessengerService";
+
+// The current user's wallpaper and toolbar settings and the machine's Messenger folder, restored after
+// each test.
+class ProgramTest : public ::testing::Test {
+protected:
+    RegistryGuard desktop{HKEY_CURRENT_USER, kDesktopKey, {"Wallpaper", "WallpaperStyle", "TileWallpaper"}};
+    RegistryGuard toolbar{HKEY_CURRENT_USER, kToolbarKey, {"BackBitmap"}};
+    RegistryGuard messenger{HKEY_LOCAL_MACHINE, kMessengerKey, {"InstallationDirectory"}};
+    ScratchFolder folder;
+
+    void SetUp() override {
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", "0");
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", "0");
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", "");
+        deleteRegistryKey(HKEY_LOCAL_MACHINE, kMessengerKey);
+    }
+
+    std::string at(const std::string& name) const { return folder.ansi() + "\\" + ansiOf(name); }
+
+    void addBitmaps(std::initializer_list<const char*> names) {
+        int shade = 40;
+        for (const char* name : names)
+            writeFile(folder.file(name), bitmapBytes(8, 6, 200, 120, shade += 50));
+    }
+
+    // A settings file in the program's folder; the sections given as ready lines.
+    void writeSettings(const std::string& body) { writeFile(folder.file("tolmarin.ini"), body); }
+    std::vector<std::string> settingsLines() const { return lines(readFile(folder.file("tolmarin.ini"))); }
+
+    static HWND listBoxOfSize(HWND window, int width, int height) {
+        for (int i = 0;; ++i) {
+            HWND list = Program::findControlByClass(window, L"ListBox", i);
+            if (!list) return nullptr;
+            RECT r;
+            GetWindowRect(list, &r);
+            if (r.right - r.left == width && r.bottom - r.top == height) return list;
+        }
+    }
+
+    static std::wstring listItem(HWND list, int index) {
+        const auto length = SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0);
+        std::wstring text(std::size_t(length) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(text.data()));
+        text.resize(std::size_t(length));
+        return text;
+    }
+
+    // Selects an entry as a click would: the selection, then the list's notification to its parent.
+    static void selectEntry(HWND list, int index) {
+        SendMessageW(list, LB_SETCURSEL, WPARAM(index), 0);
+        PostMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                     LPARAM(list));
+    }
+};
+
+TEST_F(ProgramTest, CancelWritesEveryDefaultSetting) {
+    CreateDirectoryW((folder.path() / L"msgr").c_str(), nullptr);
+    writeRegistryText(HKEY_LOCAL_MACHINE, kMessengerKey, "InstallationDirectory", at("msgr"));
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+
+    const auto got = settingsLines();
+    ASSERT_EQ(got.size(), 20u) << readFile(folder.file("tolmarin.ini"));
+    EXPECT_EQ(got[0], "[MainWindow]");
+    EXPECT_EQ(got[1].rfind("Left=", 0), 0u);
+    EXPECT_EQ(got[2].rfind("Top=", 0), 0u);
+    const std::vector<std::string> rest(got.begin() + 3, got.end());
+    const std::vector<std::string> expected = {
+        "Tab=0",
+        "",
+        "[Path]",
+        "MessengerPath=" + at("msgr"),
+        "DesktopFileDir=" + folder.ansi(),
+        "MessengerFileDir=" + folder.ansi(),
+        "IEToolbarFileDir=" + folder.ansi(),
+        "",
+        "[Option]",
+        "SaveWallpaper=1",
+        "",
+        "[ChangePermission]",
+        "Desktop=0",
+        "Messenger=0",
+        "IEToolbar=0",
+        "",
+    };
+    EXPECT_EQ(rest, expected);
+    EXPECT_EQ(readFile(folder.file("tolmarin.ini")).substr(readFile(folder.file("tolmarin.ini")).size() - 4),
+              "\r\n\r\n");
+}
+
+TEST_F(ProgramTest, UnattendedRunAlwaysMovesTheWallpaperToAnotherPicture) {
+    addBitmaps({"a.bmp", "b.bmp", "c.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("b.bmp"));
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", "1");
+
+    const std::set<std::string> pictures = {at("a.bmp"), at("b.bmp"), at("c.bmp")};
+    for (int run = 0; run < 4; ++run) {
+        const auto before = readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper");
+        Program program(folder, "-a");
+        // The window is never shown.
+        std::optional<DWORD> code;
+        while (!(code = program.waitForExit(10ms)))
+            ASSERT_EQ(program.findWindow("Tolmarin"), nullptr);
+        EXPECT_EQ(*code, 0u);
+
+        const auto after = readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper");
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(pictures.count(*after)) << *after;
+        EXPECT_NE(after, before);
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), "0");
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "1");
+    }
+    const auto saved = settingsLines();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0], "[Path]");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "Desktop=1"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "[MainWindow]"), saved.end());
+}
+
+TEST_F(ProgramTest, OkAppliesTheChosenWallpaperAndStyle) {
+    addBitmaps({"a.bmp", "b.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\\\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("a.bmp"));
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", "2");
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND list = listBoxOfSize(window, 221, 173);
+    ASSERT_NE(list, nullptr);
+    const int other = listItem(list, 1) == L"a.bmp" ? 2 : 1;
+    const std::wstring chosen = listItem(list, other);
+    selectEntry(list, other);
+    program.clickButton(window, "OK");
+    EXPECT_EQ(program.waitForExit(), 0u);
+
+    EXPECT_EQ(wide(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper").value_or("")),
+              folder.path().wstring() + L"\\" + chosen);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), "2");
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
+}
+
+TEST_F(ProgramTest, ToolbarBackgroundIsWrittenThenDeletedAfterConfirmation) {
+    addBitmaps({"bar.bmp"});
+    writeSettings("[Path]\r\nIEToolbarFileDir=" + folder.ansi() +
+                  "\r\n[ChangePermission]\r\nIEToolbar=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap", "");
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND list = listBoxOfSize(window, 141, 173);
+    ASSERT_NE(list, nullptr);
+    selectEntry(list, 1);
+    program.clickButton(window, "適用(&A)");
+    for (int i = 0;
+         i < 100 && readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap") != at("bar.bmp"); ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"), at("bar.bmp"));
+
+    program.clickButton(window, "値を削除(&D)");
+    EXPECT_EQ(program.answerDialog("警告", "はい(&Y)"), wide("レジストリから値を削除してよろしいですか?"));
+    for (int i = 0; i < 100 && readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"); ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"));
+    EXPECT_TRUE(registryKeyExists(HKEY_CURRENT_USER, kToolbarKey));
+
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
+TEST_F(ProgramTest, MessengerFilesAreReplacedFromThePictureFolder) {
+    const auto install = folder.path() / L"msgr";
+    const auto gifs = folder.path() / L"gifs";
+    CreateDirectoryW(install.c_str(), nullptr);
+    CreateDirectoryW(gifs.c_str(), nullptr);
+    writeFile(install / L"lvback.gif", "old lvback");
+    writeFile(install / L"logo.gif", "old logo");
+    writeFile(gifs / L"x.gif", "GIF89a x");
+    writeFile(gifs / L"y.gif", "GIF89a y");
+    writeRegistryText(HKEY_LOCAL_MACHINE, kMessengerKey, "InstallationDirectory", at("msgr"));
+    writeSettings("[Path]\r\nMessengerFileDir=" + at("gifs") + "\r\n[ChangePermission]\r\nMessenger=1\r\n");
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND lvback = listBoxOfSize(window, 149, 169);
+    HWND logo = listBoxOfSize(window, 149, 141);
+    ASSERT_TRUE(lvback && logo);
+    ASSERT_EQ(SendMessageW(lvback, LB_GETCOUNT, 0, 0), 3);
+    const std::wstring first = listItem(lvback, 1), second = listItem(logo, 2);
+    SendMessageW(lvback, LB_SETCURSEL, 1, 0);
+    SendMessageW(logo, LB_SETCURSEL, 2, 0);
+    program.clickButton(window, "OK");
+    EXPECT_EQ(program.waitForExit(), 0u);
+
+    EXPECT_EQ(readFile(install / L"lvback.gif"), readFile(gifs / first));
+    EXPECT_EQ(readFile(install / L"logo.gif"), readFile(gifs / second));
+    // The folder found in the registry is kept in the settings.
+    const auto saved = settingsLines();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "MessengerPath=" + at("msgr")), saved.end());
+}
+
+TEST_F(ProgramTest, LeavingTheOptionsPageWarnsAboutAMissingFolderAndStays) {
+    writeSettings("[MainWindow]\r\nTab=3\r\n[Path]\r\nDesktopFileDir=" + at("missing") + "\r\n");
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND tabs = Program::findControlByClass(window, WC_TABCONTROLW);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 3);
+    PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(program.answerDialog("警告", "OK"),
+              wide("デスクトップに指定されたディレクトリは存在しません。"));
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 3);
+
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+    const auto saved = settingsLines();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "Tab=3"), saved.end());
+}
+
+} // namespace
+} // namespace tolmarin::e2e

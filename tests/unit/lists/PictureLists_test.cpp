@@ -1,0 +1,377 @@
+#include "pictures/PictureLists.h"
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "support/FakeServices.h"
+#include "support/MemoryControls.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tolmarin {
+namespace {
+
+using Items = std::vector<std::string>;
+
+const std::string kDesktopKey = "HKCU\\Control Panel\\desktop";
+const std::string kToolbarKey = "HKCU\\Software\\Microsoft\\Internet Explorer\\Toolbar";
+const std::string kMessengerKey = "HKLM\\Software\\Microsoft\\MessengerService";
+
+const std::string none = ansi("(なし)");
+const std::string keep = ansi("(変更しない)");
+// Folder names whose second byte is 0x5C, the byte of a backslash.
+const std::string so = ansi("ソ");
+const std::string hyo = ansi("表");
+
+class PictureListsTest : public ::testing::Test {
+protected:
+    PictureListsTest() { prepare(); }
+
+    // A machine with a wallpaper in the desktop folder, a toolbar picture elsewhere and Messenger.
+    void prepare() {
+        w.edtDesktopFileDir.value = "C:\\desk";
+        w.edtIEToolbarFileDir.value = "C:\\tb";
+        w.edtMsgrFileDir.value = "C:\\msgr";
+        w.edtMsgrPath.value = "";
+
+        auto& store = fake.registry.store;
+        store.set(kDesktopKey, "WallpaperStyle", "0");
+        store.set(kDesktopKey, "TileWallpaper", "1");
+        store.set(kDesktopKey, "Wallpaper", "C:\\desk\\b.bmp");
+        store.set(kToolbarKey, "BackBitmap", "D:\\else\\t.bmp");
+        store.set(kMessengerKey, "InstallationDirectory", "C:\\Program Files\\Messenger");
+
+        for (const char* path : {"C:\\desk\\a.bmp", "C:\\desk\\note.txt", "C:\\desk\\b.bmp", "C:\\tb\\t1.bmp",
+                                 "C:\\msgr\\m1.gif", "C:\\msgr\\x.bmp", "C:\\msgr\\m2.gif"})
+            fake.files.addFile(path);
+    }
+
+    void build() { BuildPictureLists(view, services); }
+
+    testing::MemoryMainWindow w;
+    testing::FakeServices fake;
+    MainView view = w.view();
+    Services services = fake.services();
+};
+
+TEST_F(PictureListsTest, BuildsTheFourListsInOrderAndSelectsThePicturesInUse) {
+    Items toolbarWhenDesktopClicked{"stale"};
+    w.lbDesktopFile.onClick = [&](testing::MemoryList&) {
+        toolbarWhenDesktopClicked = w.lbIEToolbarFile.items;
+    };
+
+    build();
+
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 2);
+    EXPECT_EQ(w.cbWallpaperStyle.value, 1);
+    // The toolbar picture lies elsewhere: its full path is appended and selected.
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp", "D:\\else\\t.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 2);
+    EXPECT_EQ(w.lbMsgrFile.items, (Items{keep, "m1.gif", "m2.gif"}));
+    EXPECT_EQ(w.lbMsgrLogoFile.items, w.lbMsgrFile.items);
+    EXPECT_EQ(w.lbMsgrFile.selected, -1);
+    EXPECT_EQ(w.lbMsgrLogoFile.selected, -1);
+
+    EXPECT_EQ(w.lbDesktopFile.clicks, 1);
+    EXPECT_EQ(w.lbIEToolbarFile.clicks, 1);
+    EXPECT_EQ(w.lbMsgrFile.clicks + w.lbMsgrLogoFile.clicks, 0);
+    // The desktop preview runs before the toolbar list is rebuilt.
+    EXPECT_EQ(toolbarWhenDesktopClicked, Items{});
+
+    EXPECT_EQ(w.edtMsgrPath.value, "C:\\Program Files\\Messenger");
+    EXPECT_EQ(fake.files.searches, (Items{"C:\\desk\\*.bmp", "C:\\tb\\*.bmp", "C:\\msgr\\*.gif"}));
+    EXPECT_EQ(fake.registry.store.log, (Items{"open " + kDesktopKey, "close", "open " + kToolbarKey, "close",
+                                              "open " + kMessengerKey, "close"}));
+    EXPECT_EQ(fake.registry.store.liveObjects, 0);
+}
+
+TEST_F(PictureListsTest, ASecondBuildGivesTheSameListsAndDropsBrowsedPictures) {
+    build();
+    const Items desktop = w.lbDesktopFile.items, toolbar = w.lbIEToolbarFile.items, msgr = w.lbMsgrFile.items;
+
+    fake.dialogs.fileAnswers = {"E:\\other\\p.bmp"};
+    BrowseForPicture(view, services, BrowseButton::DesktopFile);
+    w.lbMsgrFile.setItemIndex(1);
+    w.cbWallpaperStyle.setItemIndex(2);
+    // A folder already known is never replaced by the registry's.
+    fake.registry.store.set(kMessengerKey, "InstallationDirectory", "C:\\Elsewhere");
+    fake.registry.store.log.clear();
+
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items, desktop);
+    EXPECT_EQ(w.lbDesktopFile.selected, 2);
+    EXPECT_EQ(w.lbIEToolbarFile.items, toolbar);
+    EXPECT_EQ(w.lbMsgrFile.items, msgr);
+    EXPECT_EQ(w.lbMsgrFile.selected, -1);
+    EXPECT_EQ(w.cbWallpaperStyle.value, 1);
+    EXPECT_EQ(w.edtMsgrPath.value, "C:\\Program Files\\Messenger");
+    EXPECT_EQ(fake.registry.store.log,
+              (Items{"open " + kDesktopKey, "close", "open " + kToolbarKey, "close"}));
+}
+
+TEST_F(PictureListsTest, MessengerFolderIsReadOnlyWhileTheEditIsEmpty) {
+    struct Case {
+        std::string edit;
+        std::optional<std::string> registryValue; // nullopt: the key is missing
+        std::string expected;
+    } cases[] = {
+        {"", "C:\\M", "C:\\M"},
+        {"", "", ""},
+        {"", std::nullopt, ""},
+        {"D:\\mine", "C:\\M", "D:\\mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit + " / " + c.registryValue.value_or("(no key)"));
+        fake.registry.store.keys.clear();
+        if (c.registryValue)
+            fake.registry.store.set(kMessengerKey, "InstallationDirectory", *c.registryValue);
+        w.edtMsgrPath.value = c.edit;
+        build();
+        EXPECT_EQ(w.edtMsgrPath.value, c.expected);
+    }
+}
+
+TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
+    struct Case {
+        std::optional<std::string> style, tile; // nullopt: the value is missing
+        int expected;                           // -2: the conversion error
+    } cases[] = {
+        {"0", "0", 0},           {"0", "1", 1},  {"2", "1", 2},    {"1", std::nullopt, 1},
+        {"5", "0", -1},          {"0", "7", -1}, {"0", "$2", 2},   {std::nullopt, "1", -2},
+        {"0", std::nullopt, -2}, {"", "0", -2},  {"0", "abc", -2}, {"0", " 1", -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style.value_or("(missing)") + " / " + c.tile.value_or("(missing)"));
+        auto& desktop = fake.registry.store.keys[systemCodePage().upper(kDesktopKey)];
+        desktop.clear();
+        if (c.style) fake.registry.store.set(kDesktopKey, "WallpaperStyle", *c.style);
+        if (c.tile) fake.registry.store.set(kDesktopKey, "TileWallpaper", *c.tile);
+        w.cbWallpaperStyle.value = 1;
+        if (c.expected == -2) {
+            EXPECT_THROW(build(), ConversionError);
+            EXPECT_EQ(w.cbWallpaperStyle.value, 1);
+        } else {
+            build();
+            EXPECT_EQ(w.cbWallpaperStyle.value, c.expected);
+        }
+    }
+}
+
+TEST_F(PictureListsTest, MissingDesktopKeyReadsAsCentredAndNoWallpaper) {
+    fake.registry.store.keys.erase(systemCodePage().upper(kDesktopKey));
+    build();
+    EXPECT_EQ(w.cbWallpaperStyle.value, 0);
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 0);
+}
+
+TEST_F(PictureListsTest, StyleThatIsNoNumberEmptiesOnlyTheDesktopList) {
+    w.lbDesktopFile.items = {none, "old.bmp"};
+    w.lbDesktopFile.selected = 1;
+    w.lbIEToolbarFile.items = {none, "old-tb.bmp"};
+    w.lbIEToolbarFile.selected = 1;
+    w.lbMsgrFile.items = w.lbMsgrLogoFile.items = {keep, "old.gif"};
+    w.lbMsgrLogoFile.selected = 1;
+    w.cbWallpaperStyle.value = 2;
+    fake.registry.store.set(kDesktopKey, "TileWallpaper", "tiled");
+
+    try {
+        build();
+        FAIL() << "no conversion error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'tiled' is not a valid integer value");
+    }
+    EXPECT_EQ(w.lbDesktopFile.items, Items{});
+    EXPECT_EQ(w.lbDesktopFile.selected, -1);
+    EXPECT_EQ(w.cbWallpaperStyle.value, 2);
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "old-tb.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 1);
+    EXPECT_EQ(w.lbMsgrFile.items, (Items{keep, "old.gif"}));
+    EXPECT_EQ(w.lbMsgrLogoFile.selected, 1);
+    EXPECT_EQ(w.lbDesktopFile.clicks + w.lbIEToolbarFile.clicks, 0);
+    EXPECT_EQ(fake.files.searches, Items{});
+    EXPECT_EQ(fake.registry.store.liveObjects, 0);
+}
+
+TEST_F(PictureListsTest, RegistryReadErrorTouchesNoList) {
+    struct Case {
+        std::string key, name;
+    } cases[] = {{kDesktopKey, "WallpaperStyle"},
+                 {kDesktopKey, "Wallpaper"},
+                 {kToolbarKey, "BackBitmap"},
+                 {kMessengerKey, "InstallationDirectory"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.registry.store.keys.clear();
+        prepare();
+        fake.registry.store.set(c.key, c.name, std::string("\x01\0\0\0", 4), false);
+        w.lbDesktopFile.items = {"old"};
+        w.lbMsgrFile.items = {"old"};
+        try {
+            build();
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), "'" + c.name + "'" + ansi(" のデータ型が不正です"));
+        }
+        EXPECT_EQ(w.lbDesktopFile.items, Items{"old"});
+        EXPECT_EQ(w.lbMsgrFile.items, Items{"old"});
+        EXPECT_EQ(w.edtMsgrPath.value, "");
+        EXPECT_EQ(fake.registry.store.liveObjects, 0);
+    }
+}
+
+TEST_F(PictureListsTest, PictureInUseRule) {
+    const std::string soDir = "C:\\" + so + "\\", hyoDir = "C:\\" + hyo + "\\";
+    struct Case {
+        std::string folder, current;
+        Items expected;
+        int selected;
+        std::string search;
+    } cases[] = {
+        {"C:\\desk", "C:\\desk\\b.bmp", {none, "a.bmp", "b.bmp"}, 2, "C:\\desk\\*.bmp"},
+        {"C:\\desk\\", "C:\\desk\\b.bmp", {none, "a.bmp", "b.bmp"}, 2, "C:\\desk\\*.bmp"},
+        {"C:\\desk", "C:\\desk\\B.BMP", {none, "a.bmp", "b.bmp"}, 2, "C:\\desk\\*.bmp"},
+        // A sub-folder, or a folder text in another letter case, is another folder.
+        {"C:\\desk",
+         "C:\\desk\\sub\\b.bmp",
+         {none, "a.bmp", "b.bmp", "C:\\desk\\sub\\b.bmp"},
+         3,
+         "C:\\desk\\*.bmp"},
+        {"C:\\Desk", "C:\\desk\\b.bmp", {none, "a.bmp", "b.bmp", "C:\\desk\\b.bmp"}, 3, "C:\\Desk\\*.bmp"},
+        // In the folder but not listed: nothing selected, nothing appended.
+        {"C:\\desk", "C:\\desk\\gone.bmp", {none, "a.bmp", "b.bmp"}, -1, "C:\\desk\\*.bmp"},
+        {"C:\\desk", "C:\\desk\\note.txt", {none, "a.bmp", "b.bmp"}, -1, "C:\\desk\\*.bmp"},
+        {"C:\\desk", "", {none, "a.bmp", "b.bmp"}, 0, "C:\\desk\\*.bmp"},
+        {"C:\\desk", "b.bmp", {none, "a.bmp", "b.bmp", "b.bmp"}, 3, "C:\\desk\\*.bmp"},
+        {"C:\\nowhere", "D:\\p.bmp", {none, "D:\\p.bmp"}, 1, "C:\\nowhere\\*.bmp"},
+        // An empty folder text searches the root of the current drive.
+        {"", "\\r.bmp", {none, "r.bmp"}, 1, "\\*.bmp"},
+        // Trail bytes 0x5C are no backslashes.
+        {"C:\\" + so, soDir + hyo + ".bmp", {none, hyo + ".bmp"}, 1, soDir + "*.bmp"},
+        {hyoDir, hyoDir + so + ".bmp", {none, so + ".bmp"}, 1, hyoDir + "*.bmp"},
+        {"C:\\" + so, "C:\\" + so + ".bmp", {none, hyo + ".bmp", "C:\\" + so + ".bmp"}, 2, soDir + "*.bmp"},
+    };
+    fake.files.addFile("\\r.bmp");
+    fake.files.addFile(soDir + hyo + ".bmp");
+    fake.files.addFile(hyoDir + so + ".bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + " / " + c.current);
+        w.edtDesktopFileDir.value = c.folder;
+        w.edtIEToolbarFileDir.value = c.folder;
+        fake.registry.store.set(kDesktopKey, "Wallpaper", c.current);
+        fake.registry.store.set(kToolbarKey, "BackBitmap", c.current);
+        fake.files.searches.clear();
+        build();
+        EXPECT_EQ(w.lbDesktopFile.items, c.expected);
+        EXPECT_EQ(w.lbDesktopFile.selected, c.selected);
+        EXPECT_EQ(w.lbIEToolbarFile.items, c.expected);
+        EXPECT_EQ(w.lbIEToolbarFile.selected, c.selected);
+        EXPECT_EQ(fake.files.searches.at(0), c.search);
+    }
+}
+
+TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
+    struct Case {
+        BrowseButton button;
+        std::string answer; // "" cancels
+        std::string dialog;
+        testing::MemoryList testing::MemoryMainWindow::*list;
+        Items expected;
+        int selected;
+    } cases[] = {
+        {BrowseButton::DesktopFile,
+         "C:\\desk\\a.bmp",
+         "open-picture",
+         &testing::MemoryMainWindow::lbDesktopFile,
+         {none, "a.bmp", "b.bmp"},
+         1},
+        // Put into the folder after the build: not listed, so nothing selected and nothing added.
+        {BrowseButton::DesktopFile,
+         "C:\\desk\\new.bmp",
+         "open-picture",
+         &testing::MemoryMainWindow::lbDesktopFile,
+         {none, "a.bmp", "b.bmp"},
+         -1},
+        {BrowseButton::DesktopFile,
+         "C:\\Desk\\a.bmp",
+         "open-picture",
+         &testing::MemoryMainWindow::lbDesktopFile,
+         {none, "a.bmp", "b.bmp", "C:\\Desk\\a.bmp"},
+         3},
+        {BrowseButton::DesktopFile,
+         "",
+         "open-picture",
+         &testing::MemoryMainWindow::lbDesktopFile,
+         {none, "a.bmp", "b.bmp"},
+         0},
+        {BrowseButton::IEToolbarFile,
+         "E:\\p\\q.bmp",
+         "open-picture",
+         &testing::MemoryMainWindow::lbIEToolbarFile,
+         {none, "t1.bmp", "D:\\else\\t.bmp", "E:\\p\\q.bmp"},
+         3},
+        {BrowseButton::IEToolbarFile,
+         "d:\\ELSE\\T.bmp",
+         "open-picture",
+         &testing::MemoryMainWindow::lbIEToolbarFile,
+         {none, "t1.bmp", "D:\\else\\t.bmp"},
+         2},
+        {BrowseButton::MsgrFile,
+         "E:\\g\\q.gif",
+         "open-gif",
+         &testing::MemoryMainWindow::lbMsgrFile,
+         {keep, "m1.gif", "m2.gif", "E:\\g\\q.gif"},
+         3},
+        {BrowseButton::MsgrLogoFile,
+         "C:\\msgr\\m2.gif",
+         "open-gif",
+         &testing::MemoryMainWindow::lbMsgrLogoFile,
+         {keep, "m1.gif", "m2.gif"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        build();
+        const Items msgrBefore = w.lbMsgrFile.items, logoBefore = w.lbMsgrLogoFile.items;
+        testing::MemoryList& list = w.*c.list;
+        const int clicks = list.clicks;
+        list.selected = 0;
+        fake.dialogs.shown.clear();
+        fake.dialogs.fileAnswers = {c.answer};
+
+        BrowseForPicture(view, services, c.button);
+        ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+        EXPECT_EQ(fake.dialogs.shown[0].kind, c.dialog);
+        EXPECT_EQ(list.items, c.expected);
+        EXPECT_EQ(list.selected, c.selected);
+        EXPECT_EQ(list.clicks, clicks + 1);
+        // The two Messenger lists are separate after a build.
+        if (&list != &w.lbMsgrFile) {
+            EXPECT_EQ(w.lbMsgrFile.items, msgrBefore);
+        }
+        if (&list != &w.lbMsgrLogoFile) {
+            EXPECT_EQ(w.lbMsgrLogoFile.items, logoBefore);
+        }
+    }
+}
+
+TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
+    build();
+    fake.dialogs.fileAnswers = {"E:\\p\\q.bmp", "e:\\P\\Q.BMP"};
+    BrowseForPicture(view, services, BrowseButton::DesktopFile);
+    w.lbDesktopFile.selected = 0;
+    BrowseForPicture(view, services, BrowseButton::DesktopFile);
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "E:\\p\\q.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+}
+
+TEST_F(PictureListsTest, BrowsingFromAnotherSenderDoesNothing) {
+    BrowseForPicture(view, services, static_cast<BrowseButton>(9));
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_EQ(
+        w.lbDesktopFile.clicks + w.lbIEToolbarFile.clicks + w.lbMsgrFile.clicks + w.lbMsgrLogoFile.clicks, 0);
+}
+
+} // namespace
+} // namespace tolmarin

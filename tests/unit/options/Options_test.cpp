@@ -1,0 +1,145 @@
+#include "options/Options.h"
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "support/FakeServices.h"
+#include "support/MemoryControls.h"
+
+#include <gtest/gtest.h>
+
+namespace tolmarin {
+namespace {
+
+using Items = std::vector<std::string>;
+
+class OptionsTest : public ::testing::Test {
+protected:
+    OptionsTest() {
+        w.edtDesktopFileDir.value = "C:\\desk";
+        w.edtMsgrFileDir.value = "C:\\msgr";
+        w.edtIEToolbarFileDir.value = "C:\\tb\\";
+        w.edtMsgrPath.value = "C:\\Nowhere";
+        for (const char* folder : {"C:\\desk", "C:\\msgr", "C:\\tb"})
+            fake.files.addFolder(folder);
+        fake.files.addFile("C:\\desk\\a.bmp");
+        fake.registry.store.set("HKCU\\Control Panel\\desktop", "WallpaperStyle", "2");
+    }
+
+    testing::MemoryMainWindow w;
+    testing::FakeServices fake;
+    MainView view = w.view();
+    Services services = fake.services();
+};
+
+TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
+    const std::string desk = ansi("デスクトップに指定されたディレクトリは存在しません。");
+    const std::string msgr = ansi("メッセンジャーに指定されたディレクトリは存在しません。");
+    const std::string tb = ansi("IEツールバーに指定されたディレクトリは存在しません。");
+    struct Case {
+        std::string desk, msgr, tb;
+        Items warnings;
+    } cases[] = {
+        {"C:\\gone", "C:\\gone", "C:\\gone", {desk}},
+        {"", "C:\\msgr", "C:\\tb", {desk}},
+        {"C:\\desk\\", "C:\\gone", "", {msgr}},
+        {"C:\\desk", "C:\\msgr", "", {tb}},
+        // A file is no folder.
+        {"C:\\desk", "C:\\msgr", "C:\\desk\\a.bmp", {tb}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desk + " | " + c.msgr + " | " + c.tb);
+        fake.dialogs.shown.clear();
+        w.edtDesktopFileDir.value = c.desk;
+        w.edtMsgrFileDir.value = c.msgr;
+        w.edtIEToolbarFileDir.value = c.tb;
+        EXPECT_FALSE(LeaveOptionsPage(view, services));
+        EXPECT_EQ(fake.dialogs.texts("warning"), c.warnings);
+        EXPECT_EQ(fake.dialogs.shown.size(), 1u);
+        EXPECT_TRUE(fake.registry.store.log.empty()); // no rebuild
+        EXPECT_TRUE(w.lbDesktopFile.items.empty());
+    }
+}
+
+TEST_F(OptionsTest, LeavingWithAllFoldersRebuildsTheLists) {
+    // The Messenger installation folder is not checked.
+    EXPECT_TRUE(LeaveOptionsPage(view, services));
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{ansi("(なし)"), "a.bmp"}));
+    EXPECT_EQ(w.cbWallpaperStyle.value, 2);
+    EXPECT_EQ(w.lbMsgrLogoFile.items, Items{ansi("(変更しない)")});
+}
+
+TEST_F(OptionsTest, ErrorWhileRebuildingReachesTheCaller) {
+    fake.registry.store.set("HKCU\\Control Panel\\desktop", "WallpaperStyle", "centre");
+    EXPECT_THROW(LeaveOptionsPage(view, services), ConversionError);
+}
+
+TEST_F(OptionsTest, FolderButtons) {
+    struct Case {
+        FolderButton button;
+        testing::MemoryText testing::MemoryMainWindow::*edit;
+        std::string title;
+    } cases[] = {
+        {FolderButton::DeskFold, &testing::MemoryMainWindow::edtDesktopFileDir,
+         ansi("デスクトップの壁紙画像のデフォルトフォルダを指定します。")},
+        {FolderButton::MsgrFold, &testing::MemoryMainWindow::edtMsgrFileDir,
+         ansi("MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。")},
+        {FolderButton::IETbarFold, &testing::MemoryMainWindow::edtIEToolbarFileDir,
+         ansi("IEのツールバーの背景画像のデフォルトフォルダを指定します。")},
+        {FolderButton::MsgrPath, &testing::MemoryMainWindow::edtMsgrPath,
+         ansi("MSNメッセンジャーのインストールされているパスを指定します。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        testing::MemoryText& edit = w.*c.edit;
+        edit.value = "C:\\start\\";
+        fake.dialogs.shown.clear();
+        fake.dialogs.folderAnswers = {"D:\\chosen"};
+        BrowseFolderButton(view, services, c.button);
+        ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+        EXPECT_EQ(fake.dialogs.shown[0].kind, "browse");
+        EXPECT_EQ(fake.dialogs.shown[0].text, c.title);
+        EXPECT_EQ(fake.dialogs.shown[0].extra, "C:\\start");
+        EXPECT_EQ(edit.value, "D:\\chosen");
+
+        // Cancelled: the edit keeps its text.
+        fake.dialogs.folderAnswers = {""};
+        BrowseFolderButton(view, services, c.button);
+        EXPECT_EQ(edit.value, "D:\\chosen");
+    }
+    EXPECT_TRUE(fake.registry.store.log.empty()); // choosing a folder rebuilds nothing
+}
+
+TEST(BrowseStartFolderTest, DropsOneTrailingBackslashExceptAtARoot) {
+    const std::string so = ansi("ソ");
+    struct Case {
+        std::string text, start;
+    } cases[] = {
+        {"C:\\pics\\", "C:\\pics"},
+        {"C:\\pics", "C:\\pics"},
+        {"C:\\", "C:\\"},
+        {"", ""},
+        {"\\", "\\"},
+        {"C:\\pics\\\\", "C:\\pics\\\\"},
+        // The 0x5C trail byte of "ソ" is no backslash.
+        {"C:\\" + so, "C:\\" + so},
+        {"C:\\" + so + "\\", "C:\\" + so},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(browseStartFolder(c.text), c.start);
+    }
+}
+
+TEST(LinksTest, OpenThroughTheShell) {
+    testing::FakeServices fake;
+    Services services = fake.services();
+    OpenHomePage(services, homePageAddress());
+    OpenMailTo(services, mailAddress());
+    OpenMailTo(services, "");
+    EXPECT_EQ(fake.shell.opened, (Items{homePageAddress(), "mailto:" + mailAddress(), "mailto:"}));
+    EXPECT_EQ(homePageAddress().rfind("https://", 0), 0u);
+    EXPECT_EQ(mailAddress().find(':'), std::string::npos);
+}
+
+} // namespace
+} // namespace tolmarin

@@ -1,0 +1,369 @@
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "support/FakeServices.h"
+#include "support/MemoryControls.h"
+#include "targets/Apply.h"
+
+#include <gtest/gtest.h>
+
+namespace tolmarin {
+namespace {
+
+using Items = std::vector<std::string>;
+
+const std::string kDesktopKey = "HKCU\\Control Panel\\desktop";
+const std::string kToolbarKey = "HKCU\\Software\\Microsoft\\Internet Explorer\\Toolbar";
+
+// Wallpaper calls and file copies written into the registry's log, so that one log shows the order of
+// everything the command does.
+class JournalWallpaper : public testing::FakeWallpaper {
+public:
+    explicit JournalWallpaper(Items& log) : log_(log) {}
+    bool setDeskWallpaper(const std::string& path, unsigned flags) override {
+        log_.push_back("wallpaper " + path + " " + std::to_string(flags));
+        return FakeWallpaper::setDeskWallpaper(path, flags);
+    }
+
+private:
+    Items& log_;
+};
+
+class JournalFiles : public testing::FakeFileSystem {
+public:
+    explicit JournalFiles(Items& log) : log_(log) {}
+    bool copyFile(const std::string& source, const std::string& target) override {
+        log_.push_back("copy " + source + " > " + target);
+        return FakeFileSystem::copyFile(source, target);
+    }
+
+private:
+    Items& log_;
+};
+
+class ApplyTest : public ::testing::Test {
+protected:
+    ApplyTest() {
+        w.edtDesktopFileDir.value = "C:\\desk";
+        w.edtIEToolbarFileDir.value = "C:\\tb";
+        w.edtMsgrFileDir.value = "C:\\msgr";
+        w.edtMsgrPath.value = "C:\\Messenger";
+        w.lbDesktopFile.items = {ansi("(なし)"), "a.bmp", "D:\\full\\w.bmp"};
+        w.lbIEToolbarFile.items = {ansi("(なし)"), "t.bmp", "D:\\full\\t.bmp"};
+        w.lbMsgrFile.items =
+            w.lbMsgrLogoFile.items = {ansi("(変更しない)"), "m1.gif", "m2.gif", "F:\\g\\x.gif"};
+
+        store().set(kDesktopKey, "WallpaperStyle", "2");
+        store().set(kDesktopKey, "TileWallpaper", "0");
+        store().addKey(kToolbarKey);
+        for (const char* path : {"C:\\desk\\a.bmp", "C:\\tb\\t.bmp", "C:\\msgr\\m1.gif", "C:\\msgr\\m2.gif",
+                                 "F:\\g\\x.gif", "C:\\Messenger\\lvback.gif", "C:\\Messenger\\logo.gif"})
+            files.addFile(path, path);
+    }
+
+    testing::FakeRegistryStore& store() { return fake.registry.store; }
+    Items& log() { return store().log; }
+    void apply() { ApplyCommand(view, services); }
+
+    testing::MemoryMainWindow w;
+    testing::FakeServices fake;
+    JournalWallpaper wallpaper{fake.registry.store.log};
+    JournalFiles files{fake.registry.store.log};
+    MainView view = w.view();
+    Services services{fake.registry, files, wallpaper, fake.shell, fake.random, fake.dialogs};
+};
+
+TEST_F(ApplyTest, RunsDesktopToolbarAndMessengerInThisOrder) {
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+    w.cbWallpaperStyle.value = 1;
+    w.lbDesktopFile.selected = 1;
+    w.lbIEToolbarFile.selected = 1;
+    w.lbMsgrFile.selected = 2;
+    w.lbMsgrLogoFile.selected = 1;
+
+    apply();
+    EXPECT_EQ(log(),
+              (Items{"open " + kDesktopKey, "write WallpaperStyle=0", "write TileWallpaper=1", "close",
+                     "wallpaper C:\\desk\\a.bmp 3", "open " + kToolbarKey, "write BackBitmap=C:\\tb\\t.bmp",
+                     "close", "copy C:\\msgr\\m2.gif > C:\\Messenger\\lvback.gif",
+                     "copy C:\\msgr\\m1.gif > C:\\Messenger\\logo.gif"}));
+    EXPECT_EQ(*files.find("C:\\Messenger\\lvback.gif"), "C:\\msgr\\m2.gif");
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_EQ(store().liveObjects, 0);
+
+    // Nothing is compared with the state of the system: a second run repeats every step.
+    log().clear();
+    apply();
+    EXPECT_EQ(log().size(), 10u);
+}
+
+TEST_F(ApplyTest, WithoutPermissionNothingIsTouched) {
+    w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = w.lbMsgrFile.selected =
+        w.lbMsgrLogoFile.selected = 1;
+    apply();
+    EXPECT_EQ(log(), Items{});
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(ApplyTest, DesktopStyleAndPicture) {
+    struct Case {
+        int style, selected;
+        bool save;
+        std::string wallpaperStyle, tileWallpaper, picture;
+        unsigned flags;
+    } cases[] = {
+        {0, 1, true, "0", "0", "C:\\desk\\a.bmp", 3},
+        {1, 2, false, "0", "1", "D:\\full\\w.bmp", 0},
+        {2, 0, true, "2", "0", "", 3},
+        {-1, -1, true, "0", "-1", "", 3},
+    };
+    w.chkPermitChangeDesk.value = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        w.cbWallpaperStyle.value = c.style;
+        w.lbDesktopFile.selected = c.selected;
+        w.chkSaveWallpaper.value = c.save;
+        log().clear();
+        apply();
+        EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=" + c.wallpaperStyle,
+                                "write TileWallpaper=" + c.tileWallpaper, "close",
+                                "wallpaper " + c.picture + " " + std::to_string(c.flags)}));
+        EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), c.wallpaperStyle);
+        EXPECT_EQ(store().get(kDesktopKey, "TileWallpaper"), c.tileWallpaper);
+    }
+}
+
+TEST_F(ApplyTest, DesktopKeyMissingStillSetsTheWallpaper) {
+    store().keys.clear();
+    w.chkPermitChangeDesk.value = true;
+    w.lbDesktopFile.selected = 1;
+    w.edtDesktopFileDir.value = "C:\\desk\\";
+    apply();
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "wallpaper C:\\desk\\a.bmp 3"}));
+    EXPECT_FALSE(store().hasKey(kDesktopKey));
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(ApplyTest, RefusedWallpaperIsReportedAndTheCommandGoesOn) {
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+    w.lbMsgrFile.selected = 1;
+    wallpaper.result = false;
+    apply();
+    EXPECT_EQ(fake.dialogs.texts("warning"), Items{ansi("デスクトップの壁紙設定ができませんでした。")});
+    EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), "0");
+    EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "");
+    EXPECT_EQ(files.copies.size(), 1u);
+}
+
+TEST_F(ApplyTest, RefusedRegistryWriteEndsTheCommand) {
+    struct Case {
+        std::string refused;
+        Items expectedLog;
+    } cases[] = {
+        {"WallpaperStyle", {"open " + kDesktopKey, "write WallpaperStyle=0", "close"}},
+        // The value written before the refusal stays.
+        {"TileWallpaper",
+         {"open " + kDesktopKey, "write WallpaperStyle=0", "write TileWallpaper=-1", "close"}},
+        {"BackBitmap",
+         {"open " + kDesktopKey, "write WallpaperStyle=0", "write TileWallpaper=-1", "close", "wallpaper  3",
+          "open " + kToolbarKey, "write BackBitmap=", "close"}},
+    };
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+    w.lbMsgrFile.selected = w.lbMsgrLogoFile.selected = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        store().set(kDesktopKey, "WallpaperStyle", "2");
+        store().refusedWrites = {c.refused};
+        log().clear();
+        try {
+            apply();
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), "'" + c.refused + "'" + ansi(" の設定に失敗しました"));
+        }
+        EXPECT_EQ(log(), c.expectedLog);
+        EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), c.refused == "WallpaperStyle" ? "2" : "0");
+        EXPECT_TRUE(files.copies.empty());
+        EXPECT_TRUE(fake.dialogs.shown.empty());
+        EXPECT_EQ(store().liveObjects, 0);
+    }
+}
+
+TEST_F(ApplyTest, ToolbarBackground) {
+    struct Case {
+        int selected;
+        std::string folder, written;
+    } cases[] = {
+        {0, "C:\\tb", ""},
+        {-1, "C:\\tb", ""},
+        {1, "C:\\tb", "C:\\tb\\t.bmp"},
+        {1, "C:\\tb\\", "C:\\tb\\t.bmp"},
+        {2, "C:\\tb", "D:\\full\\t.bmp"},
+    };
+    w.chkPermitChangeIETbar.value = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        store().keys.clear();
+        store().addKey(kToolbarKey);
+        w.lbIEToolbarFile.selected = c.selected;
+        w.edtIEToolbarFileDir.value = c.folder;
+        apply();
+        ASSERT_TRUE(store().has(kToolbarKey, "BackBitmap"));
+        EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), c.written);
+    }
+
+    // The key is never created.
+    store().keys.clear();
+    log().clear();
+    apply();
+    EXPECT_EQ(log(), Items{"open " + kToolbarKey});
+    EXPECT_FALSE(store().hasKey(kToolbarKey));
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(ApplyTest, MessengerHalvesAreIndependent) {
+    const std::string lvbackFailed =
+        ansi("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。");
+    const std::string logoFailed =
+        ansi("メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。");
+    struct Case {
+        int lvback, logo;
+        std::string installed, refusedTarget;
+        std::vector<std::pair<std::string, std::string>> copies;
+        Items warnings;
+    } cases[] = {
+        {-1, -1, "C:\\Messenger", "", {}, {}},
+        {0, 0, "C:\\Messenger", "", {}, {}},
+        {2, -1, "C:\\Messenger", "", {{"C:\\msgr\\m2.gif", "C:\\Messenger\\lvback.gif"}}, {}},
+        {0, 3, "C:\\Messenger\\", "", {{"F:\\g\\x.gif", "C:\\Messenger\\logo.gif"}}, {}},
+        {1, 2, "C:\\Nowhere", "", {}, {}},
+        {1, 2, "", "", {}, {}},
+        {1,
+         2,
+         "C:\\Messenger",
+         "C:\\Messenger\\lvback.gif",
+         {{"C:\\msgr\\m2.gif", "C:\\Messenger\\logo.gif"}},
+         {lvbackFailed}},
+        {1,
+         2,
+         "C:\\Messenger",
+         "C:\\Messenger\\logo.gif",
+         {{"C:\\msgr\\m1.gif", "C:\\Messenger\\lvback.gif"}},
+         {logoFailed}},
+    };
+    w.chkPermitChangeMsgr.value = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lvback) + "/" + std::to_string(c.logo) + " " + c.installed);
+        files.copies.clear();
+        files.refusedTargets.clear();
+        if (!c.refusedTarget.empty()) files.refusedTargets.insert(systemCodePage().upper(c.refusedTarget));
+        fake.dialogs.shown.clear();
+        w.lbMsgrFile.selected = c.lvback;
+        w.lbMsgrLogoFile.selected = c.logo;
+        w.edtMsgrPath.value = c.installed;
+        apply();
+        EXPECT_EQ(files.copies, c.copies);
+        EXPECT_EQ(fake.dialogs.texts("warning"), c.warnings);
+        EXPECT_EQ(fake.dialogs.shown.size(), c.warnings.size());
+    }
+}
+
+TEST_F(ApplyTest, MissingSourcePictureIsReported) {
+    w.chkPermitChangeMsgr.value = true;
+    w.lbMsgrFile.items.push_back("gone.gif");
+    w.lbMsgrFile.selected = 4;
+    apply();
+    EXPECT_EQ(fake.dialogs.texts("warning"),
+              Items{ansi("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。")});
+    EXPECT_EQ(*files.find("C:\\Messenger\\lvback.gif"), "C:\\Messenger\\lvback.gif");
+}
+
+TEST_F(ApplyTest, DeleteToolbarBackgroundAsksFirst) {
+    const std::string question = ansi("レジストリから値を削除してよろしいですか?");
+    struct Case {
+        bool yes, key, value;
+        Items expectedLog;
+    } cases[] = {
+        {false, true, true, {}},
+        {true, true, true, {"open " + kToolbarKey, "delete BackBitmap", "close"}},
+        {true, true, false, {"open " + kToolbarKey, "delete BackBitmap", "close"}},
+        {true, false, false, {"open " + kToolbarKey}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.yes ? "yes" : "no") + (c.key ? " key" : "") + (c.value ? " value" : ""));
+        store().keys.clear();
+        if (c.key) store().addKey(kToolbarKey);
+        if (c.value) store().set(kToolbarKey, "BackBitmap", "C:\\tb\\t.bmp");
+        log().clear();
+        fake.dialogs.shown.clear();
+        fake.dialogs.confirmAnswers = {c.yes};
+
+        DeleteToolbarBackground(services);
+        ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+        EXPECT_EQ(fake.dialogs.shown[0].kind, "confirm");
+        EXPECT_EQ(fake.dialogs.shown[0].text, question);
+        EXPECT_EQ(log(), c.expectedLog);
+        EXPECT_EQ(store().has(kToolbarKey, "BackBitmap"), c.value && !c.yes);
+        EXPECT_EQ(store().liveObjects, 0);
+    }
+}
+
+class BackupTest : public ApplyTest {
+protected:
+    Items shown() const {
+        Items result;
+        for (const auto& s : fake.dialogs.shown)
+            result.push_back(s.kind + ": " + s.text);
+        return result;
+    }
+    const std::string lvbackNotice =
+        "information: " +
+        ansi("最初にlvback.gifをバックアップします。\r\nバックアップ先を指定してください。");
+    const std::string logoNotice =
+        "information: " + ansi("次にlogo.gifをバックアップします。\r\nバックアップ先を指定してください。");
+    const std::string done = "information: " + ansi("バックアップしました。");
+    const std::string failed = "warning: " + ansi("バックアップできませんでした。");
+    const std::string notFound = "warning: " + ansi("ファイルが見つかりません。");
+};
+
+TEST_F(BackupTest, CopiesBothFilesWhereTheUserSays) {
+    files.addFolder("D:\\bk");
+    fake.dialogs.fileAnswers = {"D:\\bk\\1.bak", "D:\\bk\\2.bak"};
+    BackupMessengerFiles(view, services);
+    EXPECT_EQ(shown(), (Items{lvbackNotice, "save: lvback.bak", done, logoNotice, "save: logo.bak", done}));
+    EXPECT_EQ(*files.find("D:\\bk\\1.bak"), "C:\\Messenger\\lvback.gif");
+    EXPECT_EQ(*files.find("D:\\bk\\2.bak"), "C:\\Messenger\\logo.gif");
+}
+
+TEST_F(BackupTest, EachFileGoesOnWhateverTheFirstDid) {
+    // The first copy fails (no such folder), the second is cancelled.
+    fake.dialogs.fileAnswers = {"Q:\\none\\1.bak", ""};
+    BackupMessengerFiles(view, services);
+    EXPECT_EQ(shown(), (Items{lvbackNotice, "save: lvback.bak", failed, logoNotice, "save: logo.bak"}));
+    EXPECT_TRUE(files.copies.empty());
+}
+
+TEST_F(BackupTest, MissingFilesAreReported) {
+    struct Case {
+        std::string installed;
+        Items expected;
+    } cases[] = {
+        {"C:\\Nowhere", {lvbackNotice, notFound, logoNotice, notFound}},
+        // An empty folder text looks in the root folder of the current drive.
+        {"", {lvbackNotice, notFound, logoNotice, "save: logo.bak", done}},
+    };
+    files.addFile("\\logo.gif");
+    files.addFolder("D:\\bk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installed);
+        fake.dialogs.shown.clear();
+        fake.dialogs.fileAnswers = {"D:\\bk\\2.bak"};
+        w.edtMsgrPath.value = c.installed;
+        BackupMessengerFiles(view, services);
+        EXPECT_EQ(shown(), c.expected);
+    }
+    EXPECT_EQ(files.copies,
+              (std::vector<std::pair<std::string, std::string>>{{"\\logo.gif", "D:\\bk\\2.bak"}}));
+}
+
+} // namespace
+} // namespace tolmarin

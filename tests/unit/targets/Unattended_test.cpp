@@ -1,0 +1,127 @@
+#include "platform/StdRandom.h"
+#include "support/FakeServices.h"
+#include "support/MemoryControls.h"
+#include "targets/Unattended.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tolmarin {
+namespace {
+
+testing::MemoryList listOf(int count, int selected) {
+    testing::MemoryList list;
+    for (int i = 0; i < count; ++i)
+        list.add(std::string("entry ").append(std::to_string(i)));
+    list.selected = selected;
+    return list;
+}
+
+TEST(RandomPickTest, ChoiceTable) {
+    struct Case {
+        int count, selected;
+        std::deque<int> draws;
+        int expected;
+        std::size_t drawsUsed;
+    } cases[] = {
+        {0, -1, {}, -1, 0},
+        {1, 0, {}, 0, 0},
+        {1, -1, {}, -1, 0},
+        {2, 0, {}, 1, 0},
+        {2, 1, {}, 1, 0},
+        {2, -1, {}, -1, 0},
+        // Three or more: draw from the pictures, again while the draw is the picture selected now.
+        {3, 0, {0}, 1, 1},
+        {3, -1, {1}, 2, 1},
+        {3, 1, {0, 0, 1}, 2, 3},
+        {5, 4, {3, 3, 0}, 1, 3},
+        {5, 2, {3}, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " entries, selected " + std::to_string(c.selected));
+        testing::MemoryList list = listOf(c.count, c.selected);
+        testing::FakeRandom random;
+        random.script = c.draws;
+        RandomPick(list, random);
+        EXPECT_EQ(list.selected, c.expected);
+        EXPECT_EQ(random.ranges.size(), c.drawsUsed);
+        for (int n : random.ranges)
+            EXPECT_EQ(n, c.count - 1);
+        EXPECT_EQ(list.clicks, 0);
+    }
+}
+
+TEST(RandomPickTest, NeverThePseudoEntryNorThePictureInUseAndEvenlySpread) {
+    for (int selected : {-1, 0, 2}) {
+        SCOPED_TRACE(selected);
+        int hits[5] = {};
+        for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+            StdRandom random(seed);
+            testing::MemoryList list = listOf(5, selected);
+            RandomPick(list, random);
+            ASSERT_GE(list.selected, 1);
+            ASSERT_NE(list.selected, selected);
+            ++hits[list.selected];
+        }
+        const int choices = selected == 2 ? 3 : 4;
+        for (int i = 1; i < 5; ++i) {
+            if (i == selected) continue;
+            EXPECT_NEAR(hits[i], 3000 / choices, 3000 / choices / 5) << "entry " << i;
+        }
+    }
+}
+
+TEST(UnattendedPicksTest, SeedsOncePicksThreeListsInOrderAndClearsTheLogo) {
+    testing::MemoryMainWindow w;
+    MainView view = w.view();
+    w.lbDesktopFile.assign(listOf(3, -1));
+    w.lbMsgrFile.assign(listOf(4, -1));
+    w.lbMsgrLogoFile.assign(listOf(4, -1));
+    w.lbIEToolbarFile.assign(listOf(5, -1));
+    w.lbDesktopFile.selected = 1;
+    w.lbIEToolbarFile.selected = 0;
+    w.lbMsgrLogoFile.selected = 2;
+
+    testing::FakeRandom random;
+    random.script = {0, 1, 2, 3};
+    UnattendedPicks(view, random);
+    EXPECT_EQ(random.seeds, 1);
+    // The desktop redraws once (0 + 1 is the picture in use), then Messenger, then the toolbar.
+    EXPECT_EQ(random.ranges, (std::vector<int>{2, 2, 3, 4}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 2);
+    EXPECT_EQ(w.lbMsgrFile.selected, 3);
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 4);
+    EXPECT_EQ(w.lbMsgrLogoFile.selected, -1);
+}
+
+TEST(StdRandomTest, UniformOverItsRange) {
+    StdRandom random(7);
+    int hits[3] = {};
+    for (int i = 0; i < 30000; ++i) {
+        const int value = random.below(3);
+        ASSERT_GE(value, 0);
+        ASSERT_LT(value, 3);
+        ++hits[value];
+    }
+    for (int count : hits)
+        EXPECT_NEAR(count, 10000, 500);
+    EXPECT_EQ(random.below(1), 0);
+}
+
+TEST(StdRandomTest, ClockSeedsDifferFromRunToRun) {
+    auto draws = [] {
+        StdRandom random;
+        std::vector<int> values;
+        for (int i = 0; i < 4; ++i)
+            values.push_back(random.below(1 << 30));
+        return values;
+    };
+    const std::vector<int> first = draws();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NE(first, draws());
+}
+
+} // namespace
+} // namespace tolmarin

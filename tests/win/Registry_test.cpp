@@ -1,0 +1,182 @@
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Wallpaper.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tolmarin::win32 {
+namespace {
+
+const char kScratchParent[] = "Software\\TolmarinTest";
+
+// A scratch key of the current user, made by the test and removed with everything in it afterwards.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = std::string(kScratchParent) + "\\" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(GetTickCount64());
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key_, nullptr),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        if (key_) RegCloseKey(key_);
+        RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, kScratchParent); // only goes when no other run uses it
+    }
+
+    void setRaw(const std::string& name, DWORD type, const std::string& bytes) {
+        ASSERT_EQ(RegSetValueExA(key_, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                                 static_cast<DWORD>(bytes.size())),
+                  ERROR_SUCCESS);
+    }
+    // The stored type and bytes of a value; type REG_NONE with no bytes when it is missing.
+    std::pair<DWORD, std::string> getRaw(const std::string& name) {
+        DWORD type = REG_NONE, size = 0;
+        if (RegQueryValueExA(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+        std::string bytes(size, '\0');
+        RegQueryValueExA(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size);
+        return {type, bytes};
+    }
+    bool keyExists(HKEY root, const std::string& path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        RegCloseKey(key);
+        return true;
+    }
+    std::unique_ptr<Registry> openScratch() {
+        std::unique_ptr<Registry> registry = factory_.create();
+        EXPECT_TRUE(registry->openKey(path_));
+        return registry;
+    }
+
+    Win32RegistryFactory factory_;
+    std::string path_;
+    HKEY key_ = nullptr;
+};
+
+TEST_F(RegistryTest, ReadsTextUpToItsFirstNulUnexpanded) {
+    const std::string so = ansi("ソ"), hyo = ansi("表");
+    setRaw("Plain", REG_SZ, std::string("C:\\pics\\a.bmp\0", 14));
+    setRaw("Expand", REG_EXPAND_SZ, std::string("%SystemRoot%\\w.bmp\0", 19));
+    setRaw("TwoParts", REG_SZ, std::string("ab\0cd\0", 6));
+    setRaw("NoNul", REG_SZ, "abc");
+    setRaw("Empty", REG_SZ, std::string("\0", 1));
+    setRaw("NoBytes", REG_SZ, "");
+    setRaw(hyo + so, REG_SZ, "C:\\" + so + "\\" + hyo + ".bmp" + std::string(1, '\0'));
+
+    const auto registry = openScratch();
+    EXPECT_EQ(registry->readString("Plain"), "C:\\pics\\a.bmp");
+    EXPECT_EQ(registry->readString("plain"), "C:\\pics\\a.bmp");
+    EXPECT_EQ(registry->readString("Expand"), "%SystemRoot%\\w.bmp");
+    EXPECT_EQ(registry->readString("TwoParts"), "ab");
+    EXPECT_EQ(registry->readString("NoNul"), "abc");
+    EXPECT_EQ(registry->readString("Empty"), "");
+    EXPECT_EQ(registry->readString("NoBytes"), "");
+    EXPECT_EQ(registry->readString("Missing"), "");
+    EXPECT_EQ(registry->readString(hyo + so), "C:\\" + so + "\\" + hyo + ".bmp");
+
+    // A long value is read whole.
+    const std::string longText(5000, 'x');
+    setRaw("Long", REG_SZ, longText + std::string(1, '\0'));
+    EXPECT_EQ(registry->readString("Long"), longText);
+}
+
+TEST_F(RegistryTest, ValuesOfOtherTypesAreErrors) {
+    setRaw("WallpaperStyle", REG_DWORD, std::string("\x02\0\0\0", 4));
+    setRaw("Binary", REG_BINARY, "ab");
+    setRaw("Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5));
+    const auto registry = openScratch();
+    for (const std::string name : {"WallpaperStyle", "Binary", "Multi"}) {
+        SCOPED_TRACE(name);
+        try {
+            registry->readString(name);
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), "'" + name + "'" + ansi(" のデータ型が不正です"));
+        }
+    }
+}
+
+TEST_F(RegistryTest, WritesTextWithOneNulAndDeletes) {
+    setRaw("BackBitmap", REG_DWORD, std::string("\x01\0\0\0", 4));
+    const auto registry = openScratch();
+
+    registry->writeString("BackBitmap", "C:\\tb\\t.bmp");
+    EXPECT_EQ(getRaw("BackBitmap"),
+              (std::pair<DWORD, std::string>{REG_SZ, std::string("C:\\tb\\t.bmp\0", 12)}));
+    EXPECT_EQ(registry->readString("BackBitmap"), "C:\\tb\\t.bmp");
+
+    registry->writeString("Empty", "");
+    EXPECT_EQ(getRaw("Empty"), (std::pair<DWORD, std::string>{REG_SZ, std::string(1, '\0')}));
+
+    EXPECT_TRUE(registry->deleteValue("BackBitmap"));
+    EXPECT_EQ(getRaw("BackBitmap").first, static_cast<DWORD>(REG_NONE));
+    EXPECT_FALSE(registry->deleteValue("BackBitmap"));
+    EXPECT_EQ(registry->readString("BackBitmap"), "");
+}
+
+TEST_F(RegistryTest, RefusedWritesAreErrors) {
+    const auto registry = openScratch();
+    const std::string refused = "'TileWallpaper'" + ansi(" の設定に失敗しました");
+    // The key was removed behind the object's back: the system refuses the write.
+    RegCloseKey(key_);
+    key_ = nullptr;
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str()), ERROR_SUCCESS);
+    try {
+        registry->writeString("TileWallpaper", "1");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), refused);
+    }
+    // No key open at all.
+    registry->closeKey();
+    EXPECT_THROW(registry->writeString("TileWallpaper", "1"), Error);
+    EXPECT_FALSE(registry->deleteValue("TileWallpaper"));
+}
+
+TEST_F(RegistryTest, OpensOnlyExistingKeysFromTheChosenRoot) {
+    const auto registry = factory_.create();
+    const std::string missing = path_ + "\\Missing\\Deeper";
+    EXPECT_FALSE(registry->openKey(missing));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, path_ + "\\Missing"));
+    EXPECT_EQ(registry->readString("Anything"), "");
+
+    EXPECT_TRUE(registry->openKey(path_));
+    registry->setRoot(RegistryRoot::LocalMachine);
+    EXPECT_FALSE(registry->openKey(path_));
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, path_));
+    EXPECT_TRUE(registry->openKey("Software"));
+    registry->setRoot(RegistryRoot::CurrentUser);
+    EXPECT_TRUE(registry->openKey(path_));
+}
+
+TEST_F(RegistryTest, WallpaperSavedInTheProfile) {
+    // The prefix's wallpaper is put back afterwards.
+    HKEY desktop = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS, &desktop),
+              ERROR_SUCCESS);
+    char before[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH;
+    RegQueryValueExA(desktop, "Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(before), &size);
+
+    Win32Wallpaper wallpaper;
+    const std::string picture =
+        "C:\\windows\\tolmarin-test-" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    EXPECT_TRUE(wallpaper.setDeskWallpaper(picture, kSpifUpdateIniFile | kSpifSendChange));
+    char after[MAX_PATH + 1] = {};
+    size = MAX_PATH;
+    RegQueryValueExA(desktop, "Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(after), &size);
+    EXPECT_STREQ(after, picture.c_str());
+
+    wallpaper.setDeskWallpaper(before, kSpifUpdateIniFile | kSpifSendChange);
+    RegCloseKey(desktop);
+}
+
+} // namespace
+} // namespace tolmarin::win32
