@@ -36,9 +36,9 @@ TEST(IniFileTest, Parsing) {
         {"empty section name", "[]\r\nk=v\r\n[ ]", "[]\r\nk=v\r\n\r\n[]\r\n\r\n"},
         {"section line with =", "[a=b]\r\nk=v", "[a=b]\r\nk=v\r\n\r\n"},
         // "[" followed by ゾ (0x83 0x5D): the line ends in a double-byte character, not in "]".
-        {"trail byte ]", "[s]\r\n[" + ansi("ゾ"), "[s]\r\n[" + ansi("ゾ") + "\r\n\r\n"},
-        {"double-byte names", "[" + ansi("表ソ") + "]\r\n" + ansi("ソ") + "=" + ansi("表"),
-         "[" + ansi("表ソ") + "]\r\n" + ansi("ソ") + "=" + ansi("表") + "\r\n\r\n"},
+        {"trail byte ]", "[s]\r\n["s + ansi("ゾ"), "[s]\r\n["s + ansi("ゾ") + "\r\n\r\n"},
+        {"double-byte names", "["s + ansi("表ソ") + "]\r\n" + ansi("ソ") + "=" + ansi("表"),
+         "["s + ansi("表ソ") + "]\r\n" + ansi("ソ") + "=" + ansi("表") + "\r\n\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,18 +77,18 @@ TEST(IniFileTest, DoubleByteNamesCompareAsWholeCharacters) {
     // ア is 0x83 0x41 and ヂ 0x83 0x61; ィ 0x83 0x42 and ッ 0x83 0x62: they differ only in the letter
     // case of an ASCII trail byte, which upper-casing must not touch.
     const std::string a = ansi("ア"), di = ansi("ヂ"), i = ansi("ィ"), tsu = ansi("ッ");
-    IniFile ini("[" + a + "]\r\n" + i + "=1\r\n", cp932());
+    IniFile ini("["s + a + "]\r\n" + i + "=1\r\n", cp932());
     EXPECT_EQ(ini.ReadString(a, i, "def"), "1");
     EXPECT_EQ(ini.ReadString(di, i, "def"), "def");
     EXPECT_EQ(ini.ReadString(a, tsu, "def"), "def");
     // Full-width letters are letters: ａ (0x82 0x81) is found as Ａ (0x82 0x60).
-    IniFile wide("[" + ansi("ａ") + "]\r\nk=1\r\n", cp932());
+    IniFile wide("["s + ansi("ａ") + "]\r\nk=1\r\n", cp932());
     EXPECT_EQ(wide.ReadString(ansi("Ａ"), "K", "def"), "1");
 
     ini.WriteString(di, tsu, "2");
     ini.WriteString(a, tsu, "3");
     EXPECT_EQ(ini.text(),
-              "[" + a + "]\r\n" + i + "=1\r\n" + tsu + "=3\r\n\r\n[" + di + "]\r\n" + tsu + "=2\r\n\r\n");
+              "["s + a + "]\r\n" + i + "=1\r\n" + tsu + "=3\r\n\r\n["s + di + "]\r\n" + tsu + "=2\r\n\r\n");
 }
 
 TEST(IniFileTest, ReadInteger) {
