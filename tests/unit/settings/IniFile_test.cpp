@@ -75,20 +75,23 @@ TEST(IniFileTest, FindingNames) {
 
 TEST(IniFileTest, DoubleByteNamesCompareAsWholeCharacters) {
     // ア is 0x83 0x41 and ヂ 0x83 0x61; ィ 0x83 0x42 and ッ 0x83 0x62: they differ only in the letter
-    // case of an ASCII trail byte, which upper-casing must not touch.
+    // case of an ASCII trail byte, which upper-casing must not touch. Both the fixed code page 932 rules
+    // and those of the running system (the real ones under Windows) must keep them apart.
     const std::string a = ansi("ア"), di = ansi("ヂ"), i = ansi("ィ"), tsu = ansi("ッ");
-    IniFile ini("["s + a + "]\r\n" + i + "=1\r\n", cp932());
-    EXPECT_EQ(ini.ReadString(a, i, "def"), "1");
-    EXPECT_EQ(ini.ReadString(di, i, "def"), "def");
-    EXPECT_EQ(ini.ReadString(a, tsu, "def"), "def");
-    // Full-width letters are letters: ａ (0x82 0x81) is found as Ａ (0x82 0x60).
-    IniFile wide("["s + ansi("ａ") + "]\r\nk=1\r\n", cp932());
-    EXPECT_EQ(wide.ReadString(ansi("Ａ"), "K", "def"), "1");
+    for (const CodePage* cp : {&cp932(), &systemCodePage()}) {
+        IniFile ini("["s + a + "]\r\n" + i + "=1\r\n", *cp);
+        EXPECT_EQ(ini.ReadString(a, i, "def"), "1");
+        EXPECT_EQ(ini.ReadString(di, i, "def"), "def");
+        EXPECT_EQ(ini.ReadString(a, tsu, "def"), "def");
+        // Full-width letters are letters: ａ (0x82 0x81) is found as Ａ (0x82 0x60).
+        IniFile wide("["s + ansi("ａ") + "]\r\nk=1\r\n", *cp);
+        EXPECT_EQ(wide.ReadString(ansi("Ａ"), "K", "def"), "1");
 
-    ini.WriteString(di, tsu, "2");
-    ini.WriteString(a, tsu, "3");
-    EXPECT_EQ(ini.text(),
-              "["s + a + "]\r\n" + i + "=1\r\n" + tsu + "=3\r\n\r\n["s + di + "]\r\n" + tsu + "=2\r\n\r\n");
+        ini.WriteString(di, tsu, "2");
+        ini.WriteString(a, tsu, "3");
+        EXPECT_EQ(ini.text(), "["s + a + "]\r\n" + i + "=1\r\n" + tsu + "=3\r\n\r\n["s + di + "]\r\n" + tsu +
+                                  "=2\r\n\r\n");
+    }
 }
 
 TEST(IniFileTest, ReadInteger) {
