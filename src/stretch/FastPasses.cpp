@@ -1,6 +1,7 @@
 #include "stretch/FastPasses.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "stretch/StretchMath.h"
@@ -86,6 +87,16 @@ void reportRows(int first, int group, int height, TStretchProgress progress) {
         ReportProgress(linePercent(0, y, height), progress);
 }
 
+// A buffer the kernels fill before reading: left uninitialised.
+template <typename T> class Scratch {
+public:
+    explicit Scratch(std::size_t n) : data_(new T[n]) {}
+    T* get() const { return data_.get(); }
+
+private:
+    std::unique_ptr<T[]> data_;
+};
+
 // ---- The passes over one kernel set -------------------------------------------------------------------
 
 template <const Kernels* (*kernelSet)()> struct FastPasses {
@@ -105,9 +116,9 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
         // Destination columns go in bands, each finished for all rows before the next: the columns are
         // the lines of this pass, and each band's progress is reported when it is done.
         constexpr int kBand = 512;
-        std::vector<std::uint8_t> spare(3 * static_cast<std::size_t>(std::max(n, count)));
-        std::vector<std::uint8_t> columns((3 * static_cast<std::size_t>(n) + 16) * group);
-        std::vector<std::uint8_t> results(3 * static_cast<std::size_t>(std::min(count, 2 * kBand)) * group);
+        Scratch<std::uint8_t> spare(3 * static_cast<std::size_t>(std::max(n, count)));
+        Scratch<std::uint8_t> columns((3 * static_cast<std::size_t>(n) + 16) * group);
+        Scratch<std::uint8_t> results(3 * static_cast<std::size_t>(std::min(count, 2 * kBand)) * group);
         std::vector<CubicSpan> local(static_cast<std::size_t>(std::min(count, 2 * kBand)));
         std::vector<const std::uint8_t*> in(static_cast<std::size_t>(group));
         std::vector<std::uint8_t*> out(static_cast<std::size_t>(group));
@@ -126,12 +137,11 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
             const std::size_t spanBytes = 3 * static_cast<std::size_t>(hi - lo + 1);
             for (int y = 0; y < height; y += group) {
                 groupRows(src, y, group, static_cast<const std::uint8_t*>(src.back()), in.data());
-                groupRows(dst, y, group, spare.data(), out.data());
+                groupRows(dst, y, group, spare.get(), out.data());
                 k.transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(lo), spanBytes,
-                              columns.data());
-                k.cubicColumns(columns.data(), local.data(), static_cast<std::size_t>(d1 - d0),
-                               results.data());
-                k.transposeOut(results.data(), 3 * static_cast<std::size_t>(d1 - d0), out.data(),
+                              columns.get());
+                k.cubicColumns(columns.get(), local.data(), static_cast<std::size_t>(d1 - d0), results.get());
+                k.transposeOut(results.get(), 3 * static_cast<std::size_t>(d1 - d0), out.data(),
                                3 * static_cast<std::size_t>(d0));
             }
             for (int d = d0; d < d1; ++d)
@@ -180,20 +190,49 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
                 s = e;
             }
         }
+        // The destination pixels go in chunks whose source pixels fill a few hundred bytes of each row,
+        // so that a chunk's transposed columns stay in the first-level cache until they are used.
+        constexpr std::uint32_t kChunkPixels = 256;
+        struct Chunk {
+            std::uint32_t k0, k1, first, last;
+        };
+        std::vector<Chunk> chunks;
+        std::uint32_t widest = 0;
+        for (std::uint32_t k0 = 0; k0 < count;) {
+            const auto lastOf = [&](std::uint32_t k) {
+                return spans[k].wholeEnd + (spans[k].endFraction ? 1 : 0);
+            };
+            const std::uint32_t first = spans[k0].wholeFirst;
+            std::uint32_t k1 = k0 + 1;
+            while (k1 < count && lastOf(k1) - first <= kChunkPixels)
+                ++k1;
+            chunks.push_back({k0, k1, first, lastOf(k1 - 1)});
+            widest = std::max(widest, lastOf(k1 - 1) - first);
+            for (std::uint32_t i = k0; i < k1; ++i) {
+                spans[i].wholeFirst -= first;
+                spans[i].wholeEnd -= first;
+            }
+            k0 = k1;
+        }
         const auto src = sourceRows(source);
         const auto dst = destinationRows(destination);
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
-        std::vector<std::uint8_t> spare(3 * static_cast<std::size_t>(count));
-        std::vector<std::uint8_t> columns((rowBytes + 16) * group);
-        std::vector<std::uint8_t> results(3 * static_cast<std::size_t>(count) * group);
+        Scratch<std::uint8_t> spare(3 * static_cast<std::size_t>(count));
+        Scratch<std::uint8_t> columns((3 * static_cast<std::size_t>(widest) + 16) * group);
+        Scratch<std::uint8_t> results(3 * static_cast<std::size_t>(count) * group);
+        Scratch<std::uint32_t> carry(3 * 32);
         std::vector<const std::uint8_t*> in(static_cast<std::size_t>(group));
         std::vector<std::uint8_t*> out(static_cast<std::size_t>(group));
         for (int y = 0; y < height; y += group) {
             groupRows(src, y, group, static_cast<const std::uint8_t*>(src.back()), in.data());
-            groupRows(dst, y, group, spare.data(), out.data());
-            k.transposeIn(in.data(), rowBytes, 0, rowBytes, columns.data());
-            k.reduceColumns(columns.data(), spans.data(), count, factor, results.data());
-            k.transposeOut(results.data(), 3 * static_cast<std::size_t>(count), out.data(), 0);
+            groupRows(dst, y, group, spare.get(), out.data());
+            for (const Chunk& chunk : chunks) {
+                k.transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(chunk.first),
+                              3 * static_cast<std::size_t>(chunk.last - chunk.first), columns.get());
+                k.reduceColumns(columns.get(), spans.data() + chunk.k0, chunk.k1 - chunk.k0, factor,
+                                results.get() + 3 * static_cast<std::size_t>(chunk.k0) * group, carry.get());
+            }
+            k.transposeOut(results.get(), 3 * static_cast<std::size_t>(count), out.data(), 0);
             reportRows(y, group, height, progress);
         }
     }

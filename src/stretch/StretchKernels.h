@@ -41,8 +41,9 @@ struct Kernels {
 
     // Horizontal passes on transposed columns: pixel j of the group is the 3 * group bytes at
     // columns + 3 * j * group; destination pixel k goes to out + 3 * k * group.
+    // `carry` (3 * 32 words) holds the start cuts from one call to the next along the same rows.
     void (*reduceColumns)(const std::uint8_t* columns, const ReduceSpan* spans, std::size_t count,
-                          std::uint32_t factor, std::uint8_t* out);
+                          std::uint32_t factor, std::uint8_t* out, std::uint32_t* carry);
     void (*cubicColumns)(const std::uint8_t* columns, const CubicSpan* spans, std::size_t count,
                          std::uint8_t* out);
 

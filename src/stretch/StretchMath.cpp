@@ -23,10 +23,21 @@ ExtendedPrecision::ExtendedPrecision() = default;
 ExtendedPrecision::~ExtendedPrecision() = default;
 #endif
 
-namespace {
-// Trunc of the language: toward zero.
-std::int64_t trunc64(long double value) { return static_cast<std::int64_t>(value); }
-} // namespace
+// Trunc of the language: toward zero. Called under ExtendedPrecision, whose rounding to nearest lets
+// fistp give the nearest integer, which is then stepped toward zero where it overshot. (A plain cast
+// would switch the rounding mode twice per conversion, which costs more than all the arithmetic.)
+std::int64_t trunc64(long double value) {
+#if defined(__i386__) || defined(__x86_64__)
+    std::int64_t nearest;
+    asm("fistpll %0" : "=m"(nearest) : "t"(value) : "st");
+    const long double back = static_cast<long double>(nearest);
+    if (value >= 0 && back > value) return nearest - 1;
+    if (value < 0 && back < value) return nearest + 1;
+    return nearest;
+#else
+    return static_cast<std::int64_t>(value);
+#endif
+}
 
 CubicTap cubicTap(std::int32_t n, std::int32_t count, std::int32_t d) {
     // The product (n - 1) * d is exact in 64 bits (and in the extended significand); it only differs from
@@ -61,7 +72,9 @@ CubicWeightSet CubicWeights(long double x, std::int32_t scale) {
     // the extended format in the order written.
     const long double sixth = 1.0L / 6.0L;
     const long double s = static_cast<long double>(scale);
-    const auto weight = [](long double value) { return static_cast<std::int32_t>(value + 0.5L); };
+    const auto weight = [](long double value) {
+        return static_cast<std::int32_t>(stretch::trunc64(value + 0.5L));
+    };
     return {
         weight((x - 1.0L) * (x - 2.0L) * (x - 3.0L) * (-sixth) * s),
         weight((x - 0.0L) * (x - 2.0L) * (x - 3.0L) * 0.5L * s),

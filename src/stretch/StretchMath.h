@@ -27,6 +27,9 @@ private:
     bool changed_ = false;
 };
 
+// Trunc (toward zero) of an extended value. Call under ExtendedPrecision.
+std::int64_t trunc64(long double value);
+
 constexpr std::int32_t kCubicOne = 0x100000;    // 2^20
 constexpr std::uint32_t kWholeWeight = 0x40000; // 2^18
 constexpr std::uint32_t kReduceStart = 0x20000; // half a whole weight

@@ -82,6 +82,29 @@ TEST(CubicWeightsTest, SameResultsWhateverPrecisionTheCallerLeftTheUnitIn) {
 }
 #endif
 
+TEST(TruncTest, CutsTowardZeroWithoutTouchingTheRoundingMode) {
+    ExtendedPrecision precision;
+    const struct {
+        long double value;
+        std::int64_t expected;
+    } cases[] = {{0.0L, 0},
+                 {0.5L, 0},
+                 {0.9999999999L, 0},
+                 {1.0L, 1},
+                 {2.5L, 2},
+                 {3.5L, 3},
+                 {-0.5L, 0},
+                 {-1.5L, -1},
+                 {-2.5L, -2},
+                 {-65535.5L, -65535},
+                 {-65536.0L, -65536},
+                 {1048575.5L, 1048575},
+                 {4294967295.75L, 4294967295LL},
+                 {262143.99999L, 262143}};
+    for (const auto& c : cases)
+        EXPECT_EQ(trunc64(c.value), c.expected) << static_cast<double>(c.value);
+}
+
 TEST(CubicTapTest, EndsLandOnTheEndPixelsAndOnePixelSourcesReadPixelZero) {
     ExtendedPrecision precision;
     const CubicTap first = cubicTap(4, 7, 0);
