@@ -241,21 +241,30 @@ int main(int argc, char** argv) {
         // libvips evaluates lazily: the timed part builds the pipeline and renders it into memory.
         VipsImage* vin =
             vips_image_new_from_memory(source.data(), source.size(), w.width, w.height, 3, VIPS_FORMAT_UCHAR);
-        methods.push_back({w.enlarge() ? "vips-resize-cubic" : "vips-shrink", nothing, [&] {
-                               VipsImage* out = nullptr;
-                               const double hs = static_cast<double>(w.newWidth) / w.width;
-                               const double vs = static_cast<double>(w.newHeight) / w.height;
-                               const int failed = w.enlarge()
-                                                      ? vips_resize(vin, &out, hs, "vscale", vs, "kernel",
-                                                                    VIPS_KERNEL_CUBIC, nullptr)
-                                                      : vips_shrink(vin, &out, 1 / hs, 1 / vs, nullptr);
-                               if (failed) vips_error_exit("vips");
-                               std::size_t size = 0;
-                               void* pixels = vips_image_write_to_memory(out, &size);
-                               sink = size;
-                               g_free(pixels);
-                               g_object_unref(out);
-                           }});
+        // Box shrink (whole factor, then a lanczos3 reduce for the rest) and the general resize with a
+        // linear kernel for reductions; the cubic resize for enlargements.
+        const auto vipsMethod = [&](const char* method, bool shrink, VipsKernel kernel) {
+            methods.push_back({method, nothing, [&, shrink, kernel] {
+                                   VipsImage* out = nullptr;
+                                   const double hs = static_cast<double>(w.newWidth) / w.width;
+                                   const double vs = static_cast<double>(w.newHeight) / w.height;
+                                   const int failed = shrink ? vips_shrink(vin, &out, 1 / hs, 1 / vs, nullptr)
+                                                             : vips_resize(vin, &out, hs, "vscale", vs,
+                                                                           "kernel", kernel, nullptr);
+                                   if (failed) vips_error_exit("vips");
+                                   std::size_t size = 0;
+                                   void* pixels = vips_image_write_to_memory(out, &size);
+                                   sink = size;
+                                   g_free(pixels);
+                                   g_object_unref(out);
+                               }});
+        };
+        if (w.enlarge()) {
+            vipsMethod("vips-resize-cubic", false, VIPS_KERNEL_CUBIC);
+        } else {
+            vipsMethod("vips-shrink", true, VIPS_KERNEL_LINEAR);
+            vipsMethod("vips-resize-linear", false, VIPS_KERNEL_LINEAR);
+        }
 #endif
 #if BENCH_MAGICK
         MagickWand* wand = NewMagickWand();

@@ -35,6 +35,20 @@ struct Ops {
     static V hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
     static V lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     static V hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V lo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+    static V hi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+    static V lo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+    static V hi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+    // 16 bytes of rows i and i + 16 at offset q, in the low and high lane.
+    static V loadRows(const std::uint8_t* const* rows, int i, std::size_t q) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i] + q));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i + 16] + q));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+    static void storeRows(std::uint8_t* const* rows, int i, std::size_t q, V v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[i] + q), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[i + 16] + q), _mm256_extracti128_si256(v, 1));
+    }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }

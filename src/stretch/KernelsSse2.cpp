@@ -39,6 +39,13 @@ struct Ops {
     static V hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
     static V lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static V lo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
+    static V hi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
+    static V lo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
+    static V hi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
+    // 16 bytes of row i at offset q.
+    static V loadRows(const std::uint8_t* const* rows, int i, std::size_t q) { return load(rows[i] + q); }
+    static void storeRows(std::uint8_t* const* rows, int i, std::size_t q, V v) { store(rows[i] + q, v); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V sub32(V a, V b) { return _mm_sub_epi32(a, b); }
