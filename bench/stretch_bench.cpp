@@ -6,6 +6,7 @@
 //   tolmarin-bench [--raw DIR] [--seconds S] [--only WORKLOAD]
 //     --raw DIR    also write each source picture to DIR/<w>x<h>.bgr (packed rows, blue green red)
 //     --seconds S  time spent per workload and method, about (default 1.5)
+//     --peers 0    leave the other libraries out (ours and the floors only)
 #include <immintrin.h>
 
 #include <algorithm>
@@ -168,6 +169,7 @@ void measure(const Workload& w, std::vector<Method>& methods) {
 
 int main(int argc, char** argv) {
     std::string rawDir, only;
+    bool peers = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--raw")
@@ -176,6 +178,8 @@ int main(int argc, char** argv) {
             seconds = std::stod(argv[i + 1]);
         else if (arg == "--only")
             only = argv[i + 1];
+        else if (arg == "--peers")
+            peers = std::string(argv[i + 1]) != "0";
     }
 #if BENCH_VIPS
     if (VIPS_INIT(argv[0])) return 1;
@@ -228,6 +232,7 @@ int main(int argc, char** argv) {
                            [&] { tolmarin::StretchGraphic(&working, w.newWidth, w.newHeight); }});
         methods.push_back({"tolmarin-plain", [&] { working = master; },
                            [&] { tolmarin::plain::StretchGraphic(&working, w.newWidth, w.newHeight); }});
+        const std::size_t ours = methods.size();
 #if BENCH_STB
         methods.push_back({w.enlarge() ? "stb-catmullrom" : "stb-box", nothing, [&] {
                                stbir_resize_uint8_generic(
@@ -280,6 +285,7 @@ int main(int argc, char** argv) {
                                                  w.enlarge() ? CatromFilter : BoxFilter, 1.0);
                            }});
 #endif
+        if (!peers) methods.resize(ours);
         measure(w, methods);
 #if BENCH_MAGICK
         if (copy) DestroyMagickWand(copy);
