@@ -31,7 +31,8 @@ public:
 
     PixelFormat pixelFormat() const { return format_; }
     // Converts the pixels to the new format. To pf24bit from any format: every pixel becomes its colour
-    // as blue, green, red bytes. Other conversions are not needed by the program.
+    // as blue, green, red bytes, and the palette is released (a palette index past its end is black).
+    // An empty bitmap takes any format (nothing to convert); other conversions throw Error.
     void setPixelFormat(PixelFormat format);
 
     const std::vector<PaletteEntry>& palette() const { return palette_; }

@@ -1,0 +1,106 @@
+#include "graphics/Picture.h"
+
+#include "graphics/BmpDecoder.h"
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tolmarin {
+
+namespace {
+
+// The extension of the path's last component, without its dot; nullopt when that has no dot.
+// Walks whole characters: a trail byte that looks like '.' or '\' is neither.
+std::optional<std::string> extensionOf(const std::string& path) {
+    const CodePage& codePage = systemCodePage();
+    std::optional<std::size_t> dot;
+    for (std::size_t pos = 0; pos < path.size();) {
+        const std::size_t next = codePage.next(path, pos);
+        if (next == pos + 1) {
+            const char c = path[pos];
+            if (c == '.')
+                dot = pos;
+            else if (c == '\\' || c == '/' || c == ':')
+                dot.reset();
+        }
+        pos = next;
+    }
+    if (!dot) return std::nullopt;
+    return path.substr(*dot + 1);
+}
+
+std::uint32_t u16(std::string_view bytes, std::size_t offset) {
+    return static_cast<unsigned char>(bytes[offset]) | (static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+std::uint32_t u32(std::string_view bytes, std::size_t offset) {
+    return u16(bytes, offset) | (u16(bytes, offset + 2) << 16);
+}
+
+bool isIcon(std::string_view bytes) {
+    if (bytes.size() < 6 || u16(bytes, 0) != 0 || u16(bytes, 2) != 1) return false;
+    const std::uint64_t count = u16(bytes, 4);
+    const std::uint64_t directoryEnd = 6 + 16 * count;
+    if (count == 0 || directoryEnd > bytes.size()) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::size_t entry = static_cast<std::size_t>(6 + 16 * i);
+        const std::uint64_t size = u32(bytes, entry + 8), offset = u32(bytes, entry + 12);
+        if (size == 0 || offset < directoryEnd || offset + size > bytes.size()) return false;
+    }
+    return true;
+}
+
+// An enhanced metafile: its first record is the header (type 1) with the signature " EMF", and the
+// sizes it gives for itself and the whole metafile lie within the file.
+bool isEnhancedMetafile(std::string_view bytes) {
+    constexpr std::size_t kMinHeader = 88;
+    if (bytes.size() < kMinHeader || u32(bytes, 0) != 1 || u32(bytes, 40) != 0x464D4520) return false;
+    const std::uint32_t headerSize = u32(bytes, 4), totalSize = u32(bytes, 48);
+    return headerSize >= kMinHeader && headerSize <= totalSize && totalSize <= bytes.size();
+}
+
+// A Windows metafile, with or without the placeable header before its own header.
+bool isWindowsMetafile(std::string_view bytes) {
+    std::size_t start = 0;
+    if (bytes.size() >= 4 && u32(bytes, 0) == 0x9AC6CDD7) start = 22;
+    if (bytes.size() < start + 18) return false;
+    const std::uint32_t type = u16(bytes, start), headerWords = u16(bytes, start + 2);
+    const std::uint32_t version = u16(bytes, start + 4);
+    const std::uint64_t words = u32(bytes, start + 6);
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300) &&
+           words >= 9 && 2 * words <= bytes.size() - start;
+}
+
+} // namespace
+
+PictureKind pictureKindOf(const std::string& path) {
+    const std::optional<std::string> extension = extensionOf(path);
+    if (!extension || extension->empty()) throw Error(ansi("画像ファイルに拡張子がありません"));
+    const CodePage& codePage = systemCodePage();
+    if (codePage.sameText(*extension, "bmp")) return PictureKind::Bitmap;
+    if (codePage.sameText(*extension, "ico")) return PictureKind::Icon;
+    if (codePage.sameText(*extension, "emf") || codePage.sameText(*extension, "wmf"))
+        return PictureKind::Metafile;
+    throw Error(formatMessage(ansi("この種類の画像ファイルは表示できません (.%s)"), *extension));
+}
+
+Picture loadPictureFromBytes(const std::string& path, std::string_view bytes) {
+    Picture picture;
+    picture.kind = pictureKindOf(path);
+    switch (picture.kind) {
+    case PictureKind::Bitmap: picture.bitmap = decodeBmp(bytes); break;
+    case PictureKind::Icon:
+        if (!isIcon(bytes)) throw Error(ansi("アイコン画像が正しくありません"));
+        break;
+    case PictureKind::Metafile:
+        // Either extension takes either kind of metafile: both load as the same picture.
+        if (!isEnhancedMetafile(bytes) && !isWindowsMetafile(bytes))
+            throw Error(ansi("メタファイル画像が正しくありません"));
+        break;
+    case PictureKind::None: break;
+    }
+    return picture;
+}
+
+} // namespace tolmarin

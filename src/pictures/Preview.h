@@ -1,0 +1,41 @@
+#pragma once
+// The preview boxes of the desktop and toolbar pages: the selected picture at its own size, or shrunk
+// in memory, keeping its proportions, until it fits the box.
+#include "graphics/Bitmap.h"
+
+#include <string>
+
+namespace tolmarin {
+
+class FileSystem;
+
+// What a preview box offers: its current extents, into which a picture must fit, and what it shows.
+// The box draws its bitmap at the bitmap's own size from its top-left corner.
+class PreviewBox {
+public:
+    virtual ~PreviewBox() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual void clear() = 0;                  // shows nothing
+    virtual void setBitmap(Bitmap bitmap) = 0; // shows this bitmap instead of what it showed
+};
+
+struct PreviewSize {
+    int width = 0;
+    int height = 0;
+    bool shrink = false; // false: the bitmap fits and is shown as it is
+};
+
+// The extents at which a bitmap is shown in a box. A bitmap no larger than the box keeps its own; a
+// larger one is scaled by the smaller of the two axis ratios, each rounded to single precision, and
+// its extents truncated (never below one pixel).
+PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxHeight);
+
+// Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
+// not exist clears the box. An icon or a metafile clears it too (only bitmaps are previewed). A bitmap
+// that fits is shown as loaded, keeping its pixel format and palette; a larger one is shrunk by
+// StretchGraphic to the fitted size (and so becomes 24-bit) and then shown. Errors from reading,
+// decoding or shrinking propagate, and the box keeps what it showed before.
+void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files);
+
+} // namespace tolmarin

@@ -1,0 +1,156 @@
+#include "settings/IniFile.h"
+
+#include "platform/CodePage.h"
+#include "platform/Text.h"
+
+#include <string>
+#include <utility>
+
+namespace tolmarin {
+
+namespace {
+
+// Removes blanks, tabs and control characters (codes 0 to 32) at both ends. Only characters of their own
+// count: no code page has such a byte as the second byte of a character, and when broken text puts one
+// after a lead byte it stays with that byte, so a stripped text never ends in a lone lead byte that
+// would swallow a following "]" or "=" when the image is written and read again.
+std::string_view strip(std::string_view text, const CodePage& cp) {
+    std::size_t begin = 0;
+    while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    text.remove_prefix(begin);
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t after = cp.next(text, pos);
+        if (after != pos + 1 || static_cast<unsigned char>(text[pos]) > 32) end = after;
+        pos = after;
+    }
+    return text.substr(0, end);
+}
+
+// Offset of the first "=" standing as a character of its own, or npos.
+std::size_t findEquals(std::string_view text, const CodePage& cp) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t after = cp.next(text, pos);
+        if (after == pos + 1 && text[pos] == '=') return pos;
+        pos = after;
+    }
+    return std::string_view::npos;
+}
+
+bool isSectionLine(std::string_view line, const CodePage& cp) {
+    if (line.size() < 2 || line.front() != '[') return false;
+    const std::size_t last = cp.lastCharStart(line);
+    return last == line.size() - 1 && line[last] == ']';
+}
+
+} // namespace
+
+IniFile::IniFile() : IniFile(systemCodePage()) {}
+IniFile::IniFile(const CodePage& cp) : cp_(&cp) {}
+IniFile::IniFile(std::string_view text) : IniFile(text, systemCodePage()) {}
+IniFile::IniFile(std::string_view text, const CodePage& cp) : cp_(&cp) { parse(text); }
+
+void IniFile::parse(std::string_view text) {
+    // A NUL byte ends the whole text.
+    text = text.substr(0, text.find('\0'));
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // A line ends at CR LF, a lone CR or a lone LF.
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = strip(text.substr(pos, end - pos), *cp_);
+        pos = end;
+        if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+
+        if (line.empty() || line.front() == ';') continue;
+        if (isSectionLine(line, *cp_)) {
+            sections_.push_back(Section{std::string(strip(line.substr(1, line.size() - 2), *cp_)), {}});
+            continue;
+        }
+        if (sections_.empty()) continue;
+        const std::size_t equals = findEquals(line, *cp_);
+        if (equals == std::string_view::npos) {
+            sections_.back().lines.push_back(Line{false, {}, std::string(line)});
+        } else {
+            sections_.back().lines.push_back(Line{true, std::string(strip(line.substr(0, equals), *cp_)),
+                                                  std::string(strip(line.substr(equals + 1), *cp_))});
+        }
+    }
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view name) const {
+    const std::string wanted = cp_->upper(name);
+    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it)
+        if (cp_->upper(it->name) == wanted) return &*it;
+    return nullptr;
+}
+
+IniFile::Section* IniFile::findSection(std::string_view name) {
+    return const_cast<Section*>(std::as_const(*this).findSection(name));
+}
+
+const IniFile::Line* IniFile::findKey(const Section& section, std::string_view key) const {
+    const std::string wanted = cp_->upper(key);
+    for (auto it = section.lines.rbegin(); it != section.lines.rend(); ++it)
+        if (it->isKey && cp_->upper(it->key) == wanted) return &*it;
+    return nullptr;
+}
+
+IniFile::Line* IniFile::findKey(Section& section, std::string_view key) {
+    return const_cast<Line*>(std::as_const(*this).findKey(section, key));
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    if (const Section* s = findSection(section))
+        if (const Line* line = findKey(*s, key)) return line->value;
+    return std::string(def);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+    return tryStrToInt(ReadString(section, key, "")).value_or(def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Section* s = findSection(section);
+    if (!s) s = &sections_.emplace_back(Section{std::string(section), {}});
+    if (Line* line = findKey(*s, key)) {
+        line->key = key;
+        line->value = value;
+    } else {
+        s->lines.push_back(Line{true, std::string(key), std::string(value)});
+    }
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::text() const {
+    std::string out;
+    for (const Section& section : sections_) {
+        out += '[';
+        out += section.name;
+        out += "]\r\n";
+        for (const Line& line : section.lines) {
+            if (line.isKey) {
+                out += line.key;
+                out += '=';
+            }
+            out += line.value;
+            out += "\r\n";
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace tolmarin

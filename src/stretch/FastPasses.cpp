@@ -1,0 +1,309 @@
+#include "stretch/FastPasses.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "stretch/StretchMath.h"
+
+namespace tolmarin {
+
+namespace stretch {
+
+namespace {
+
+bool processorHasSse2() {
+#if defined(__x86_64__)
+    return true;
+#elif defined(__i386__)
+    return __builtin_cpu_supports("sse2");
+#else
+    return false;
+#endif
+}
+
+bool processorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return avx2Kernels() != nullptr && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const Kernels* kernelsFor(StretchKernel kernel) {
+    switch (kernel) {
+    case StretchKernel::sse2: return processorHasSse2() ? sse2Kernels() : nullptr;
+    case StretchKernel::avx2: return processorHasAvx2() ? avx2Kernels() : nullptr;
+    case StretchKernel::plain: break;
+    }
+    return nullptr;
+}
+
+CubicSpan cubicSpan(std::int32_t n, std::int32_t count, std::int32_t d) {
+    const CubicTap tap = cubicTap(n, count, d);
+    CubicSpan span{};
+    for (int i = 0; i < 4; ++i)
+        span.taps[i] = static_cast<std::uint32_t>(std::clamp(tap.first + i, 0, n - 1));
+    const auto high = [&](int i) { return tap.weights[i] >> 10; };
+    const auto low = [&](int i) { return tap.weights[i] & 1023; };
+    const auto pair = [](std::int32_t first, std::int32_t second) {
+        return static_cast<std::int32_t>((static_cast<std::uint32_t>(second) << 16) |
+                                         (static_cast<std::uint32_t>(first) & 0xFFFFu));
+    };
+    span.high01 = pair(high(0), high(1));
+    span.high23 = pair(high(2), high(3));
+    span.low01 = pair(low(0), low(1));
+    span.low23 = pair(low(2), low(3));
+    return span;
+}
+
+std::vector<CubicSpan> cubicSpans(std::int32_t n, std::int32_t count) {
+    std::vector<CubicSpan> spans(static_cast<std::size_t>(count));
+    ExtendedPrecision precision;
+    for (std::int32_t d = 0; d < count; ++d)
+        spans[static_cast<std::size_t>(d)] = cubicSpan(n, count, d);
+    return spans;
+}
+
+ReduceSpan reduceSpan(Boundary s, Boundary e) {
+    // A start fraction of 2^18 leaves the start pixel wholly to the destination pixel before.
+    const bool startSkipped = s.fraction == kWholeWeight;
+    return ReduceSpan{startSkipped ? s.index + 1 : s.index, e.index, e.fraction,
+                      (s.fraction != 0 && !startSkipped) ? 1u : 0u};
+}
+
+// The G rows of a horizontal group starting at row `first`: rows past the end of the picture repeat the
+// last one when read, and go to a scratch row when written.
+template <typename Row>
+void groupRows(const std::vector<Row>& rows, int first, int group, Row spare, Row* out) {
+    const int height = static_cast<int>(rows.size());
+    for (int r = 0; r < group; ++r) {
+        out[r] = first + r < height ? rows[static_cast<std::size_t>(first + r)] : spare;
+    }
+}
+
+void reportRows(int first, int group, int height, TStretchProgress progress) {
+    for (int y = first; y < std::min(first + group, height); ++y)
+        ReportProgress(linePercent(0, y, height), progress);
+}
+
+// A buffer the kernels fill before reading: left uninitialised.
+template <typename T> class Scratch {
+public:
+    explicit Scratch(std::size_t n) : data_(new T[n]) {}
+    T* get() const { return data_.get(); }
+
+private:
+    std::unique_ptr<T[]> data_;
+};
+
+// ---- The passes over one kernel set -------------------------------------------------------------------
+
+template <const Kernels* (*kernelSet)()> struct FastPasses {
+    static void enlargeHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
+        checkPassShape(source, destination, Axis::horizontal, Direction::enlarge);
+        const int n = source.width(), count = destination.width(), height = source.height();
+        // The transpositions move 16 bytes at a time: rows under 6 pixels take the plain way.
+        if (n < 6 || count < 6) return plain::EnlargeHorizontal(source, destination, progress);
+        const Kernels& k = *kernelSet();
+        const int group = k.group;
+        ReportProgress(0, progress);
+        const auto spans = cubicSpans(n, count);
+        const auto src = sourceRows(source);
+        const auto dst = destinationRows(destination);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
+
+        // Destination columns go in bands, each finished for all rows before the next: the columns are
+        // the lines of this pass, and each band's progress is reported when it is done.
+        constexpr int kBand = 512;
+        Scratch<std::uint8_t> spare(3 * static_cast<std::size_t>(std::max(n, count)));
+        Scratch<std::uint8_t> columns((3 * static_cast<std::size_t>(n) + 16) * group);
+        Scratch<std::uint8_t> results(3 * static_cast<std::size_t>(std::min(count, 2 * kBand)) * group);
+        std::vector<CubicSpan> local(static_cast<std::size_t>(std::min(count, 2 * kBand)));
+        std::vector<const std::uint8_t*> in(static_cast<std::size_t>(group));
+        std::vector<std::uint8_t*> out(static_cast<std::size_t>(group));
+        for (int d0 = 0; d0 < count;) {
+            // The last band keeps at least 6 columns (16 bytes) for the transposition back.
+            int d1 = std::min(d0 + kBand, count);
+            if (count - d1 < 6) d1 = count;
+            const std::uint32_t lo = spans[static_cast<std::size_t>(d0)].taps[0];
+            const std::uint32_t hi = spans[static_cast<std::size_t>(d1 - 1)].taps[3];
+            for (int d = d0; d < d1; ++d) {
+                CubicSpan span = spans[static_cast<std::size_t>(d)];
+                for (auto& tap : span.taps)
+                    tap -= lo;
+                local[static_cast<std::size_t>(d - d0)] = span;
+            }
+            const std::size_t spanBytes = 3 * static_cast<std::size_t>(hi - lo + 1);
+            for (int y = 0; y < height; y += group) {
+                groupRows(src, y, group, static_cast<const std::uint8_t*>(src.back()), in.data());
+                groupRows(dst, y, group, spare.get(), out.data());
+                k.transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(lo), spanBytes,
+                              columns.get());
+                k.cubicColumns(columns.get(), local.data(), static_cast<std::size_t>(d1 - d0), results.get());
+                k.transposeOut(results.get(), 3 * static_cast<std::size_t>(d1 - d0), out.data(),
+                               3 * static_cast<std::size_t>(d0));
+            }
+            for (int d = d0; d < d1; ++d)
+                ReportProgress(linePercent(0, d, count), progress);
+            d0 = d1;
+        }
+    }
+
+    static void enlargeVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
+        checkPassShape(source, destination, Axis::vertical, Direction::enlarge);
+        const Kernels& k = *kernelSet();
+        const int n = source.height(), count = destination.height();
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(source.width());
+        ReportProgress(50, progress);
+        const auto src = sourceRows(source);
+        const auto spans = cubicSpans(n, count);
+        for (int d = 0; d < count; ++d) {
+            const CubicSpan& span = spans[static_cast<std::size_t>(d)];
+            const std::uint8_t* rows[4];
+            for (int i = 0; i < 4; ++i)
+                rows[i] = src[span.taps[i]];
+            k.cubicRow(destination.scanLine(d), rows, span, rowBytes);
+            ReportProgress(linePercent(50, d, count), progress);
+        }
+    }
+
+    static void reduceHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
+        checkPassShape(source, destination, Axis::horizontal, Direction::reduce);
+        const std::uint32_t n = source.width(), count = destination.width();
+        const int height = source.height();
+        if (!reductionFitsNarrow(n, count) || count < 6) {
+            return plain::ReduceHorizontal(source, destination, progress);
+        }
+        const Kernels& k = *kernelSet();
+        const int group = k.group;
+        ReportProgress(0, progress);
+        std::uint32_t factor;
+        std::vector<ReduceSpan> spans(count);
+        {
+            ExtendedPrecision precision;
+            factor = reductionFactor(n, count);
+            Boundary s{0, 0};
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const Boundary e = reductionBoundary(n, count, i + 1);
+                spans[i] = reduceSpan(s, e);
+                s = e;
+            }
+        }
+        // The destination pixels go in chunks whose source pixels fill a few hundred bytes of each row,
+        // so that a chunk's transposed columns stay in the first-level cache until they are used.
+        constexpr std::uint32_t kChunkPixels = 256;
+        struct Chunk {
+            std::uint32_t k0, k1, first, last;
+        };
+        std::vector<Chunk> chunks;
+        std::uint32_t widest = 0;
+        for (std::uint32_t k0 = 0; k0 < count;) {
+            const auto lastOf = [&](std::uint32_t k) {
+                return spans[k].wholeEnd + (spans[k].endFraction ? 1 : 0);
+            };
+            const std::uint32_t first = spans[k0].wholeFirst;
+            std::uint32_t k1 = k0 + 1;
+            while (k1 < count && lastOf(k1) - first <= kChunkPixels)
+                ++k1;
+            chunks.push_back({k0, k1, first, lastOf(k1 - 1)});
+            widest = std::max(widest, lastOf(k1 - 1) - first);
+            for (std::uint32_t i = k0; i < k1; ++i) {
+                spans[i].wholeFirst -= first;
+                spans[i].wholeEnd -= first;
+            }
+            k0 = k1;
+        }
+        const auto src = sourceRows(source);
+        const auto dst = destinationRows(destination);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
+        Scratch<std::uint8_t> spare(3 * static_cast<std::size_t>(count));
+        Scratch<std::uint8_t> columns((3 * static_cast<std::size_t>(widest) + 16) * group);
+        Scratch<std::uint8_t> results(3 * static_cast<std::size_t>(count) * group);
+        Scratch<std::uint32_t> carry(3 * 32);
+        std::vector<const std::uint8_t*> in(static_cast<std::size_t>(group));
+        std::vector<std::uint8_t*> out(static_cast<std::size_t>(group));
+        for (int y = 0; y < height; y += group) {
+            groupRows(src, y, group, static_cast<const std::uint8_t*>(src.back()), in.data());
+            groupRows(dst, y, group, spare.get(), out.data());
+            for (const Chunk& chunk : chunks) {
+                k.transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(chunk.first),
+                              3 * static_cast<std::size_t>(chunk.last - chunk.first), columns.get());
+                k.reduceColumns(columns.get(), spans.data() + chunk.k0, chunk.k1 - chunk.k0, factor,
+                                results.get() + 3 * static_cast<std::size_t>(chunk.k0) * group, carry.get());
+            }
+            k.transposeOut(results.get(), 3 * static_cast<std::size_t>(count), out.data(), 0);
+            reportRows(y, group, height, progress);
+        }
+    }
+
+    static void reduceVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
+        checkPassShape(source, destination, Axis::vertical, Direction::reduce);
+        const std::uint32_t n = source.height(), count = destination.height();
+        if (!reductionFitsNarrow(n, count)) return plain::ReduceVertical(source, destination, progress);
+        const Kernels& k = *kernelSet();
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(source.width());
+        ReportProgress(0, progress);
+        const auto src = sourceRows(source);
+        std::uint32_t factor;
+        {
+            ExtendedPrecision precision;
+            factor = reductionFactor(n, count);
+        }
+        std::vector<std::uint16_t> sums(paddedCount(rowBytes));
+        std::vector<std::uint32_t> startCut(paddedCount(rowBytes)), endProducts(paddedCount(rowBytes));
+        Boundary s{0, 0};
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Boundary e;
+            {
+                ExtendedPrecision precision;
+                e = reductionBoundary(n, count, i + 1);
+            }
+            const ReduceSpan span = reduceSpan(s, e);
+            if (span.wholeFirst == span.wholeEnd) std::fill(sums.begin(), sums.end(), 0);
+            for (std::uint32_t j = span.wholeFirst; j < span.wholeEnd; ++j) {
+                k.sumRow(sums.data(), src[j], rowBytes, j == span.wholeFirst);
+            }
+            if (span.endFraction)
+                k.productRow(endProducts.data(), src[span.wholeEnd], span.endFraction, rowBytes);
+            k.finishRow(destination.scanLine(static_cast<int>(i)), sums.data(),
+                        span.subtractStart ? startCut.data() : nullptr,
+                        span.endFraction ? endProducts.data() : nullptr, factor, rowBytes);
+            if (span.endFraction) std::swap(startCut, endProducts);
+            ReportProgress(linePercent(50, i, count), progress);
+            s = e;
+        }
+    }
+
+    static constexpr PassSet passes{enlargeHorizontal, enlargeVertical, reduceHorizontal, reduceVertical};
+};
+
+const PassSet plainPasses{plain::EnlargeHorizontal, plain::EnlargeVertical, plain::ReduceHorizontal,
+                          plain::ReduceVertical};
+
+} // namespace
+
+const PassSet& fastPasses(StretchKernel kernel) {
+    if (kernelsFor(kernel) == nullptr) return plainPasses;
+    switch (kernel) {
+    case StretchKernel::sse2: return FastPasses<sse2Kernels>::passes;
+    case StretchKernel::avx2: return FastPasses<avx2Kernels>::passes;
+    case StretchKernel::plain: break;
+    }
+    return plainPasses;
+}
+
+} // namespace stretch
+
+bool stretchKernelAvailable(StretchKernel kernel) {
+    return kernel == StretchKernel::plain || stretch::kernelsFor(kernel) != nullptr;
+}
+
+StretchKernel bestStretchKernel() {
+    static const StretchKernel best = stretchKernelAvailable(StretchKernel::avx2)   ? StretchKernel::avx2
+                                      : stretchKernelAvailable(StretchKernel::sse2) ? StretchKernel::sse2
+                                                                                    : StretchKernel::plain;
+    return best;
+}
+
+} // namespace tolmarin

@@ -1,0 +1,68 @@
+#pragma once
+// The vector kernels of the fast passes and the per-axis tables they read. This header is included by
+// the translation units compiled for one instruction set each, so it pulls in no library templates:
+// those units must not emit code that other units could end up sharing.
+#include <cstddef>
+#include <cstdint>
+
+namespace tolmarin::stretch {
+
+// One destination pixel of a reduction of at most 64 source pixels. Its sum is
+//   0x20000 + (sum of levels j in [wholeFirst, wholeEnd)) * 2^18 - startCut + endFraction * level(wholeEnd)
+// where startCut, the part of pixel wholeFirst that belongs to the pixel before, is that pixel's end
+// product (startFraction * level(wholeFirst)) when subtractStart is set. A start pixel whose weight is
+// 0 is left out of the whole range, and an end fraction of 0 reads nothing.
+struct ReduceSpan {
+    std::uint32_t wholeFirst;
+    std::uint32_t wholeEnd;
+    std::uint32_t endFraction;
+    std::uint32_t subtractStart;
+};
+
+// One destination pixel of a cubic pass: the four taps, clamped, and the weights split for 16-bit
+// multiply-adds: high = w >> 10 (signed), low = w & 1023, packed in pairs (tap 0 in the low half).
+struct CubicSpan {
+    std::uint32_t taps[4];
+    std::int32_t high01, high23, low01, low23;
+};
+
+// A kernel set for one instruction set. Buffers of 16-bit sums and 32-bit products are laid out in the
+// kernels' own lane order and padded to a whole number of vectors (`paddedCount`).
+struct Kernels {
+    int group; // rows per horizontal group
+
+    // out[(b - begin) * group + r] = rows[r][b] for b in [begin, begin + count); rowBytes >= 16. May write
+    // up to 16 columns past the end of `out`'s range.
+    void (*transposeIn)(const std::uint8_t* const* rows, std::size_t rowBytes, std::size_t begin,
+                        std::size_t count, std::uint8_t* out);
+    // rows[r][begin + i] = in[i * group + r] for i in [0, count); count >= 16.
+    void (*transposeOut)(const std::uint8_t* in, std::size_t count, std::uint8_t* const* rows,
+                         std::size_t begin);
+
+    // Horizontal passes on transposed columns: pixel j of the group is the 3 * group bytes at
+    // columns + 3 * j * group; destination pixel k goes to out + 3 * k * group.
+    // `carry` (3 * 32 words) holds the start cuts from one call to the next along the same rows.
+    void (*reduceColumns)(const std::uint8_t* columns, const ReduceSpan* spans, std::size_t count,
+                          std::uint32_t factor, std::uint8_t* out, std::uint32_t* carry);
+    void (*cubicColumns)(const std::uint8_t* columns, const CubicSpan* spans, std::size_t count,
+                         std::uint8_t* out);
+
+    // Vertical passes on rows of n bytes.
+    void (*cubicRow)(std::uint8_t* out, const std::uint8_t* const* rows, const CubicSpan& span,
+                     std::size_t n);
+    // sums = row (first) or sums += row, as 16-bit lanes.
+    void (*sumRow)(std::uint16_t* sums, const std::uint8_t* row, std::size_t n, bool first);
+    // products = row * fraction, as 32-bit lanes.
+    void (*productRow)(std::uint32_t* products, const std::uint8_t* row, std::uint32_t fraction,
+                       std::size_t n);
+    // out = ((0x20000 + sums * 2^18 - startCut + endProducts) * factor) >> 40; null cuts count as 0.
+    void (*finishRow)(std::uint8_t* out, const std::uint16_t* sums, const std::uint32_t* startCut,
+                      const std::uint32_t* endProducts, std::uint32_t factor, std::size_t n);
+};
+
+inline std::size_t paddedCount(std::size_t n) { return (n + 31) / 32 * 32; }
+
+const Kernels* sse2Kernels();
+const Kernels* avx2Kernels(); // null where the build has none
+
+} // namespace tolmarin::stretch

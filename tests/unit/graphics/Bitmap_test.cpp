@@ -1,0 +1,59 @@
+#include "graphics/Bitmap.h"
+
+#include "platform/Error.h"
+
+#include <gtest/gtest.h>
+
+namespace tolmarin {
+namespace {
+
+TEST(BitmapTest, EmptyBitmapTakesAnyFormat) {
+    Bitmap bitmap;
+    bitmap.setPixelFormat(PixelFormat::pf4bit);
+    bitmap.setSize(5, 2);
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pf4bit);
+    EXPECT_EQ(bitmap.stride(), 4u);
+}
+
+TEST(BitmapTest, ConvertsTo24BitAndDropsThePalette) {
+    Bitmap bitmap;
+    bitmap.setPixelFormat(PixelFormat::pf1bit);
+    bitmap.setSize(9, 1);
+    bitmap.setPalette({{1, 2, 3, 0}, {4, 5, 6, 0}});
+    bitmap.scanLine(0)[1] = 0x80; // pixel 8, in the second byte
+    bitmap.setPixelFormat(PixelFormat::pf24bit);
+
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pf24bit);
+    EXPECT_TRUE(bitmap.palette().empty());
+    EXPECT_EQ(bitmap.stride(), 28u);
+    const std::uint8_t* row = bitmap.scanLine(0);
+    EXPECT_EQ(std::vector<int>(row + 21, row + 27), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(BitmapTest, SixteenBitsFollowTheMasks) {
+    Bitmap bitmap;
+    bitmap.setPixelFormat(PixelFormat::pf16bit);
+    bitmap.setSize(1, 1);
+    bitmap.redMask = 0x000F; // a 4-4-4 layout with red lowest
+    bitmap.greenMask = 0x00F0;
+    bitmap.blueMask = 0x0F00;
+    bitmap.scanLine(0)[0] = 0x8F; // red 15, green 8
+    bitmap.scanLine(0)[1] = 0x01; // blue 1
+    bitmap.setPixelFormat(PixelFormat::pf24bit);
+    const std::uint8_t* pixel = bitmap.scanLine(0);
+    EXPECT_EQ(pixel[0], 17);  // blue
+    EXPECT_EQ(pixel[1], 136); // green
+    EXPECT_EQ(pixel[2], 255); // red
+}
+
+TEST(BitmapTest, OnlyConvertsTo24Bit) {
+    Bitmap bitmap;
+    bitmap.setSize(2, 2);
+    EXPECT_THROW(bitmap.setPixelFormat(PixelFormat::pf8bit), Error);
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pf24bit);
+    bitmap.setPixelFormat(PixelFormat::pf24bit); // already there: nothing to do
+    EXPECT_EQ(bitmap.width(), 2);
+}
+
+} // namespace
+} // namespace tolmarin

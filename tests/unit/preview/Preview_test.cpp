@@ -1,0 +1,214 @@
+#include "pictures/Preview.h"
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "unit/graphics/BmpWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace tolmarin {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(FitPreviewTest, ShrinksByTheSmallerSinglePrecisionRatio) {
+    const struct {
+        int width, height, boxWidth, boxHeight, fittedWidth, fittedHeight;
+    } cases[] = {
+        {1600, 1200, 208, 156, 207, 155},
+        {1600, 1200, 297, 149, 198, 149},
+        {1024, 768, 208, 156, 208, 156},
+        {1024, 768, 297, 149, 198, 149},
+        {800, 600, 208, 156, 207, 155},
+        {800, 600, 297, 149, 198, 149},
+        {1920, 1080, 208, 156, 208, 117},
+        {1920, 1080, 297, 149, 264, 149},
+        {300, 100, 208, 156, 207, 69},
+        {300, 100, 297, 149, 297, 99},
+        {100, 300, 208, 156, 51, 155},
+        {100, 300, 297, 149, 49, 149},
+        {209, 156, 208, 156, 207, 155},
+        {2000, 20, 297, 149, 296, 2},
+        {208, 157, 208, 156, 206, 156},
+        // So thin that an extent truncates to nothing: one pixel is kept.
+        {10000, 10, 208, 156, 208, 1},
+        {10, 10000, 208, 156, 1, 155},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " in " << c.boxWidth << "x" << c.boxHeight);
+        const PreviewSize size = fitPreview(c.width, c.height, c.boxWidth, c.boxHeight);
+        EXPECT_TRUE(size.shrink);
+        EXPECT_EQ(size.width, c.fittedWidth);
+        EXPECT_EQ(size.height, c.fittedHeight);
+    }
+}
+
+TEST(FitPreviewTest, APictureThatFitsKeepsItsSize) {
+    const std::pair<int, int> sizes[] = {{208, 156}, {1, 1}, {208, 1}, {1, 156}};
+    for (auto [width, height] : sizes) {
+        const PreviewSize size = fitPreview(width, height, 208, 156);
+        EXPECT_FALSE(size.shrink);
+        EXPECT_EQ(size.width, width);
+        EXPECT_EQ(size.height, height);
+    }
+    EXPECT_FALSE(fitPreview(0, 0, 208, 156).shrink); // an empty bitmap has nothing to shrink
+}
+
+class MemoryFiles : public FileSystem {
+public:
+    std::map<std::string, std::string> files;
+    std::string unreadable; // a file that exists but cannot be read
+    int reads = 0;
+
+    bool fileExists(const std::string& path) override { return files.count(path) || path == unreadable; }
+    bool directoryExists(const std::string&) override { return false; }
+    std::vector<std::string> findFiles(const std::string&) override { return {}; }
+    bool copyFile(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> readFile(const std::string& path) override {
+        ++reads;
+        if (path == unreadable) throw Error("read error");
+        const auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    }
+    void replaceFile(const std::string&, const std::string&) override {}
+};
+
+class MemoryBox : public PreviewBox {
+public:
+    MemoryBox(int width, int height) : width_(width), height_(height) {}
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void clear() override {
+        shown = Bitmap();
+        showing = false;
+    }
+    void setBitmap(Bitmap bitmap) override {
+        shown = std::move(bitmap);
+        showing = true;
+    }
+
+    Bitmap shown;
+    bool showing = false;
+
+private:
+    int width_, height_;
+};
+
+// An 8-bit bitmap file with a two-colour palette; pixel (x, y) has index (x + y) % 2.
+std::string bitmapFile(int width, int height) {
+    std::string pixels;
+    const int stride = (width + 3) / 4 * 4;
+    for (int row = height - 1; row >= 0; --row)
+        for (int x = 0; x < stride; ++x)
+            pixels += char(x < width ? (x + row) % 2 : 0);
+    return testing::writeBmp({.width = width,
+                              .height = height,
+                              .bits = 8,
+                              .colorsUsed = 2,
+                              .palette = {0xFF0000, 0x0000FF},
+                              .pixels = pixels});
+}
+
+struct PreviewTest : ::testing::Test {
+    MemoryFiles files;
+    MemoryBox desktop{208, 156};
+
+    PreviewTest() {
+        files.files["C:\\pics\\shown.bmp"] = bitmapFile(3, 2);
+        ShowPreview(&desktop, "C:\\pics\\shown.bmp", files);
+    }
+};
+
+TEST_F(PreviewTest, BitmapThatFitsIsShownAsLoaded) {
+    files.files["C:\\pics\\exact.BMP"] = bitmapFile(208, 156);
+    ShowPreview(&desktop, "C:\\pics\\exact.BMP", files);
+    ASSERT_TRUE(desktop.showing);
+    EXPECT_EQ(desktop.shown.width(), 208);
+    EXPECT_EQ(desktop.shown.height(), 156);
+    EXPECT_EQ(desktop.shown.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_EQ(desktop.shown.palette(), (std::vector<PaletteEntry>{{0, 0, 0xFF, 0}, {0xFF, 0, 0, 0}}));
+    EXPECT_EQ(desktop.shown.scanLine(155)[0], 1);
+    EXPECT_EQ(desktop.shown.scanLine(155)[207], 0);
+}
+
+TEST_F(PreviewTest, NothingToShowClearsTheBox) {
+    std::string icon = "\0\0\1\0\1\0"s + std::string(8, '\0') + "\x04\0\0\0\x16\0\0\0xxxx"s;
+    files.files["a.ico"] = icon;
+    std::string metafile = "\1\0\x09\0\0\3\x09\0\0\0\0\0\0\0\0\0\0\0"s;
+    files.files["b.wmf"] = metafile;
+    for (const char* path : {"", "C:\\pics\\missing.bmp", "a.ico", "b.wmf"}) {
+        SCOPED_TRACE(path);
+        ShowPreview(&desktop, "C:\\pics\\shown.bmp", files);
+        ASSERT_TRUE(desktop.showing);
+        ShowPreview(&desktop, path, files);
+        EXPECT_FALSE(desktop.showing);
+        EXPECT_TRUE(desktop.shown.empty());
+    }
+}
+
+TEST_F(PreviewTest, NoBoxDoesNothing) {
+    const int reads = files.reads;
+    ShowPreview(nullptr, "C:\\pics\\shown.bmp", files);
+    EXPECT_EQ(files.reads, reads);
+}
+
+TEST_F(PreviewTest, FailedLoadKeepsThePreviousPicture) {
+    files.files["C:\\pics\\photo.gif"] = "GIF89a";
+    files.files["C:\\pics\\broken.bmp"] = bitmapFile(4, 4).substr(0, 70);
+    files.unreadable = "C:\\pics\\locked.bmp";
+    const struct {
+        const char* path;
+        std::string message;
+    } cases[] = {
+        {"C:\\pics\\photo.gif", ansi("この種類の画像ファイルは表示できません (.gif)")},
+        {"C:\\pics\\broken.bmp", ansi("ビットマップ画像が正しくありません")},
+        {"C:\\pics\\locked.bmp", "read error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            ShowPreview(&desktop, c.path, files);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        ASSERT_TRUE(desktop.showing);
+        EXPECT_EQ(desktop.shown.width(), 3);
+        EXPECT_EQ(desktop.shown.height(), 2);
+    }
+}
+
+TEST_F(PreviewTest, LargerBitmapIsShrunkToFitAs24Bit) {
+    const struct {
+        int width, height, fittedWidth, fittedHeight;
+    } cases[] = {{209, 156, 207, 155}, {800, 600, 207, 155}, {1024, 768, 208, 156}, {100, 300, 51, 155}};
+    for (auto [width, height, fittedWidth, fittedHeight] : cases) {
+        files.files["big.bmp"] = bitmapFile(width, height);
+        ShowPreview(&desktop, "big.bmp", files);
+        ASSERT_TRUE(desktop.showing);
+        EXPECT_EQ(desktop.shown.width(), fittedWidth);
+        EXPECT_EQ(desktop.shown.height(), fittedHeight);
+        EXPECT_EQ(desktop.shown.pixelFormat(), PixelFormat::pf24bit);
+        EXPECT_TRUE(desktop.shown.palette().empty());
+    }
+    MemoryBox toolbar{297, 149};
+    files.files["strip.bmp"] = bitmapFile(2000, 20);
+    ShowPreview(&toolbar, "strip.bmp", files);
+    EXPECT_EQ(toolbar.shown.width(), 296);
+    EXPECT_EQ(toolbar.shown.height(), 2);
+    // Alternating red and blue columns and rows average to an even purple.
+    const std::uint8_t* pixel = toolbar.shown.scanLine(1) + 3 * 100;
+    EXPECT_NEAR(pixel[0], 128, 10);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_NEAR(pixel[2], 128, 10);
+}
+
+} // namespace
+} // namespace tolmarin

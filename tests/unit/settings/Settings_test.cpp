@@ -1,0 +1,231 @@
+#include "settings/Settings.h"
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "support/FakeServices.h"
+#include "support/MemoryControls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tolmarin {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::MemoryMainWindow;
+
+const std::string exeName = "C:\\Tools\\tolmarin.exe";
+const std::string iniPath = "C:\\Tools\\tolmarin.ini";
+
+// Every control's state, for comparing whole windows.
+std::string snapshot(MemoryMainWindow& w) {
+    std::string s = std::to_string(w.window.x) + "," + std::to_string(w.window.y) + " tab " +
+                    std::to_string(w.pageMain.value);
+    for (const auto* edit : {&w.edtMsgrPath, &w.edtDesktopFileDir, &w.edtMsgrFileDir, &w.edtIEToolbarFileDir})
+        s += " [" + edit->value + "]";
+    for (const auto* box :
+         {&w.chkSaveWallpaper, &w.chkPermitChangeDesk, &w.chkPermitChangeMsgr, &w.chkPermitChangeIETbar})
+        s += box->value ? " 1" : " 0";
+    return s;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    FakeFileSystem files;
+    MemoryMainWindow w;
+
+    void load(const std::string& exe = exeName) {
+        MainView view = w.view();
+        LoadSettings(view, files, exe);
+    }
+    void loadFile(const std::string& content) {
+        files.addFile(iniPath, content);
+        load();
+    }
+    void save() {
+        MainView view = w.view();
+        SaveSettings(view, files, exeName);
+    }
+    std::string saved() {
+        save();
+        return *files.find(iniPath);
+    }
+};
+
+TEST(SettingsPathsTest, FolderAndFileBesideTheProgram) {
+    const std::string so = ansi("ソ");
+    struct Case {
+        std::string exe, folder, file;
+    } cases[] = {
+        {"C:\\Tools\\tolmarin.exe", "C:\\Tools", "C:\\Tools\\tolmarin.ini"},
+        {"C:\\tolmarin.exe", "C:\\", "C:\\tolmarin.ini"},
+        {"\\\\server\\share\\tolmarin.exe", "\\\\server\\share", "\\\\server\\share\\tolmarin.ini"},
+        // The trail byte of ソ is 0x5C: it is no backslash of its own.
+        {"C:\\" + so + "\\" + so + ".exe", "C:\\" + so, "C:\\" + so + "\\tolmarin.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exe);
+        EXPECT_EQ(programFolder(c.exe), c.folder);
+        EXPECT_EQ(settingsFilePath(c.exe), c.file);
+    }
+}
+
+TEST_F(SettingsTest, NoFileGivesTheDefaults) {
+    w.pageMain.value = 3;
+    load();
+    EXPECT_EQ(snapshot(w), "100,80 tab 0 [] [C:\\Tools] [C:\\Tools] [C:\\Tools] 1 0 0 0");
+    EXPECT_TRUE(files.files.empty()); // reading creates nothing
+
+    // A drive root keeps its backslash.
+    load("D:\\tolmarin.exe");
+    EXPECT_EQ(w.edtDesktopFileDir.value, "D:\\");
+}
+
+TEST_F(SettingsTest, UnusableValuesTakeTheirDefaults) {
+    loadFile("[MainWindow]\r\nLeft=left\r\nTop=\r\nTab=x\r\n"
+             "[Path]\r\nMessengerPath\r\n"
+             "[Option]\r\nSaveWallpaper=yes\r\n"
+             "[ChangePermission]\r\nDesktop=true\r\nMessenger=\r\nIEToolbar=on\r\n");
+    EXPECT_EQ(snapshot(w), "100,80 tab 0 [] [C:\\Tools] [C:\\Tools] [C:\\Tools] 1 0 0 0");
+}
+
+TEST_F(SettingsTest, ReadingValues) {
+    struct Case {
+        const char* file;
+        const char* controls;
+    } cases[] = {
+        {"[MainWindow]\r\nLeft=0x20\r\nTop=$20\r\nTab=5",
+         "32,32 tab 5 [] [C:\\Tools] [C:\\Tools] [C:\\Tools] 1 0 0 0"},
+        {"[MainWindow]\r\nLeft = 100 \r\nTop=-30000\r\nTab=7",
+         "100,-30000 tab -1 [] [C:\\Tools] [C:\\Tools] [C:\\Tools] 1 0 0 0"},
+        {"[MainWindow]\r\nTab=-1", "100,80 tab -1 [] [C:\\Tools] [C:\\Tools] [C:\\Tools] 1 0 0 0"},
+        // Present but empty stays empty; texts are taken as they stand.
+        {"[Path]\r\nMessengerPath=M:\\\r\nDesktopFileDir=\r\nMessengerFileDir=rel\\x\\\r\nIEToolbarFileDir=a="
+         "b",
+         "100,80 tab 0 [M:\\] [] [rel\\x\\] [a=b] 1 0 0 0"},
+        {"[Option]\r\nSaveWallpaper=0\r\n[ChangePermission]\r\nDesktop=2\r\nMessenger=-1\r\nIEToolbar=$1",
+         "100,80 tab 0 [] [C:\\Tools] [C:\\Tools] [C:\\Tools] 0 1 1 1"},
+        // Letter case does not matter; the second of two sections of a name is the one read.
+        {"[path]\r\ndesktopfiledir=first\r\n[Other]\r\nDesktopFileDir=other\r\n[PATH]\r\nDESKTOPFILEDIR="
+         "second",
+         "100,80 tab 0 [] [second] [C:\\Tools] [C:\\Tools] 1 0 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        w = MemoryMainWindow();
+        loadFile(c.file);
+        EXPECT_EQ(snapshot(w), c.controls);
+    }
+}
+
+TEST_F(SettingsTest, FileWrittenFromNothing) {
+    w.window.x = -12;
+    w.window.y = 34;
+    w.edtMsgrPath.value = "";
+    w.edtDesktopFileDir.value = ansi("C:\\ソ");
+    w.edtMsgrFileDir.value = "C:\\Tools";
+    w.edtIEToolbarFileDir.value = "D:\\bars\\";
+    w.chkPermitChangeMsgr.value = true;
+    EXPECT_EQ(saved(), "[MainWindow]\r\nLeft=-12\r\nTop=34\r\nTab=0\r\n\r\n"
+                       "[Path]\r\nMessengerPath=\r\nDesktopFileDir=" +
+                           ansi("C:\\ソ") +
+                           "\r\nMessengerFileDir=C:\\Tools\r\nIEToolbarFileDir=D:\\bars\\\r\n\r\n"
+                           "[Option]\r\nSaveWallpaper=1\r\n\r\n"
+                           "[ChangePermission]\r\nDesktop=0\r\nMessenger=1\r\nIEToolbar=0\r\n\r\n");
+}
+
+TEST_F(SettingsTest, UsersFileKeepsWhatTheProgramDoesNotWrite) {
+    loadFile("; written by hand\r\n"
+             "stray=before any section\r\n"
+             "[mainwindow]\r\n"
+             "  left = 5\r\n"
+             "Extra=keep me\r\n"
+             "\r\n"
+             "[ path ]\r\n"
+             "desktopfiledir=old\r\n"
+             "[Option]\r\n"
+             "SaveWallpaper=2\r\n"
+             "Colour=red=green=blue\r\n"
+             "[Path]\r\n"
+             "MessengerPath=C:\\Messenger\r\n"
+             "; comment inside\r\n"
+             "bare words\r\n"
+             "[Unknown]\r\n"
+             "Key=value");
+    EXPECT_EQ(w.window.x, 5);
+    EXPECT_EQ(w.edtDesktopFileDir.value, "C:\\Tools"); // the first Path section is not read
+    EXPECT_EQ(w.edtMsgrPath.value, "C:\\Messenger");
+    EXPECT_TRUE(w.chkSaveWallpaper.value);
+
+    w.pageMain.value = -1;
+    w.edtDesktopFileDir.value = "D:\\walls";
+    EXPECT_EQ(saved(), "[mainwindow]\r\nLeft=5\r\nExtra=keep me\r\nTop=80\r\nTab=-1\r\n\r\n"
+                       "[path]\r\ndesktopfiledir=old\r\n\r\n"
+                       "[Option]\r\nSaveWallpaper=1\r\nColour=red=green=blue\r\n\r\n"
+                       "[Path]\r\nMessengerPath=C:\\Messenger\r\nbare words\r\nDesktopFileDir=D:\\walls\r\n"
+                       "MessengerFileDir=C:\\Tools\r\nIEToolbarFileDir=C:\\Tools\r\n\r\n"
+                       "[Unknown]\r\nKey=value\r\n\r\n"
+                       "[ChangePermission]\r\nDesktop=0\r\nMessenger=0\r\nIEToolbar=0\r\n\r\n");
+}
+
+TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
+    w.window.x = 2000;
+    w.window.y = -5;
+    w.pageMain.value = -1;
+    w.edtMsgrPath.value = ansi("C:\\ソフト\\Messenger");
+    w.edtDesktopFileDir.value = "";
+    w.edtMsgrFileDir.value = "x=y";
+    w.chkSaveWallpaper.value = false;
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = true;
+    save();
+    const std::string before = snapshot(w);
+
+    MemoryMainWindow fresh;
+    MainView view = fresh.view();
+    LoadSettings(view, files, exeName);
+    EXPECT_EQ(snapshot(fresh), before);
+}
+
+TEST_F(SettingsTest, SaveReadsTheFileAfresh) {
+    loadFile("[Path]\r\nDesktopFileDir=mine\r\n");
+    files.addFile(iniPath, "[Other]\r\nAdded=by someone else\r\n");
+    const std::string text = saved();
+    EXPECT_EQ(text.rfind("[Other]\r\nAdded=by someone else\r\n\r\n[MainWindow]\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("DesktopFileDir=mine\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, UnreadableFileSetsNoControl) {
+    const std::string content = "[MainWindow]\r\nLeft=1\r\nTab=3\r\n[Option]\r\nSaveWallpaper=0\r\n";
+    files.addFile(iniPath, content);
+    files.unreadable.insert(systemCodePage().upper(iniPath));
+    const std::string before = snapshot(w);
+    try {
+        load();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), ansi("ファイル C:\\Tools\\tolmarin.ini は開けません"));
+    }
+    EXPECT_EQ(snapshot(w), before);
+
+    // Saving stops before anything is written.
+    EXPECT_THROW(save(), Error);
+    EXPECT_EQ(*files.find(iniPath), content);
+}
+
+TEST_F(SettingsTest, FailedSaveLeavesTheFile) {
+    const std::string content = "[MainWindow]\r\nLeft=1\r\n; note\r\n";
+    files.addFile(iniPath, content);
+    files.refusedTargets.insert(systemCodePage().upper(iniPath));
+    w.window.x = 500;
+    try {
+        save();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), ansi("ファイル C:\\Tools\\tolmarin.ini を作成できません"));
+    }
+    EXPECT_EQ(*files.find(iniPath), content);
+}
+
+} // namespace
+} // namespace tolmarin

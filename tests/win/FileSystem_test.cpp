@@ -1,0 +1,361 @@
+// The real file system under the program's file rules: scratch folders under the user's temporary
+// folder, removed again after each test.
+#include "platform/win32/Win32FileSystem.h"
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "settings/Settings.h"
+#include "support/MemoryControls.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tolmarin {
+namespace {
+
+using namespace std::string_literals;
+
+void removeTree(const std::string& folder) {
+    WIN32_FIND_DATAA entry{};
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// A new folder of its own under the user's temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char temp[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathA(sizeof temp, temp);
+        if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
+        for (unsigned n = GetTickCount();; ++n) {
+            path = std::string(temp) + "tolmarin-fs-" + std::to_string(GetCurrentProcessId()) + "-" +
+                   std::to_string(n);
+            if (CreateDirectoryA(path.c_str(), nullptr)) break;
+            if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path);
+        }
+    }
+    ~ScratchFolder() { removeTree(path); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return path + "\\" + name; }
+    std::string path;
+};
+
+void writeBytes(const std::string& path, const std::string& content) {
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr));
+    EXPECT_EQ(written, content.size());
+    CloseHandle(file);
+}
+
+std::string readBytes(const std::string& path) {
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<cannot open>";
+    std::string content;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    CloseHandle(file);
+    return content;
+}
+
+void makeFolder(const std::string& path) { ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path; }
+
+// Every entry of a folder, files and folders, sorted: shows leftover temporary files.
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry{};
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A handle held open for the length of a test, as another program would hold it.
+class OpenHandle {
+public:
+    OpenHandle(const std::string& path, DWORD access, DWORD share)
+        : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~OpenHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+using Names = std::vector<std::string>;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    ScratchFolder dir;
+    Win32FileSystem fs;
+};
+
+TEST_F(FileSystemTest, FilesAndFolders) {
+    writeBytes(dir / "a.txt", "a");
+    makeFolder(dir / "sub");
+    EXPECT_TRUE(fs.fileExists(dir / "a.txt"));
+    EXPECT_FALSE(fs.fileExists(dir / "sub"));
+    EXPECT_FALSE(fs.fileExists(dir / "missing.txt"));
+    EXPECT_TRUE(fs.directoryExists(dir / "sub"));
+    EXPECT_TRUE(fs.directoryExists(dir / "sub\\"));
+    EXPECT_TRUE(fs.directoryExists(dir.path));
+    EXPECT_FALSE(fs.directoryExists(dir / "a.txt"));
+    EXPECT_FALSE(fs.directoryExists(dir / "missing"));
+    EXPECT_FALSE(fs.directoryExists(""));
+}
+
+TEST_F(FileSystemTest, FindFilesListsFilesOnly) {
+    for (const char* name : {"plain.bmp", "hidden.bmp", "system.bmp", "readonly.bmp", "other.gif"})
+        writeBytes(dir / name, "x");
+    SetFileAttributesA((dir / "hidden.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA((dir / "system.bmp").c_str(), FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA((dir / "readonly.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    makeFolder(dir / "folder.bmp");
+
+    Names found = fs.findFiles(dir / "*.bmp");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Names{"hidden.bmp", "plain.bmp", "readonly.bmp", "system.bmp"}));
+    EXPECT_EQ(fs.findFiles(dir / "*.none"), Names{});
+    EXPECT_EQ(fs.findFiles(dir / "missing\\*.bmp"), Names{});
+}
+
+TEST_F(FileSystemTest, ReadFile) {
+    const std::string bytes = "[s]\r\nk=v\0after\rNUL\x81\x5c"s;
+    writeBytes(dir / "data.ini", bytes);
+    writeBytes(dir / "empty.ini", "");
+    makeFolder(dir / "folder.ini");
+
+    EXPECT_EQ(fs.readFile(dir / "data.ini"), bytes);
+    EXPECT_EQ(fs.readFile(dir / "empty.ini"), "");
+    EXPECT_EQ(fs.readFile(dir / "missing.ini"), std::nullopt);
+    EXPECT_EQ(fs.readFile(dir / "missing\\x.ini"), std::nullopt);
+    EXPECT_EQ(fs.readFile(dir / "folder.ini"), std::nullopt);
+}
+
+TEST_F(FileSystemTest, FileOpenElsewhereCannotBeRead) {
+    const std::string path = dir / "locked.ini";
+    writeBytes(path, "[s]");
+    const std::string expected = ansi("ファイル ") + path + ansi(" は開けません");
+    {
+        // Locked against everyone.
+        OpenHandle lock(path, GENERIC_READ, 0);
+        ASSERT_TRUE(lock.valid());
+        EXPECT_EQ(messageOf([&] { fs.readFile(path); }), expected);
+    }
+    {
+        // Being written by another program that lets others read.
+        OpenHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(writer.valid());
+        EXPECT_EQ(messageOf([&] { fs.readFile(path); }), expected);
+    }
+    // Another reader is no obstacle.
+    OpenHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(fs.readFile(path), "[s]");
+}
+
+TEST_F(FileSystemTest, ReplacingFiles) {
+    const std::string path = dir / "settings.ini";
+    fs.replaceFile(path, "first\r\n");
+    EXPECT_EQ(readBytes(path), "first\r\n");
+    const std::string content = "second\0with NUL, longer than the first"s;
+    fs.replaceFile(path, content);
+    EXPECT_EQ(readBytes(path), content);
+    fs.replaceFile(path, "");
+    EXPECT_EQ(readBytes(path), "");
+    EXPECT_EQ(entriesOf(dir.path), Names{"settings.ini"});
+}
+
+TEST_F(FileSystemTest, FailedReplaceLeavesTheFile) {
+    const std::string path = dir / "settings.ini";
+    writeBytes(path, "old\r\n");
+    makeFolder(dir / "folder.ini");
+    const auto cannotCreate = [](const std::string& p) {
+        return ansi("ファイル ") + p + ansi(" を作成できません");
+    };
+    {
+        // Held open by another program that shares nothing.
+        OpenHandle lock(path, GENERIC_READ, 0);
+        ASSERT_TRUE(lock.valid());
+        EXPECT_EQ(messageOf([&] { fs.replaceFile(path, "new"); }), cannotCreate(path));
+    }
+    EXPECT_EQ(readBytes(path), "old\r\n");
+
+    EXPECT_EQ(messageOf([&] { fs.replaceFile(dir / "folder.ini", "new"); }),
+              cannotCreate(dir / "folder.ini"));
+    EXPECT_TRUE(fs.directoryExists(dir / "folder.ini"));
+    EXPECT_EQ(messageOf([&] { fs.replaceFile(dir / "missing\\x.ini", "new"); }),
+              cannotCreate(dir / "missing\\x.ini"));
+    EXPECT_EQ(entriesOf(dir.path), (Names{"folder.ini", "settings.ini"}));
+    EXPECT_EQ(entriesOf(dir / "folder.ini"), Names{});
+}
+
+TEST_F(FileSystemTest, CopyingFiles) {
+    makeFolder(dir / "to");
+    writeBytes(dir / "lvback.gif", "GIF89a new picture");
+    writeBytes(dir / "logo.gif", "GIF89a logo");
+    writeBytes(dir / "to\\lvback.gif", "GIF89a the old, longer picture");
+
+    // Over an existing target, and to a new one.
+    EXPECT_TRUE(fs.copyFile(dir / "lvback.gif", dir / "to\\lvback.gif"));
+    EXPECT_TRUE(fs.copyFile(dir / "logo.gif", dir / "to\\logo.gif"));
+    EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a new picture");
+    EXPECT_EQ(readBytes(dir / "to\\logo.gif"), "GIF89a logo");
+    EXPECT_EQ(readBytes(dir / "lvback.gif"), "GIF89a new picture");
+
+    // Failures leave the target as it was and nothing else behind.
+    EXPECT_FALSE(fs.copyFile(dir / "missing.gif", dir / "to\\lvback.gif"));
+    EXPECT_FALSE(fs.copyFile(dir / "to", dir / "to\\lvback.gif"));
+    EXPECT_FALSE(fs.copyFile(dir / "logo.gif", dir / "missing\\logo.gif"));
+    {
+        OpenHandle lock(dir / "to\\lvback.gif", GENERIC_READ, 0);
+        ASSERT_TRUE(lock.valid());
+        EXPECT_FALSE(fs.copyFile(dir / "logo.gif", dir / "to\\lvback.gif"));
+    }
+    EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a new picture");
+    EXPECT_EQ(entriesOf(dir / "to"), (Names{"logo.gif", "lvback.gif"}));
+    EXPECT_EQ(entriesOf(dir.path), (Names{"logo.gif", "lvback.gif", "to"}));
+}
+
+// Folder names whose second byte is 0x5C, the byte of a backslash.
+TEST_F(FileSystemTest, DoubleByteFolderNames) {
+    const std::string folder = dir / ansi("ソ表");
+    makeFolder(folder);
+    const std::string picture = folder + "\\" + ansi("ソ.gif");
+    writeBytes(picture, "GIF89a");
+    EXPECT_TRUE(fs.directoryExists(folder));
+    EXPECT_TRUE(fs.fileExists(picture));
+    EXPECT_EQ(fs.findFiles(folder + "\\*.gif"), Names{ansi("ソ.gif")});
+    EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
+    EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
+    fs.replaceFile(folder + "\\x.ini", "x");
+    fs.replaceFile(folder + "\\x.ini", "y");
+    EXPECT_EQ(fs.readFile(folder + "\\x.ini"), "y");
+    EXPECT_EQ(entriesOf(folder), (Names{"copy.gif", "x.ini", ansi("ソ.gif")}));
+}
+
+TEST_F(FileSystemTest, SettingsFileBesideTheProgram) {
+    const std::string folder = dir / ansi("ソ");
+    makeFolder(folder);
+    const std::string exe = folder + "\\tolmarin.exe";
+    const std::string ini = folder + "\\tolmarin.ini";
+    writeBytes(ini, "; mine\r\n[Path]\r\nDesktopFileDir=D:\\walls\r\n[Mine]\r\nKeep=1\r\n");
+
+    testing::MemoryMainWindow w;
+    MainView view = w.view();
+    LoadSettings(view, fs, exe);
+    EXPECT_EQ(w.edtDesktopFileDir.value, "D:\\walls");
+    EXPECT_EQ(w.edtMsgrFileDir.value, folder);
+    w.window.x = 7;
+    SaveSettings(view, fs, exe);
+    EXPECT_EQ(readBytes(ini), "[Path]\r\nDesktopFileDir=D:\\walls\r\nMessengerPath=\r\nMessengerFileDir=" +
+                                  folder + "\r\nIEToolbarFileDir=" + folder +
+                                  "\r\n\r\n[Mine]\r\nKeep=1\r\n\r\n"
+                                  "[MainWindow]\r\nLeft=7\r\nTop=80\r\nTab=0\r\n\r\n"
+                                  "[Option]\r\nSaveWallpaper=1\r\n\r\n"
+                                  "[ChangePermission]\r\nDesktop=0\r\nMessenger=0\r\nIEToolbar=0\r\n\r\n");
+    EXPECT_EQ(entriesOf(folder), Names{"tolmarin.ini"});
+}
+
+// Read-only files: only meaningful for an ordinary user, since an administrator (root under Wine) writes
+// through them. These tests skip themselves when the read-only file turns out writable.
+bool writable(const std::string& path) {
+    OpenHandle probe(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    return probe.valid();
+}
+
+class UnprivilegedFileSystem : public FileSystemTest {};
+
+// Pictures copied from a read-only medium are read-only themselves. Their copies must still take an
+// existing target's place, and be replaceable by the next copy. (Needs no skip: it must hold for anyone.)
+TEST_F(UnprivilegedFileSystem, ReadOnlySourceIsCopied) {
+    writeBytes(dir / "a.gif", "GIF89a a");
+    writeBytes(dir / "b.gif", "GIF89a b");
+    ASSERT_TRUE(SetFileAttributesA((dir / "a.gif").c_str(), FILE_ATTRIBUTE_READONLY));
+    makeFolder(dir / "to");
+    writeBytes(dir / "to\\lvback.gif", "GIF89a old");
+    EXPECT_TRUE(fs.copyFile(dir / "a.gif", dir / "to\\lvback.gif"));
+    EXPECT_TRUE(fs.copyFile(dir / "a.gif", dir / "to\\logo.gif"));
+    EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a a");
+    EXPECT_TRUE(fs.copyFile(dir / "b.gif", dir / "to\\logo.gif"));
+    EXPECT_EQ(readBytes(dir / "to\\logo.gif"), "GIF89a b");
+    EXPECT_EQ(entriesOf(dir / "to"), (Names{"logo.gif", "lvback.gif"}));
+}
+
+TEST_F(UnprivilegedFileSystem, ReadOnlySettingsFileIsNotReplaced) {
+    const std::string exe = dir / "tolmarin.exe";
+    const std::string ini = dir / "tolmarin.ini";
+    const std::string content = "[MainWindow]\r\nLeft=1\r\n; note\r\n";
+    writeBytes(ini, content);
+    ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (writable(ini)) GTEST_SKIP() << "read-only files are writable for this user";
+
+    testing::MemoryMainWindow w;
+    MainView view = w.view();
+    EXPECT_EQ(messageOf([&] { SaveSettings(view, fs, exe); }),
+              ansi("ファイル ") + ini + ansi(" を作成できません"));
+    EXPECT_EQ(readBytes(ini), content);
+    EXPECT_EQ(entriesOf(dir.path), Names{"tolmarin.ini"});
+}
+
+TEST_F(UnprivilegedFileSystem, ReadOnlyMessengerTargetIsNotOverwritten) {
+    makeFolder(dir / "Messenger");
+    const std::string target = dir / "Messenger\\lvback.gif";
+    writeBytes(dir / "new.gif", "GIF89a new");
+    writeBytes(target, "GIF89a old");
+    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (writable(target)) GTEST_SKIP() << "read-only files are writable for this user";
+
+    EXPECT_FALSE(fs.copyFile(dir / "new.gif", target));
+    EXPECT_EQ(readBytes(target), "GIF89a old");
+    EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(entriesOf(dir / "Messenger"), Names{"lvback.gif"});
+}
+
+} // namespace
+} // namespace tolmarin

@@ -1,0 +1,87 @@
+// tolmarin-resize [--plain] [--time N] IN.bmp OUT.bmp WIDTH HEIGHT
+//   Resizes a bitmap file with the stretch filter and writes a 24-bit bitmap file.
+//   --plain   use the scalar reference passes instead of the fast ones
+//   --time N  resize N times in memory and print the median time in milliseconds (file reading and
+//             writing not counted)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BmpFile.h"
+#include "platform/Error.h"
+#include "stretch/StretchFilter.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: tolmarin-resize [--plain] [--time N] IN.bmp OUT.bmp WIDTH HEIGHT\n");
+    return 2;
+}
+
+bool parseInt(const char* text, int& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < -1000000000L || parsed > 1000000000L) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace tolmarin;
+    bool usePlain = false;
+    int runs = 0;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--plain") {
+            usePlain = true;
+        } else if (arg == "--time") {
+            if (i + 1 >= argc || !parseInt(argv[++i], runs) || runs < 1) return usage();
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    int width = 0, height = 0;
+    if (positional.size() != 4 || !parseInt(positional[2].c_str(), width) ||
+        !parseInt(positional[3].c_str(), height)) {
+        return usage();
+    }
+    try {
+        const Bitmap source = resize::readBmp(positional[0]);
+        const auto stretch = [&](Bitmap& bitmap) {
+            if (usePlain)
+                plain::StretchGraphic(&bitmap, width, height);
+            else
+                StretchGraphic(&bitmap, width, height);
+        };
+        Bitmap result = source;
+        stretch(result);
+        if (runs > 0) {
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) {
+                Bitmap bitmap = source; // the filter works in place: each run starts from the source
+                const auto start = std::chrono::steady_clock::now();
+                stretch(bitmap);
+                const auto stop = std::chrono::steady_clock::now();
+                times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+            }
+            std::sort(times.begin(), times.end());
+            std::printf("%.3f ms median of %d (%dx%d -> %dx%d, %s)\n", times[times.size() / 2], runs,
+                        source.width(), source.height(), result.width(), result.height(),
+                        usePlain ? "plain" : "fast");
+        }
+        resize::writeBmp(positional[1], result);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "tolmarin-resize: %s\n", e.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tolmarin-resize: out of memory\n");
+        return 1;
+    }
+    return 0;
+}
