@@ -72,7 +72,7 @@ Form::Form(Application& application, const FormArgs& args)
     font_ = createFont(args.font, dpi_, FW_NORMAL);
     boldFont_ = createFont(args.font, dpi_, FW_BOLD);
     const std::wstring className = wide(args.className);
-    registerWindowClass(className.c_str(), 0, application.icon(), application.smallIcon());
+    registerWindowClass(className.c_str()); // icons go to each window: they belong to its application
     RECT outer{0, 0, scale(args.clientWidth96), scale(args.clientHeight96)};
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
     const HWND window = CreateWindowExW(

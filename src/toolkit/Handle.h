@@ -1,53 +1,29 @@
 #pragma once
-// One owner for every kind of system handle: not copyable, movable, closes what it holds exactly once.
-// Each handle kind is a one-line alias naming its type and its closing function.
+// The handle kinds of the window toolkit, each a one-line alias naming its type and its closing
+// function.
 #include <windows.h>
 
 #include <shlobj.h>
-#include <utility>
+
+#include "platform/win32/UniqueHandle.h"
 
 namespace tolmarin::toolkit {
 
-template <typename Traits> class UniqueHandle {
-public:
-    using Type = typename Traits::Type;
-
-    UniqueHandle() = default;
-    explicit UniqueHandle(Type handle) : handle_(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { reset(); }
-
-    Type get() const { return handle_; }
-    explicit operator bool() const { return handle_ != Traits::invalid(); }
-    // Gives up ownership without closing.
-    Type release() { return std::exchange(handle_, Traits::invalid()); }
-    void reset(Type handle = Traits::invalid()) {
-        const Type old = std::exchange(handle_, handle);
-        if (old != Traits::invalid()) Traits::close(old);
-    }
-
-private:
-    Type handle_ = Traits::invalid();
-};
+// The project's one owner of system handles.
+using win32::UniqueHandle;
 
 // Handles whose empty value is null, closed by one function of the system.
 template <typename T, auto Close> struct NullInvalid {
-    using Type = T;
-    static constexpr Type invalid() { return nullptr; }
-    static void close(Type handle) { Close(handle); }
+    using Handle = T;
+    static constexpr Handle invalid() { return nullptr; }
+    static void close(Handle handle) { Close(handle); }
 };
 
 // Handles whose empty value is INVALID_HANDLE_VALUE (files, directory searches).
 template <auto Close> struct InvalidValueInvalid {
-    using Type = HANDLE;
-    static Type invalid() { return INVALID_HANDLE_VALUE; }
-    static void close(Type handle) { Close(handle); }
+    using Handle = HANDLE;
+    static Handle invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(Handle handle) { Close(handle); }
 };
 
 using WindowHandle = UniqueHandle<NullInvalid<HWND, &DestroyWindow>>;

@@ -6,6 +6,7 @@
 #include "toolkit/Hints.h"
 #include "toolkit/WideText.h"
 
+#include <algorithm>
 #include <windowsx.h>
 
 namespace tolmarin::toolkit {
@@ -93,6 +94,21 @@ Label::Label(Control& parent, const LabelArgs& args)
     : Control(&parent, -1, args.bounds96), focusTarget_(args.focusTarget), link_(args.link) {
     createWindow(L"STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, args.caption);
     if (args.bold) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().boldFont()), FALSE);
+    fitText();
+}
+
+void Label::fitText() {
+    const WindowDc dc(handle());
+    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(handle(), WM_GETFONT, 0, 0)));
+    const std::wstring text = wide(caption());
+    RECT needed{};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    RECT now{};
+    GetClientRect(handle(), &now);
+    const LONG width = std::max(now.right, needed.right), height = std::max(now.bottom, needed.bottom);
+    if (width != now.right || height != now.bottom)
+        SetWindowPos(handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool Label::acceleratorPressed() {

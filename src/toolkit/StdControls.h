@@ -71,6 +71,8 @@ struct LabelArgs {
     bool bold = false;
 };
 
+// Static text. A label is at least as large as its text: the layout's size, grown where the text in the
+// screen's font needs more, so that nothing is cut off.
 class Label : public Control {
 public:
     Label(Control& parent, const LabelArgs& args);
@@ -84,6 +86,7 @@ public:
     bool reflectSetCursor() override;
 
 private:
+    void fitText();
     Control* focusTarget_;
     bool link_;
 };

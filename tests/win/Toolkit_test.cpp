@@ -72,9 +72,9 @@ TEST(ErrorBox, AppendsADotWhenTheLastCharacterIsAboveTheDot) {
 }
 
 struct CountingTraits {
-    using Type = int*;
-    static constexpr Type invalid() { return nullptr; }
-    static void close(Type handle) { ++*handle; }
+    using Handle = int*;
+    static constexpr Handle invalid() { return nullptr; }
+    static void close(Handle handle) { ++*handle; }
 };
 
 TEST(UniqueHandle, ClosesExactlyOnceWhateverPathOwnershipTakes) {
