@@ -96,8 +96,9 @@ bool OpenDialog::execute(HWND owner) {
 
 namespace {
 
-// An in-memory dialog template for the preview pane, laid out in dialog units: the standard controls
-// take the place of stc32, the pane lies to their right.
+// An in-memory dialog template for the preview pane, laid out in dialog units. The standard controls take
+// the place of stc32, which spans the template's height, so the pane lies to their right and level with
+// them.
 std::string previewTemplate() {
     std::vector<WORD> words;
     auto dword = [&](DWORD v) {
@@ -111,7 +112,7 @@ std::string previewTemplate() {
     dword(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
     dword(0);           // extended style
     words.push_back(3); // items
-    for (WORD v : {0, 0, 130, 130})
+    for (WORD v : {0, 0, 112, 150})
         words.push_back(v); // x, y, cx, cy
     words.push_back(0);     // no menu
     words.push_back(0);     // default class
@@ -128,9 +129,9 @@ std::string previewTemplate() {
         words.push_back(0);      // no text
         words.push_back(0);      // no creation data
     };
-    item(SS_LEFT, 0, 0, 1, 1, stc32);
-    item(SS_CENTER, 6, 4, 120, 10, kPreviewSizeId);
-    item(SS_OWNERDRAW, 6, 16, 120, 100, kPreviewPaneId);
+    item(SS_LEFT, 0, 0, 1, 150, stc32);
+    item(SS_CENTER, 6, 14, 100, 10, kPreviewSizeId);
+    item(SS_OWNERDRAW, 6, 26, 100, 90, kPreviewPaneId);
     return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(WORD));
 }
 
@@ -152,9 +153,13 @@ void OpenPictureDialog::prepare(OPENFILENAMEA& ofn) {
 UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<OpenPictureDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
+        // The pane's text in the font of the dialog around it.
+        const LRESULT font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
+        SendDlgItemMessageW(dialog, kPreviewSizeId, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
         return TRUE;
+    }
     case WM_NOTIFY:
         if (self && reinterpret_cast<NMHDR*>(lParam)->code == CDN_SELCHANGE) self->selectionChanged(dialog);
         return 0;

@@ -325,30 +325,47 @@ TEST_F(FormTest, FolderBrowserOpensAtTheStartFolder) {
     EXPECT_NE(watcher.shown[0].text.find("title"), std::string::npos);
 }
 
-TEST_F(FormTest, PictureDialogReturnsTheChosenFileAndCarriesAPreviewPane) {
+TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
     ScratchFolder folder;
     const std::string picture = folder.file("pic.bmp", "BM");
     OpenPictureDialog dialog(
         {.defaultExt = "bmp",
          .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
          .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING});
+    std::vector<std::string> loaded;
+    dialog.loadPreview = [&](const std::string& path) {
+        loaded.push_back(path);
+        Bitmap bitmap;
+        bitmap.setSize(3, 2);
+        return std::optional<Bitmap>(bitmap);
+    };
     DialogWatcher watcher;
     watcher.delayMs = 300;
-    std::string filterShown;
+    std::string filterShown, sizeShown;
     bool paneFound = false;
     watcher.onShown = [&](HWND box, const ShownDialog&) {
         filterShown = windowText(GetDlgItem(box, cmb1));
+        // Selecting the file in the dialog's list shows it in the pane.
+        const HWND view = FindWindowExW(box, nullptr, L"SHELLDLL_DefView", nullptr);
+        const HWND list = FindWindowExW(view, nullptr, WC_LISTVIEWW, nullptr);
+        LVITEMW item{};
+        item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (GetDlgItem(child, kPreviewPaneId)) paneFound = true;
-        SetDlgItemTextA(box, cmb13, picture.c_str());
-        if (!GetDlgItem(box, cmb13)) SetDlgItemTextA(box, edt1, picture.c_str());
+            if (GetDlgItem(child, kPreviewPaneId)) {
+                paneFound = true;
+                sizeShown = windowText(GetDlgItem(child, kPreviewSizeId));
+            }
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
-    dialog.fileName = "left over";
+    dialog.fileName = picture; // opens in the picture's folder
     ASSERT_TRUE(dialog.execute(form.handle()));
     EXPECT_TRUE(systemCodePage().sameText(dialog.fileName, picture)) << dialog.fileName;
     EXPECT_EQ(filterShown, ansi("ビットマップ(*.bmp)"));
     EXPECT_TRUE(paneFound);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_TRUE(systemCodePage().sameText(loaded.back(), picture)) << loaded.back();
+    EXPECT_EQ(sizeShown, "3 x 2");
 }
 
 TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenReleasesOrEndsTheLoop) {
