@@ -10,8 +10,12 @@
 
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #define KERNEL_ENTRY
 
@@ -77,7 +81,11 @@ struct Ops {
 } // namespace avx2
 } // namespace tolmarin::stretch
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace tolmarin::stretch {
 

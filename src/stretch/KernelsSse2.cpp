@@ -14,9 +14,14 @@
 #define KERNEL_ENTRY
 #endif
 
-#pragma GCC push_options
 #if defined(__i386__) && !defined(__SSE2__)
+#define SSE2_TARGET_PUSHED
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
+#else
+#pragma GCC push_options
 #pragma GCC target("sse2")
+#endif
 #endif
 
 namespace tolmarin::stretch {
@@ -75,7 +80,13 @@ struct Ops {
 } // namespace sse2
 } // namespace tolmarin::stretch
 
+#if defined(SSE2_TARGET_PUSHED)
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
+#endif
 
 namespace tolmarin::stretch {
 
