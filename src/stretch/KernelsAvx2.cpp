@@ -1,13 +1,12 @@
 // The fast kernels for AVX2, chosen at run time where the processor has it. Not built for Windows: its
-// compilers spill 256-bit vectors to stack slots they cannot keep 32-byte aligned. Nor by clang (the fuzz
-// build), which ignores the target pragma below for the intrinsics' inline bodies.
+// compilers spill 256-bit vectors to stack slots they cannot keep 32-byte aligned.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "stretch/StretchKernels.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && !defined(__clang__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
 
 #include <immintrin.h>
 
