@@ -44,6 +44,19 @@ use_prefix() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
   fi
+  # The window's font and the system's Japanese dialog fonts are not installed here; Wine draws them with
+  # the IPA fonts instead (done once per prefix, also for prefixes made before this step existed).
+  if [ ! -f "$WINEPREFIX/.tolmarin-fonts" ]; then
+    local key='HKCU\Software\Wine\Fonts\Replacements' name
+    for name in 'ＭＳ Ｐゴシック' 'MS PGothic' 'MS UI Gothic'; do
+      wine reg add "$key" /v "$name" /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
+    done
+    for name in 'ＭＳ ゴシック' 'MS Gothic'; do
+      wine reg add "$key" /v "$name" /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
+    done
+    wineserver -w
+    touch "$WINEPREFIX/.tolmarin-fonts"
+  fi
 }
 
 # Keeps one wineserver alive for a series of Wine processes.

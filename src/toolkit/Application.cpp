@@ -1,0 +1,144 @@
+#include "toolkit/Application.h"
+
+#include "platform/CodePage.h"
+#include "toolkit/Control.h"
+#include "toolkit/Dpi.h"
+#include "toolkit/Form.h"
+#include "toolkit/Help.h"
+#include "toolkit/Hints.h"
+#include "toolkit/WideText.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+namespace tolmarin::toolkit {
+
+std::string errorBoxText(const std::string& message) {
+    const std::size_t last = systemCodePage().lastCharStart(message);
+    if (last != std::string::npos &&
+        static_cast<unsigned char>(message[last]) > static_cast<unsigned char>('.'))
+        return message + ".";
+    return message;
+}
+
+namespace {
+
+HICON loadIcon(HINSTANCE instance, int size) {
+    if (auto icon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, 0)))
+        return icon;
+    // A program file without an icon of its own (the tests) shows the system's application icon.
+    return CopyIcon(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)));
+}
+
+Form* formOf(HWND window) {
+    if (!window) return nullptr;
+    return dynamic_cast<Form*>(Control::fromHandle(GetAncestor(window, GA_ROOT)));
+}
+
+} // namespace
+
+Application::Application(HINSTANCE instance)
+    : instance_(instance), hints_(std::make_unique<HintManager>(*this)) {
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // the folder browser needs COM
+    const int dpi = screenDpi();
+    icon_.reset(loadIcon(instance_, scale96(32, dpi)));
+    smallIcon_.reset(loadIcon(instance_, scale96(16, dpi)));
+}
+
+Application::~Application() {
+    hints_.reset();
+    CoUninitialize();
+}
+
+std::string Application::exeName() const {
+    std::string path(1024, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void Application::run(Form& mainForm) {
+    mainForm_ = &mainForm;
+    if (showMainForm) mainForm.setVisible(true);
+    while (!terminated_) {
+        MSG message;
+        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+        if (result == -1) break;
+        if (result == 0) {
+            terminated_ = true;
+            break;
+        }
+        handleMessage(message);
+    }
+}
+
+void Application::processMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        if (!handleMessage(message)) break;
+}
+
+void Application::terminate() { PostQuitMessage(0); }
+
+bool Application::handleMessage(const MSG& message) {
+    if (message.message == WM_QUIT) {
+        terminated_ = true;
+        return false;
+    }
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEWHEEL: hints_->cancel(); break;
+    }
+    Form* form = formOf(message.hwnd);
+    if (!form || !form->preTranslateMessage(message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (Form* focusForm = formOf(GetFocus())) focusForm->updateDefaultButton();
+    return true;
+}
+
+void Application::showException(const std::exception& error) { showErrorMessage(error.what()); }
+
+void Application::showErrorMessage(const std::string& message) {
+    hints_->cancel();
+    MessageBoxW(ownerWindow(), wide(errorBoxText(message)).c_str(), wide(title).c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void Application::guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showException(error);
+    } catch (...) {
+        showErrorMessage("Unknown error");
+    }
+}
+
+HWND Application::ownerWindow() const {
+    if (HWND active = GetActiveWindow()) return active;
+    if (mainForm_ && IsWindow(mainForm_->handle())) return mainForm_->handle();
+    return nullptr;
+}
+
+void Application::helpCommand(UINT command, ULONG_PTR data) {
+    if (helpHandler) {
+        helpHandler(command, data);
+        return;
+    }
+    showHelp(ownerWindow(), exeName(), helpFile, command, data);
+}
+
+} // namespace tolmarin::toolkit

@@ -1,0 +1,196 @@
+#include "toolkit/Control.h"
+
+#include "platform/CodePage.h"
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+#include "toolkit/WideText.h"
+
+#include <algorithm>
+
+namespace tolmarin::toolkit {
+
+namespace {
+
+constexpr const wchar_t* kControlProperty = L"Tolmarin.Control";
+
+void setControlOf(HWND window, Control* control) { SetPropW(window, kControlProperty, control); }
+
+} // namespace
+
+Control::Control(Control* parent, int tabOrder, Bounds96 bounds)
+    : parent_(parent), tabOrder_(tabOrder), bounds96_(bounds) {
+    if (parent_) parent_->children_.push_back(this);
+}
+
+Control::~Control() {
+    if (parent_) std::erase(parent_->children_, this);
+    const HWND window = window_.get();
+    if (window && IsWindow(window) && GetPropW(window, kControlProperty) == this) {
+        RemovePropW(window, kControlProperty);
+        window_.reset();
+    } else {
+        window_.release(); // destroyed with its parent already
+    }
+}
+
+Form& Control::form() { return parent_->form(); }
+
+Application& Control::application() { return form().app(); }
+
+int Control::dpi() { return form().dpi(); }
+
+Control* Control::fromHandle(HWND window) {
+    return window ? static_cast<Control*>(GetPropW(window, kControlProperty)) : nullptr;
+}
+
+Control* Control::owning(HWND window) {
+    for (; window; window = GetParent(window))
+        if (Control* control = fromHandle(window)) return control;
+    return nullptr;
+}
+
+void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle, const std::string& text) {
+    const RECT r = scale96(bounds96_, dpi());
+    static int nextId = 1000;
+    HWND window = CreateWindowExW(exStyle, className, wide(text).c_str(), style | WS_CHILD | WS_CLIPSIBLINGS,
+                                  r.left, r.top, r.right - r.left, r.bottom - r.top, parent_->handle(),
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
+                                  application().instance(), this);
+    if (!window) throw std::runtime_error("CreateWindowEx failed");
+    adoptWindow(window);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form().font()), FALSE);
+}
+
+void Control::adoptWindow(HWND window) {
+    if (window_.get() != window) {
+        window_.release();
+        window_.reset(window);
+    }
+    setControlOf(window, this);
+}
+
+void Control::dispatch(const std::function<void()>& handler) { application().guard(handler); }
+
+std::string Control::caption() const {
+    const HWND window = handle();
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return narrow(text);
+}
+
+void Control::setCaption(const std::string& text) { SetWindowTextW(handle(), wide(text).c_str()); }
+
+bool Control::showing() const {
+    for (const Control* c = this; c && c->parent_; c = c->parent_)
+        if (!(GetWindowLongW(c->handle(), GWL_STYLE) & WS_VISIBLE)) return false;
+    return true;
+}
+
+bool Control::canFocus() const { return handle() && showing() && IsWindowEnabled(handle()); }
+
+void Control::setFocus() { SetFocus(handle()); }
+
+bool Control::focused() const { return handle() && GetFocus() == handle(); }
+
+bool Control::containsFocus() const {
+    const HWND focus = GetFocus();
+    return focus && (focus == handle() || IsChild(handle(), focus));
+}
+
+int Control::clientWidth() const {
+    RECT r{};
+    GetClientRect(handle(), &r);
+    return r.right - r.left;
+}
+
+int Control::clientHeight() const {
+    RECT r{};
+    GetClientRect(handle(), &r);
+    return r.bottom - r.top;
+}
+
+wchar_t Control::acceleratorOf(const std::string& caption) {
+    const std::wstring text = wide(caption);
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] == L'&') {
+            ++i; // "&&" is a literal ampersand
+            continue;
+        }
+        return static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
+            CharUpperW(reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(text[i + 1])))));
+    }
+    return 0;
+}
+
+HBRUSH Control::reflectColour(HDC dc) { return nullptr; }
+
+void registerWindowClass(const wchar_t* name, UINT style, HICON icon, HICON smallIcon) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return;
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = Container::staticWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = icon;
+    wc.hIconSm = smallIcon;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
+LRESULT CALLBACK Container::staticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<Container*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        self = static_cast<Container*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        if (self) self->adoptWindow(window);
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->windowProc(message, wParam, lParam);
+}
+
+Container::~Container() {
+    // From here on the window's messages find no control: the parts of this object are going.
+    if (handle() && IsWindow(handle()) && fromHandle(handle()) == this)
+        SetWindowLongPtrW(handle(), GWLP_USERDATA, 0);
+}
+
+LRESULT Container::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = handle();
+    switch (message) {
+    case WM_COMMAND:
+        if (lParam)
+            if (Control* child = fromHandle(reinterpret_cast<HWND>(lParam))) {
+                child->reflectCommand(HIWORD(wParam));
+                return 0;
+            }
+        break;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (Control* child = fromHandle(header->hwndFrom)) return child->reflectNotify(*header);
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+        if (Control* child = fromHandle(reinterpret_cast<HWND>(lParam)))
+            if (HBRUSH brush = child->reflectColour(reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_SETCURSOR:
+        if (Control* child = fromHandle(reinterpret_cast<HWND>(wParam)))
+            if (LOWORD(lParam) == HTCLIENT && child->reflectSetCursor()) return TRUE;
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace tolmarin::toolkit

@@ -1,0 +1,239 @@
+#include "toolkit/Dialogs.h"
+
+#include "platform/CodePage.h"
+#include "toolkit/Handle.h"
+#include "toolkit/Image.h"
+#include "toolkit/WideText.h"
+
+#include <commdlg.h>
+#include <cstring>
+#include <dlgs.h>
+#include <shlobj.h>
+#include <vector>
+
+namespace tolmarin::toolkit {
+
+// Message dialogs
+
+namespace {
+
+// The system labels a message box's buttons in its own language; ours carry the toolkit's labels.
+// The hook is installed only while one box opens and relabels the first box of this thread.
+thread_local HHOOK relabelHook = nullptr;
+
+LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = relabelHook;
+    if (code == HCBT_ACTIVATE && hook) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16] = {};
+        GetClassNameW(box, className, 16);
+        if (std::wcscmp(className, L"#32770") == 0) {
+            if (HWND ok = GetDlgItem(box, IDOK)) SetWindowTextW(ok, L"OK");
+            if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, L"はい(&Y)");
+            if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, L"いいえ(&N)");
+            relabelHook = nullptr;
+            UnhookWindowsHookEx(hook);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+ModalResult messageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons) {
+    const wchar_t* caption = kind == MessageKind::Warning ? L"警告" : L"情報";
+    UINT style = kind == MessageKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
+    style |= buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
+    if (relabelHook) UnhookWindowsHookEx(std::exchange(relabelHook, nullptr));
+    relabelHook = SetWindowsHookExW(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId());
+    const int result = MessageBoxW(owner, wide(text).c_str(), caption, style);
+    if (relabelHook) UnhookWindowsHookEx(std::exchange(relabelHook, nullptr));
+    switch (result) {
+    case IDOK: return ModalResult::Ok;
+    case IDYES: return ModalResult::Yes;
+    case IDNO: return ModalResult::No;
+    default: return ModalResult::Cancel;
+    }
+}
+
+// File dialogs
+
+std::string fileDialogFilter(const std::string& filter) {
+    const CodePage& cp = systemCodePage();
+    std::string result;
+    for (std::size_t pos = 0; pos < filter.size();) {
+        const std::size_t next = cp.next(filter, pos);
+        if (next == pos + 1 && filter[pos] == '|')
+            result.push_back('\0');
+        else
+            result.append(filter, pos, next - pos);
+        pos = next;
+    }
+    result.push_back('\0');
+    result.push_back('\0');
+    return result;
+}
+
+bool OpenDialog::execute(HWND owner) {
+    // Large enough for any path the dialog returns; the dialog never writes past nMaxFile.
+    std::string buffer(32768, '\0');
+    buffer.replace(0, std::min(fileName.size(), buffer.size() - 1), fileName, 0, buffer.size() - 1);
+    const std::string filter = fileDialogFilter(args_.filter);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = args_.filter.empty() ? nullptr : filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrDefExt = args_.defaultExt.empty() ? nullptr : args_.defaultExt.c_str();
+    ofn.Flags = args_.options | OFN_EXPLORER;
+    prepare(ofn);
+    if (!run(ofn)) return false;
+    fileName.assign(buffer.c_str());
+    return true;
+}
+
+namespace {
+
+// An in-memory dialog template for the preview pane, laid out in dialog units: the standard controls
+// take the place of stc32, the pane lies to their right.
+std::string previewTemplate() {
+    std::vector<WORD> words;
+    auto dword = [&](DWORD v) {
+        words.push_back(LOWORD(v));
+        words.push_back(HIWORD(v));
+    };
+    auto align = [&] {
+        if (words.size() % 2) words.push_back(0);
+    };
+    // DLGTEMPLATE
+    dword(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
+    dword(0);           // extended style
+    words.push_back(3); // items
+    for (WORD v : {0, 0, 130, 130})
+        words.push_back(v); // x, y, cx, cy
+    words.push_back(0);     // no menu
+    words.push_back(0);     // default class
+    words.push_back(0);     // no title
+    auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id) {
+        align();
+        dword(style | WS_CHILD | WS_VISIBLE);
+        dword(0);
+        for (short v : {x, y, cx, cy})
+            words.push_back(static_cast<WORD>(v));
+        words.push_back(id);
+        words.push_back(0xFFFF);
+        words.push_back(0x0082); // static
+        words.push_back(0);      // no text
+        words.push_back(0);      // no creation data
+    };
+    item(SS_LEFT, 0, 0, 1, 1, stc32);
+    item(SS_CENTER, 6, 4, 120, 10, kPreviewSizeId);
+    item(SS_OWNERDRAW, 6, 16, 120, 100, kPreviewPaneId);
+    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(WORD));
+}
+
+} // namespace
+
+void OpenPictureDialog::prepare(OPENFILENAMEA& ofn) {
+    preview_.reset();
+    previewPath_.clear();
+    const std::string dialogTemplate = previewTemplate();
+    templateMemory_.reset(GlobalAlloc(GMEM_FIXED, dialogTemplate.size()));
+    if (!templateMemory_) return; // the dialog still runs, without its pane
+    std::memcpy(static_cast<void*>(templateMemory_.get()), dialogTemplate.data(), dialogTemplate.size());
+    ofn.hInstance = reinterpret_cast<HINSTANCE>(templateMemory_.get());
+    ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE;
+    ofn.lpfnHook = hookProc;
+    ofn.lCustData = reinterpret_cast<LPARAM>(this);
+}
+
+UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<OpenPictureDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
+        return TRUE;
+    case WM_NOTIFY:
+        if (self && reinterpret_cast<NMHDR*>(lParam)->code == CDN_SELCHANGE) self->selectionChanged(dialog);
+        return 0;
+    case WM_DRAWITEM:
+        if (self && wParam == kPreviewPaneId) {
+            self->drawPreview(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void OpenPictureDialog::selectionChanged(HWND dialog) {
+    std::string path(32768, '\0');
+    const auto length = SendMessageA(GetParent(dialog), CDM_GETFILEPATH, static_cast<WPARAM>(path.size()),
+                                     reinterpret_cast<LPARAM>(path.data()));
+    path.resize(length > 0 ? std::strlen(path.c_str()) : 0);
+    preview_.reset();
+    previewPath_ = path;
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+    if (loadPreview && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        try {
+            preview_ = loadPreview(path);
+        } catch (...) {
+            preview_.reset(); // a picture that does not load shows nothing here
+        }
+    }
+    std::wstring size;
+    if (preview_ && !preview_->empty())
+        size = std::to_wstring(preview_->width()) + L" x " + std::to_wstring(preview_->height());
+    SetDlgItemTextW(dialog, kPreviewSizeId, size.c_str());
+    InvalidateRect(GetDlgItem(dialog, kPreviewPaneId), nullptr, TRUE);
+}
+
+void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
+    RECT area = item.rcItem;
+    FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(item.hDC, &area, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (!preview_ || preview_->empty()) return;
+    // Shrunk to fit with its proportions, never enlarged, centred in the pane.
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    int width = preview_->width(), height = preview_->height();
+    if (width > areaWidth || height > areaHeight) {
+        if (static_cast<long long>(width) * areaHeight > static_cast<long long>(height) * areaWidth) {
+            height = std::max(1, static_cast<int>(static_cast<long long>(height) * areaWidth / width));
+            width = areaWidth;
+        } else {
+            width = std::max(1, static_cast<int>(static_cast<long long>(width) * areaHeight / height));
+            height = areaHeight;
+        }
+    }
+    drawBitmap(item.hDC, *preview_, area.left + (areaWidth - width) / 2, area.top + (areaHeight - height) / 2,
+               width, height);
+}
+
+// Folder browser
+
+int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
+    char displayName[MAX_PATH + 1] = {};
+    BROWSEINFOA info{};
+    info.hwndOwner = owner;
+    info.pidlRoot = nullptr;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.lpfn = BrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(startFolder.c_str());
+    info.iImage = 0;
+    const ItemIdList chosen(SHBrowseForFolderA(&info));
+    if (!chosen) return {};
+    char path[MAX_PATH + 1] = {};
+    if (!SHGetPathFromIDListA(chosen.get(), path)) return {};
+    return std::string(path);
+}
+
+} // namespace tolmarin::toolkit

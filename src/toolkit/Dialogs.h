@@ -1,0 +1,96 @@
+#pragma once
+// Modal dialogs: message dialogs captioned by kind, the system's file dialogs (one with a picture
+// preview pane) and the shell's folder browser. Texts are ANSI.
+#include "graphics/Bitmap.h"
+#include "toolkit/Handle.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tolmarin::toolkit {
+
+enum class MessageKind { Warning, Information };
+enum class MessageButtons { Ok, YesNo };
+enum class ModalResult { Ok, Yes, No, Cancel };
+
+// A modal message box captioned "警告" or "情報" by kind, with the kind's icon and the buttons "OK" or
+// "はい(&Y)" and "いいえ(&N)".
+ModalResult messageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons);
+
+// "label|pattern|label|pattern" as the system's double-NUL-terminated filter; whole characters, so a
+// trail byte 0x7C is no separator.
+std::string fileDialogFilter(const std::string& filter);
+
+struct FileDialogArgs {
+    std::string defaultExt; // without the dot
+    std::string filter;     // "label|pattern|..."
+    DWORD options = 0;      // OFN_* flags
+};
+
+// The system's file-open dialog. fileName is the name shown at the start and the chosen full path after
+// a successful run.
+class OpenDialog {
+public:
+    explicit OpenDialog(FileDialogArgs args) : args_(std::move(args)) {}
+    virtual ~OpenDialog() = default;
+    const FileDialogArgs& args() const { return args_; }
+    std::string fileName;
+    // Runs modally; false when the user cancels.
+    bool execute(HWND owner);
+
+protected:
+    virtual void prepare(OPENFILENAMEA& ofn) {}
+    virtual bool run(OPENFILENAMEA& ofn) { return GetOpenFileNameA(&ofn) != 0; }
+
+private:
+    FileDialogArgs args_;
+};
+
+// The file-open dialog with a pane that previews the selected picture, shrunk to fit.
+class OpenPictureDialog : public OpenDialog {
+public:
+    using OpenDialog::OpenDialog;
+    // Reads a picture for the preview; nothing when the file shows no picture. Errors show nothing.
+    std::function<std::optional<Bitmap>(const std::string& path)> loadPreview;
+
+    // What the pane shows now (for tests and drawing).
+    const std::optional<Bitmap>& preview() const { return preview_; }
+    const std::string& previewPath() const { return previewPath_; }
+
+protected:
+    void prepare(OPENFILENAMEA& ofn) override;
+
+private:
+    static UINT_PTR CALLBACK hookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void selectionChanged(HWND dialog);
+    void drawPreview(const DRAWITEMSTRUCT& item);
+    GlobalMemory templateMemory_;
+    std::optional<Bitmap> preview_;
+    std::string previewPath_;
+};
+
+// The system's file-save dialog.
+class SaveDialog : public OpenDialog {
+public:
+    using OpenDialog::OpenDialog;
+
+protected:
+    bool run(OPENFILENAMEA& ofn) override { return GetSaveFileNameA(&ofn) != 0; }
+};
+
+// The preview pane's controls in the picture dialog's extra template.
+constexpr int kPreviewPaneId = 0x0501;
+constexpr int kPreviewSizeId = 0x0502;
+
+// The shell's folder browser opened at startFolder: the chosen folder's file-system path, or "" when the
+// user cancels or the chosen item has no file-system path.
+std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder);
+// The browser's callback: selects the start folder (the callback data) once the browser is up.
+int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM lParam, LPARAM data);
+
+} // namespace tolmarin::toolkit

@@ -1,0 +1,294 @@
+#include "toolkit/Form.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/StdControls.h"
+#include "toolkit/WideText.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace tolmarin::toolkit {
+
+namespace {
+
+constexpr UINT kReleaseMessage = WM_APP + 0x54;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+FontHandle createFont(const FontArgs& args, int dpi, LONG weight) {
+    LOGFONTW font{};
+    font.lfHeight = -scale96(args.height96, dpi);
+    font.lfWeight = weight;
+    font.lfCharSet = args.charset;
+    font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font.lfQuality = DEFAULT_QUALITY;
+    font.lfPitchAndFamily = DEFAULT_PITCH;
+    const std::wstring face = wide(args.face);
+    std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return FontHandle(CreateFontIndirectW(&font));
+}
+
+void collectTabStops(const Control& container, std::vector<Control*>& out) {
+    std::vector<Control*> children = container.children();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const Control* a, const Control* b) { return a->tabOrder() < b->tabOrder(); });
+    for (Control* child : children) {
+        if (child->tabStop() && child->canFocus()) out.push_back(child);
+        if (!child->children().empty() && child->showing()) collectTabStops(*child, out);
+    }
+}
+
+Control* findAcceleratorIn(const Control& container, wchar_t ch) {
+    for (Control* child : container.children()) {
+        if (!child->showing() || !IsWindowEnabled(child->handle())) continue;
+        if (child->accelerator() == ch) return child;
+        if (Control* found = findAcceleratorIn(*child, ch)) return found;
+    }
+    return nullptr;
+}
+
+void collectButtons(const Control& container, std::vector<Button*>& out) {
+    for (Control* child : container.children()) {
+        if (auto* button = dynamic_cast<Button*>(child)) out.push_back(button);
+        collectButtons(*child, out);
+    }
+}
+
+PageControl* firstPageControl(const Control& container) {
+    for (Control* child : container.children()) {
+        if (auto* pages = dynamic_cast<PageControl*>(child)) return pages;
+        if (PageControl* found = firstPageControl(*child)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Form::Form(Application& application, const FormArgs& args)
+    : Container(nullptr, -1, Bounds96{0, 0, args.clientWidth96, args.clientHeight96}),
+      application_(application), dpi_(screenDpi()) {
+    font_ = createFont(args.font, dpi_, FW_NORMAL);
+    boldFont_ = createFont(args.font, dpi_, FW_BOLD);
+    const std::wstring className = wide(args.className);
+    registerWindowClass(className.c_str()); // icons go to each window: they belong to its application
+    RECT outer{0, 0, scale(args.clientWidth96), scale(args.clientHeight96)};
+    AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+    const HWND window = CreateWindowExW(
+        kFormExStyle, className.c_str(), wide(args.caption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, application.instance(), this);
+    if (!window) throw std::runtime_error("CreateWindowEx failed");
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(application.icon()));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(application.smallIcon()));
+}
+
+Form::~Form() {
+    onClose = nullptr;
+    application_.formDestroyed(*this);
+}
+
+void Form::close() {
+    CloseAction action = CloseAction::Hide;
+    if (onClose) onClose(*this, action);
+    if (action == CloseAction::None) return;
+    if (application_.mainForm() == this)
+        application_.terminate();
+    else if (action == CloseAction::Free)
+        release();
+    else
+        setVisible(false);
+}
+
+void Form::setVisible(bool visible) {
+    if (visible == this->visible()) return;
+    if (!visible) {
+        ShowWindow(handle(), SW_HIDE);
+        return;
+    }
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // Accelerators stay underlined and the focus stays marked, as in a dialog of old.
+        SendMessageW(handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
+    }
+    ShowWindow(handle(), SW_SHOWNORMAL);
+    UpdateWindow(handle());
+    if (!containsFocus() && GetActiveWindow() == handle()) selectFirst();
+}
+
+bool Form::visible() const { return IsWindowVisible(handle()) != 0; }
+
+void Form::release() { PostMessageW(handle(), kReleaseMessage, 0, 0); }
+
+int Form::left() const {
+    RECT r{};
+    GetWindowRect(handle(), &r);
+    return r.left;
+}
+
+int Form::top() const {
+    RECT r{};
+    GetWindowRect(handle(), &r);
+    return r.top;
+}
+
+void Form::setLeft(int left) {
+    SetWindowPos(handle(), nullptr, left, top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::setTop(int top) {
+    SetWindowPos(handle(), nullptr, left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::vector<Control*> Form::tabSequence() {
+    std::vector<Control*> sequence;
+    collectTabStops(*this, sequence);
+    return sequence;
+}
+
+void Form::selectNext(Control* from, bool forward) {
+    const std::vector<Control*> sequence = tabSequence();
+    if (sequence.empty()) return;
+    const auto at = std::find(sequence.begin(), sequence.end(), from);
+    Control* next;
+    if (at == sequence.end())
+        next = forward ? sequence.front() : sequence.back();
+    else if (forward)
+        next = at + 1 == sequence.end() ? sequence.front() : *(at + 1);
+    else
+        next = at == sequence.begin() ? sequence.back() : *(at - 1);
+    next->setFocus();
+}
+
+void Form::selectFirst() {
+    const std::vector<Control*> sequence = tabSequence();
+    if (!sequence.empty()) sequence.front()->setFocus();
+}
+
+Control* Form::findAccelerator(wchar_t ch) {
+    const auto upper = static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
+        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(ch)))));
+    return upper ? findAcceleratorIn(*this, upper) : nullptr;
+}
+
+int Form::focusHelpContext() {
+    Control* focus = Control::owning(GetFocus());
+    if (!focus || &focus->form() != this) return 0;
+    for (Control* c = focus; c; c = c->parent())
+        if (c->helpContext()) return c->helpContext();
+    return 0;
+}
+
+bool Form::pressButton(Button* button) {
+    if (!button || !button->canFocus()) return false;
+    dispatch([button] { button->click(); });
+    return true;
+}
+
+bool Form::preTranslateMessage(const MSG& message) {
+    const HWND focusWindow = GetFocus();
+    const auto dialogCode = [&] {
+        return focusWindow ? static_cast<UINT>(SendMessageW(focusWindow, WM_GETDLGCODE, message.wParam,
+                                                            reinterpret_cast<LPARAM>(&message)))
+                           : 0u;
+    };
+    Control* focus = Control::owning(focusWindow);
+    if (focus && &focus->form() != this) focus = nullptr;
+
+    switch (message.message) {
+    case WM_KEYDOWN: {
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        switch (message.wParam) {
+        case VK_TAB: {
+            if (control) {
+                PageControl* pages = nullptr;
+                for (Control* c = focus; c && !pages; c = c->parent())
+                    pages = dynamic_cast<PageControl*>(c);
+                if (!pages) pages = firstPageControl(*this);
+                if (!pages) return false;
+                pages->selectNextPage(!shift);
+                return true;
+            }
+            if (dialogCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+            selectNext(focus, !shift);
+            return true;
+        }
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (!focus || (dialogCode() & (DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)))
+                return false;
+            selectNext(focus, message.wParam == VK_RIGHT || message.wParam == VK_DOWN);
+            return true;
+        case VK_RETURN: {
+            if (dialogCode() & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+            auto* button = dynamic_cast<Button*>(focus);
+            return pressButton(button && button->canFocus() ? button : defaultButton);
+        }
+        case VK_ESCAPE:
+            if (dialogCode() & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+            return pressButton(cancelButton);
+        case VK_F1: {
+            const int context = focusHelpContext();
+            if (context)
+                dispatch([&] { application_.helpCommand(HELP_CONTEXT, static_cast<ULONG_PTR>(context)); });
+            return true;
+        }
+        }
+        return false;
+    }
+    case WM_CHAR:
+        // A letter typed where no text is wanted acts as an accelerator, as in a dialog.
+        if (message.wParam < L' ' || (dialogCode() & (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)))
+            return false;
+        [[fallthrough]];
+    case WM_SYSCHAR: {
+        Control* target = findAccelerator(static_cast<wchar_t>(message.wParam));
+        if (!target) return false;
+        dispatch([target] { target->acceleratorPressed(); });
+        return true;
+    }
+    }
+    return false;
+}
+
+void Form::updateDefaultButton() {
+    const HWND focusWindow = GetFocus();
+    if (focusWindow == lastFocus_) return;
+    lastFocus_ = focusWindow;
+    auto* focused = dynamic_cast<Button*>(Control::fromHandle(focusWindow));
+    Button* active = focused && &focused->form() == this ? focused : defaultButton;
+    std::vector<Button*> buttons;
+    collectButtons(*this, buttons);
+    for (Button* button : buttons)
+        button->setDefaultLook(button == active);
+}
+
+LRESULT Form::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE: dispatch([this] { close(); }); return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focusWindow = GetFocus();
+            if (focusWindow && IsChild(handle(), focusWindow)) savedFocus_ = focusWindow;
+        } else if (!HIWORD(wParam)) {
+            // Back to the control that had the focus, as a dialog does.
+            if (savedFocus_ && IsWindow(savedFocus_) && IsChild(handle(), savedFocus_) &&
+                IsWindowVisible(savedFocus_) && IsWindowEnabled(savedFocus_))
+                SetFocus(savedFocus_);
+            else if (!containsFocus())
+                selectFirst();
+        }
+        return 0;
+    case WM_HELP: return TRUE; // F1 is handled with the keys
+    case WM_NCDESTROY:
+        if (application_.mainForm() == this) application_.terminate();
+        break;
+    case kReleaseMessage: DestroyWindow(handle()); return 0;
+    }
+    return Container::windowProc(message, wParam, lParam);
+}
+
+} // namespace tolmarin::toolkit

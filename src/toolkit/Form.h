@@ -1,0 +1,89 @@
+#pragma once
+// A fixed-size top-level window that behaves like a dialog: Tab order, accelerators on the visible
+// controls, Enter for the default button, Esc for the cancel button, F1 for the help topic of the page
+// that holds the focus.
+#include "platform/Controls.h"
+#include "toolkit/Control.h"
+
+namespace tolmarin::toolkit {
+
+class Button;
+
+struct FontArgs {
+    std::string face;  // ANSI
+    int height96 = 12; // character height in 96-DPI pixels
+    BYTE charset = DEFAULT_CHARSET;
+};
+
+struct FormArgs {
+    std::string caption;                    // ANSI
+    std::string className = "TolmarinForm"; // lets other programs find the window
+    int clientWidth96 = 0;
+    int clientHeight96 = 0;
+    FontArgs font;
+};
+
+// What happens to a form after its close handler: nothing (the close is refused), hidden, or released.
+enum class CloseAction { None, Hide, Free };
+using CloseEvent = std::function<void(Control& sender, CloseAction& action)>;
+
+class Form : public Container, public WindowPlacement {
+public:
+    Form(Application& application, const FormArgs& args);
+    ~Form() override;
+
+    Form& form() override { return *this; }
+    Application& app() { return application_; }
+    int dpi() const { return dpi_; }
+    int scale(int value96) const { return scale96(value96, dpi_); }
+    HFONT font() const { return font_.get(); }
+    HFONT boldFont() const { return boldFont_.get(); }
+
+    CloseEvent onClose;
+    // Runs the close handler; then ends the application (main form), hides or releases the window.
+    void close();
+    void setVisible(bool visible);
+    bool visible() const;
+    // Destroys the window once the messages now waiting have been handled.
+    void release();
+
+    // Buttons that Enter and Esc press; a button sets itself here when created so.
+    Button* defaultButton = nullptr;
+    Button* cancelButton = nullptr;
+
+    int left() const override;
+    int top() const override;
+    void setLeft(int left) override;
+    void setTop(int top) override;
+
+    // The controls that Tab visits, in order: each container's children by tab order, depth first,
+    // only those that can take the focus now.
+    std::vector<Control*> tabSequence();
+    void selectNext(Control* from, bool forward);
+    // The first control that can take the focus.
+    void selectFirst();
+    // The control whose accelerator is ch among the visible controls; null when none.
+    Control* findAccelerator(wchar_t ch);
+    // Help context of the focused control: its own or its nearest parent's; 0 for none.
+    int focusHelpContext();
+
+    // Keys handled as a dialog does; true when the message was used up.
+    bool preTranslateMessage(const MSG& message);
+    // The default button's look follows the focus: a focused button is the one Enter presses.
+    void updateDefaultButton();
+
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    Application& application_;
+    int dpi_;
+    FontHandle font_;
+    FontHandle boldFont_;
+    HWND savedFocus_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    Button* shownDefault_ = nullptr;
+    bool shownOnce_ = false;
+    bool pressButton(Button* button);
+};
+
+} // namespace tolmarin::toolkit

@@ -1,0 +1,136 @@
+#include "toolkit/PageControl.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+#include "toolkit/WideText.h"
+
+#include <algorithm>
+#include <commctrl.h>
+
+namespace tolmarin::toolkit {
+
+PageControl::PageControl(Control& parent, const PageControlArgs& args)
+    : Control(&parent, args.tabOrder, args.bounds96) {
+    createWindow(WC_TABCONTROLW, WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, "");
+    SetWindowSubclass(handle(), keyboardProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+// The arrow keys on the tab row change the page as a click does. The tab row's own handling would
+// select the new tab even when the change is refused.
+LRESULT CALLBACK PageControl::keyboardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<PageControl*>(data);
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+            const int next = self->active_ + (wParam == VK_RIGHT ? 1 : -1);
+            if (self->active_ >= 0 && next >= 0 && next < self->pageCount()) self->userChange(next);
+            if (self->active_ < 0 && self->pageCount() > 0) self->userChange(0);
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY: RemoveWindowSubclass(window, keyboardProc, id); break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TabSheet* PageControl::activePage() const {
+    return active_ >= 0 && active_ < pageCount() ? pages_[static_cast<std::size_t>(active_)] : nullptr;
+}
+
+RECT PageControl::displayRect() const {
+    RECT r{};
+    GetClientRect(handle(), &r);
+    TabCtrl_AdjustRect(handle(), FALSE, &r);
+    return r;
+}
+
+void PageControl::addPage(TabSheet& sheet) {
+    const std::wstring caption = wide(sheet.caption());
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(caption.c_str());
+    const int index = pageCount();
+    SendMessageW(handle(), TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    pages_.push_back(&sheet);
+    // The tab row may have grown: every page takes the display area anew.
+    const RECT area = displayRect();
+    for (TabSheet* page : pages_)
+        SetWindowPos(page->handle(), nullptr, area.left, area.top, area.right - area.left,
+                     area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (pageCount() == 1) setItemIndex(0);
+}
+
+void PageControl::setItemIndex(int index) {
+    if (index < 0 || index >= pageCount()) index = -1;
+    SendMessageW(handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    showActive(index);
+}
+
+void PageControl::showActive(int index) {
+    TabSheet* const old = activePage();
+    active_ = index;
+    TabSheet* const now = activePage();
+    if (old == now) return;
+    if (now) ShowWindow(now->handle(), SW_SHOW);
+    if (old) {
+        // Focus does not stay on a page that disappears: the tab row takes it.
+        if (old->containsFocus()) SetFocus(handle());
+        ShowWindow(old->handle(), SW_HIDE);
+    }
+}
+
+bool PageControl::userChange(int index) {
+    bool allow = true;
+    dispatch([&] {
+        if (onChanging) onChanging(*this, allow);
+    });
+    if (!allow) return false;
+    SendMessageW(handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    showActive(index);
+    dispatch([&] {
+        if (onChange) onChange(*this);
+    });
+    return true;
+}
+
+void PageControl::selectNextPage(bool forward) {
+    if (pageCount() == 0) return;
+    const int from = active_ < 0 ? (forward ? -1 : 0) : active_;
+    const int next = (from + (forward ? 1 : pageCount() - 1)) % pageCount();
+    if (next != active_) userChange(next);
+}
+
+LRESULT PageControl::reflectNotify(NMHDR& header) {
+    switch (header.code) {
+    case TCN_SELCHANGING: {
+        bool allow = true;
+        dispatch([&] {
+            if (onChanging) onChanging(*this, allow);
+        });
+        return allow ? FALSE : TRUE;
+    }
+    case TCN_SELCHANGE:
+        showActive(static_cast<int>(SendMessageW(handle(), TCM_GETCURSEL, 0, 0)));
+        dispatch([&] {
+            if (onChange) onChange(*this);
+        });
+        return 0;
+    }
+    return 0;
+}
+
+TabSheet::TabSheet(PageControl& pageControl, const TabSheetArgs& args)
+    : Container(&pageControl, -1, Bounds96{}), pageControl_(pageControl) {
+    helpContext_ = args.helpContext;
+    registerWindowClass(L"TolmarinPage");
+    createWindow(L"TolmarinPage", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, args.caption);
+    pageControl.addPage(*this);
+}
+
+int TabSheet::pageIndex() const {
+    const auto& pages = pageControl_.pages_;
+    return static_cast<int>(std::find(pages.begin(), pages.end(), this) - pages.begin());
+}
+
+} // namespace tolmarin::toolkit

@@ -1,0 +1,66 @@
+#pragma once
+// A page control: a row of tabs, one page (TabSheet) per tab, one page shown at a time.
+#include "platform/Controls.h"
+#include "toolkit/Control.h"
+
+namespace tolmarin::toolkit {
+
+class TabSheet;
+
+struct PageControlArgs {
+    Bounds96 bounds96;
+    int tabOrder = -1;
+};
+
+// Raised before the user changes the visible page; setting allow to false refuses the change.
+using ChangingEvent = std::function<void(Control& sender, bool& allow)>;
+
+class PageControl : public Control, public IndexControl {
+public:
+    PageControl(Control& parent, const PageControlArgs& args);
+    ChangingEvent onChanging;
+    NotifyEvent onChange;
+
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    TabSheet& page(int index) const { return *pages_.at(static_cast<std::size_t>(index)); }
+    // The visible page; null when none is (an index outside the pages was set).
+    TabSheet* activePage() const;
+    // Sets the visible page by index without the changing event; -1 or any index outside the pages
+    // shows none and selects no tab.
+    int itemIndex() const override { return active_; }
+    void setItemIndex(int index) override;
+    // The next or previous page, as the user asks for it (Ctrl+Tab): the changing event decides.
+    void selectNextPage(bool forward);
+    // The area where the pages lie, in the page control's client coordinates.
+    RECT displayRect() const;
+
+    LRESULT reflectNotify(NMHDR& header) override;
+
+private:
+    friend class TabSheet;
+    static LRESULT CALLBACK keyboardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR data);
+    void addPage(TabSheet& sheet);
+    void showActive(int index);
+    // As a user's change: asks the changing event, then shows the page. True when it changed.
+    bool userChange(int index);
+    std::vector<TabSheet*> pages_;
+    int active_ = -1;
+};
+
+struct TabSheetArgs {
+    std::string caption;
+    int helpContext = 0;
+};
+
+class TabSheet : public Container {
+public:
+    TabSheet(PageControl& pageControl, const TabSheetArgs& args);
+    PageControl& pageControl() const { return pageControl_; }
+    int pageIndex() const;
+
+private:
+    PageControl& pageControl_;
+};
+
+} // namespace tolmarin::toolkit

@@ -1,0 +1,276 @@
+#include "toolkit/StdControls.h"
+
+#include "platform/CodePage.h"
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+#include "toolkit/Hints.h"
+#include "toolkit/WideText.h"
+
+#include <algorithm>
+#include <windowsx.h>
+
+namespace tolmarin::toolkit {
+
+namespace {
+
+HBRUSH transparentOnFace(HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
+    return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+} // namespace
+
+// Button
+
+Button::Button(Control& parent, const ButtonArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
+    createWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, args.caption);
+    if (args.isDefault) {
+        form().defaultButton = this;
+        setDefaultLook(true);
+    }
+    if (args.isCancel) form().cancelButton = this;
+}
+
+void Button::click() {
+    if (onClick) onClick(*this);
+}
+
+void Button::setDefaultLook(bool isDefault) {
+    SendMessageW(handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+bool Button::acceleratorPressed() {
+    if (!canFocus()) return false;
+    click();
+    return true;
+}
+
+void Button::reflectCommand(WORD code) {
+    if (code == BN_CLICKED) dispatch([this] { click(); });
+}
+
+// CheckBox
+
+CheckBox::CheckBox(Control& parent, const CheckBoxArgs& args)
+    : Control(&parent, args.tabOrder, args.bounds96) {
+    createWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, args.caption);
+    setChecked(args.checked);
+}
+
+bool CheckBox::checked() const { return SendMessageW(handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::setChecked(bool checked) {
+    SendMessageW(handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool CheckBox::acceleratorPressed() {
+    if (!canFocus()) return false;
+    setFocus();
+    setChecked(!checked());
+    if (onClick) onClick(*this);
+    return true;
+}
+
+void CheckBox::reflectCommand(WORD code) {
+    if (code == BN_CLICKED && onClick) dispatch([this] { onClick(*this); });
+}
+
+HBRUSH CheckBox::reflectColour(HDC dc) { return transparentOnFace(dc); }
+
+// Edit
+
+Edit::Edit(Control& parent, const EditArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
+    createWindow(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, args.text);
+}
+
+void Edit::setFocus() {
+    Control::setFocus();
+    SendMessageW(handle(), EM_SETSEL, 0, -1);
+}
+
+// Label
+
+Label::Label(Control& parent, const LabelArgs& args)
+    : Control(&parent, -1, args.bounds96), focusTarget_(args.focusTarget), link_(args.link) {
+    createWindow(L"STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, args.caption);
+    if (args.bold) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().boldFont()), FALSE);
+    fitText();
+}
+
+void Label::fitText() {
+    const WindowDc dc(handle());
+    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(handle(), WM_GETFONT, 0, 0)));
+    const std::wstring text = wide(caption());
+    RECT needed{};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    RECT now{};
+    GetClientRect(handle(), &now);
+    const LONG width = std::max(now.right, needed.right), height = std::max(now.bottom, needed.bottom);
+    if (width != now.right || height != now.bottom)
+        SetWindowPos(handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Label::acceleratorPressed() {
+    if (!focusTarget_ || !focusTarget_->canFocus()) return false;
+    focusTarget_->setFocus();
+    return true;
+}
+
+void Label::reflectCommand(WORD code) {
+    if (code == STN_CLICKED && onClick) dispatch([this] { onClick(*this); });
+}
+
+HBRUSH Label::reflectColour(HDC dc) {
+    SetTextColor(dc, link_ ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
+    return transparentOnFace(dc);
+}
+
+bool Label::reflectSetCursor() {
+    if (!link_) return false;
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+    return true;
+}
+
+// ListBox
+
+ListBox::ListBox(Control& parent, const ListBoxArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
+    createWindow(L"LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                 WS_EX_CLIENTEDGE, "");
+    SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(form().scale(args.itemHeight96), 0));
+    if (args.showHint) application().hints().attach(*this);
+}
+
+void ListBox::clear() {
+    SendMessageW(handle(), LB_RESETCONTENT, 0, 0);
+    items_.clear();
+}
+
+void ListBox::add(const std::string& entry) {
+    SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(entry).c_str()));
+    items_.push_back(entry);
+}
+
+int ListBox::count() const { return static_cast<int>(items_.size()); }
+
+std::string ListBox::item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+
+int ListBox::indexOf(const std::string& text) const {
+    const CodePage& cp = systemCodePage();
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (cp.sameText(items_[i], text)) return static_cast<int>(i);
+    return -1;
+}
+
+int ListBox::itemIndex() const {
+    const LRESULT index = SendMessageW(handle(), LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? -1 : static_cast<int>(index);
+}
+
+void ListBox::setItemIndex(int index) {
+    if (index < 0 || index >= count()) index = -1;
+    SendMessageW(handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void ListBox::assign(const ListControl& other) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < other.count(); ++i)
+        entries.push_back(other.item(i));
+    clear();
+    for (const std::string& entry : entries)
+        add(entry);
+}
+
+void ListBox::click() {
+    if (onClick) onClick(*this);
+}
+
+int ListBox::itemAtPos(POINT point) const {
+    RECT client{};
+    GetClientRect(handle(), &client);
+    if (!PtInRect(&client, point)) return -1;
+    const int top = static_cast<int>(SendMessageW(handle(), LB_GETTOPINDEX, 0, 0));
+    for (int index = top < 0 ? 0 : top; index < count(); ++index) {
+        const RECT r = itemRect(index);
+        if (PtInRect(&r, point)) return index;
+        if (r.top > client.bottom) break;
+    }
+    return -1;
+}
+
+RECT ListBox::itemRect(int index) const {
+    RECT r{};
+    if (SendMessageW(handle(), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)) ==
+        LB_ERR)
+        return RECT{};
+    return r;
+}
+
+int ListBox::textWidth(const std::string& text) const {
+    const WindowDc dc(handle());
+    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(handle(), WM_GETFONT, 0, 0)));
+    const std::wstring w = wide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), w.c_str(), static_cast<int>(w.size()), &size);
+    return size.cx;
+}
+
+void ListBox::reflectCommand(WORD code) {
+    if (code == LBN_SELCHANGE && onClick) dispatch([this] { onClick(*this); });
+}
+
+// ComboBox
+
+ComboBox::ComboBox(Control& parent, const ComboBoxArgs& args)
+    : Control(&parent, args.tabOrder, args.bounds96) {
+    createWindow(L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, "");
+    const HWND box = handle();
+    const int itemHeight = form().scale(args.itemHeight96);
+    SendMessageW(box, CB_SETITEMHEIGHT, 0, itemHeight);
+    for (const std::string& item : args.items)
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
+
+    // The list that drops down shows every item; the closed box takes the height of the layout, its
+    // selection field growing or shrinking to fit (the field's height is set after the window's, which
+    // would reset it).
+    const RECT wanted = scale96(bounds96_, dpi());
+    const int wantedHeight = wanted.bottom - wanted.top;
+    const int dropped = wantedHeight + itemHeight * (static_cast<int>(args.items.size()) + 1);
+    SetWindowPos(box, nullptr, 0, 0, wanted.right - wanted.left, dropped,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    auto field = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        RECT now{};
+        GetWindowRect(box, &now);
+        const int difference = wantedHeight - (now.bottom - now.top);
+        if (difference == 0) break;
+        field += difference;
+        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+    setItemIndex(-1);
+}
+
+int ComboBox::count() const { return static_cast<int>(SendMessageW(handle(), CB_GETCOUNT, 0, 0)); }
+
+std::string ComboBox::item(int index) const {
+    const auto length = SendMessageW(handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return narrow(text);
+}
+
+int ComboBox::itemIndex() const {
+    const LRESULT index = SendMessageW(handle(), CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+
+void ComboBox::setItemIndex(int index) {
+    if (index < 0 || index >= count()) index = -1;
+    SendMessageW(handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+bool ComboBox::droppedDown() const { return SendMessageW(handle(), CB_GETDROPPEDSTATE, 0, 0) != 0; }
+
+} // namespace tolmarin::toolkit

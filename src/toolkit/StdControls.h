@@ -1,0 +1,148 @@
+#pragma once
+// The standard controls of the window, each created from an argument struct in 96-DPI units:
+//   Button ok(form, {.caption = "OK", .bounds96 = {196, 280, 89, 21}, .tabOrder = 1, .isDefault = true});
+#include "platform/Controls.h"
+#include "toolkit/Control.h"
+
+#include <string>
+#include <vector>
+
+namespace tolmarin::toolkit {
+
+struct ButtonArgs {
+    std::string caption;
+    Bounds96 bounds96;
+    int tabOrder = -1;
+    bool isDefault = false; // Enter presses it unless another button has the focus
+    bool isCancel = false;  // Esc presses it
+};
+
+class Button : public Control {
+public:
+    Button(Control& parent, const ButtonArgs& args);
+    NotifyEvent onClick;
+    // Fires the click event as a user's click does (errors are not caught here).
+    void click();
+    void setDefaultLook(bool isDefault);
+    wchar_t accelerator() const override { return acceleratorOf(caption()); }
+    bool acceleratorPressed() override;
+    void reflectCommand(WORD code) override;
+};
+
+struct CheckBoxArgs {
+    std::string caption;
+    Bounds96 bounds96;
+    int tabOrder = -1;
+    bool checked = false;
+};
+
+class CheckBox : public Control, public CheckControl {
+public:
+    CheckBox(Control& parent, const CheckBoxArgs& args);
+    NotifyEvent onClick;
+    bool checked() const override;
+    void setChecked(bool checked) override;
+    wchar_t accelerator() const override { return acceleratorOf(caption()); }
+    bool acceleratorPressed() override;
+    void reflectCommand(WORD code) override;
+    HBRUSH reflectColour(HDC dc) override;
+};
+
+struct EditArgs {
+    std::string text;
+    Bounds96 bounds96;
+    int tabOrder = -1;
+};
+
+class Edit : public Control, public TextControl {
+public:
+    Edit(Control& parent, const EditArgs& args);
+    std::string text() const override { return caption(); }
+    void setText(const std::string& text) override { setCaption(text); }
+    // Entering an edit by keyboard selects its whole text.
+    void setFocus() override;
+};
+
+struct LabelArgs {
+    std::string caption;
+    Bounds96 bounds96;
+    Control* focusTarget = nullptr; // where the label's accelerator moves the focus
+    bool link = false;              // blue text and the hand cursor
+    bool bold = false;
+};
+
+// Static text. A label is at least as large as its text: the layout's size, grown where the text in the
+// screen's font needs more, so that nothing is cut off.
+class Label : public Control {
+public:
+    Label(Control& parent, const LabelArgs& args);
+    NotifyEvent onClick;
+    Control* focusTarget() const { return focusTarget_; }
+    bool isLink() const { return link_; }
+    wchar_t accelerator() const override { return acceleratorOf(caption()); }
+    bool acceleratorPressed() override;
+    void reflectCommand(WORD code) override;
+    HBRUSH reflectColour(HDC dc) override;
+    bool reflectSetCursor() override;
+
+private:
+    void fitText();
+    Control* focusTarget_;
+    bool link_;
+};
+
+struct ListBoxArgs {
+    Bounds96 bounds96;
+    int tabOrder = -1;
+    int itemHeight96 = 12;
+    bool showHint = false; // asks the application's hint handler while the cursor rests on it
+};
+
+// A list of ANSI entries. The click event fires when the user changes the selection, and when the
+// program raises it with click(); never when the program sets the selection.
+class ListBox : public Control, public ListControl {
+public:
+    ListBox(Control& parent, const ListBoxArgs& args);
+    NotifyEvent onClick;
+
+    void clear() override;
+    void add(const std::string& entry) override;
+    int count() const override;
+    std::string item(int index) const override;
+    int indexOf(const std::string& text) const override;
+    int itemIndex() const override;
+    void setItemIndex(int index) override;
+    void assign(const ListControl& other) override;
+    void click() override;
+
+    // The entry whose rectangle holds the client point, or -1 (outside the client area or below the
+    // last entry).
+    int itemAtPos(POINT point) const;
+    RECT itemRect(int index) const;
+    // Width in pixels of a text in the list's font.
+    int textWidth(const std::string& text) const;
+    void reflectCommand(WORD code) override;
+
+private:
+    std::vector<std::string> items_; // the exact ANSI bytes of each entry
+};
+
+struct ComboBoxArgs {
+    Bounds96 bounds96; // the closed box
+    int tabOrder = -1;
+    std::vector<std::string> items;
+    int itemHeight96 = 12;
+};
+
+// A drop-down list without typing; the selection by index.
+class ComboBox : public Control, public IndexControl {
+public:
+    ComboBox(Control& parent, const ComboBoxArgs& args);
+    int count() const;
+    std::string item(int index) const;
+    int itemIndex() const override;
+    void setItemIndex(int index) override;
+    bool droppedDown() const;
+};
+
+} // namespace tolmarin::toolkit

@@ -1,0 +1,67 @@
+#include "ui/MainDialogs.h"
+
+#include "graphics/Picture.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "toolkit/Application.h"
+
+namespace tolmarin {
+
+using toolkit::MessageButtons;
+using toolkit::MessageKind;
+
+MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files)
+    : OpenPictureDialog1(
+          {.defaultExt = "bmp",
+           .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+           .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),
+      OpenDialog1({.defaultExt = "gif",
+                   .filter = "GIF|*.gif",
+                   .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),
+      SaveDialog1({.defaultExt = "gif",
+                   .filter = "GIF|*.gif",
+                   .options = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING}),
+      application_(application) {
+    // The pane shows bitmaps; other pictures and files that do not load show nothing.
+    OpenPictureDialog1.loadPreview = [&files](const std::string& path) -> std::optional<Bitmap> {
+        const std::optional<std::string> bytes = files.readFile(path);
+        if (!bytes) return std::nullopt;
+        Picture picture = loadPictureFromBytes(path, *bytes);
+        if (picture.kind != PictureKind::Bitmap) return std::nullopt;
+        return std::move(picture.bitmap);
+    };
+}
+
+void MainDialogs::warning(const std::string& text) {
+    toolkit::messageDlg(application_.ownerWindow(), text, MessageKind::Warning, MessageButtons::Ok);
+}
+
+void MainDialogs::information(const std::string& text) {
+    toolkit::messageDlg(application_.ownerWindow(), text, MessageKind::Information, MessageButtons::Ok);
+}
+
+bool MainDialogs::confirm(const std::string& text) {
+    return toolkit::messageDlg(application_.ownerWindow(), text, MessageKind::Warning,
+                               MessageButtons::YesNo) == toolkit::ModalResult::Yes;
+}
+
+bool MainDialogs::open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen) {
+    dialog.fileName = presetName;
+    if (!dialog.execute(application_.ownerWindow())) return false;
+    chosen = dialog.fileName;
+    return true;
+}
+
+bool MainDialogs::openPicture(std::string& chosen) { return open(OpenPictureDialog1, "", chosen); }
+
+bool MainDialogs::openGif(std::string& chosen) { return open(OpenDialog1, "", chosen); }
+
+bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {
+    return open(SaveDialog1, presetName, chosen);
+}
+
+std::string MainDialogs::browseForFolder(const std::string& title, const std::string& startFolder) {
+    return toolkit::browseForFolder(application_.ownerWindow(), title, startFolder);
+}
+
+} // namespace tolmarin

@@ -1,0 +1,40 @@
+#pragma once
+// The program's modal dialogs: message dialogs by kind, the three file dialogs of the main window
+// (bitmaps with a preview pane, GIF files, saving a GIF backup) and the folder browser.
+#include "platform/Controls.h"
+#include "toolkit/Dialogs.h"
+
+namespace tolmarin {
+
+namespace toolkit {
+class Application;
+}
+
+class FileSystem;
+
+class MainDialogs : public Dialogs {
+public:
+    // The bitmap dialog's preview reads pictures through files.
+    MainDialogs(toolkit::Application& application, FileSystem& files);
+
+    // Bitmaps, with a preview of the selected picture.
+    toolkit::OpenPictureDialog OpenPictureDialog1;
+    // GIF pictures for Messenger.
+    toolkit::OpenDialog OpenDialog1;
+    // Where a Messenger picture is backed up.
+    toolkit::SaveDialog SaveDialog1;
+
+    void warning(const std::string& text) override;
+    void information(const std::string& text) override;
+    bool confirm(const std::string& text) override;
+    bool openPicture(std::string& chosen) override;
+    bool openGif(std::string& chosen) override;
+    bool saveGif(const std::string& presetName, std::string& chosen) override;
+    std::string browseForFolder(const std::string& title, const std::string& startFolder) override;
+
+private:
+    bool open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen);
+    toolkit::Application& application_;
+};
+
+} // namespace tolmarin

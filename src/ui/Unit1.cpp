@@ -1,0 +1,302 @@
+#include "ui/Unit1.h"
+
+#include "options/Options.h"
+#include "pictures/PathRules.h"
+#include "pictures/PictureLists.h"
+#include "pictures/Preview.h"
+#include "platform/CodePage.h"
+#include "settings/Settings.h"
+#include "targets/Apply.h"
+#include "targets/Unattended.h"
+#include "toolkit/Application.h"
+#include "toolkit/CommandLine.h"
+
+namespace tolmarin {
+
+using namespace toolkit;
+
+namespace {
+
+// A preview box over an image control: fits pictures into the control's current size.
+class ImagePreview final : public PreviewBox {
+public:
+    explicit ImagePreview(Image& image) : image_(image) {}
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    void clear() override { image_.clear(); }
+    void setBitmap(Bitmap bitmap) override { image_.setBitmap(std::move(bitmap)); }
+
+private:
+    Image& image_;
+};
+
+} // namespace
+
+// The window's layout: every control with its place in its parent in 96-DPI pixels, its caption and its
+// place in the tab order.
+TfrmMain::TfrmMain(Application& application, Services& services, std::string exeName,
+                   std::vector<std::string> arguments)
+    : Form(application,
+           {.caption = "Tolmarin",
+            .className = "TfrmMain",
+            .clientWidth96 = 485,
+            .clientHeight96 = 308,
+            .font = {.face = ansi("ＭＳ Ｐゴシック"), .height96 = 12, .charset = SHIFTJIS_CHARSET}}),
+      pageMain(*this, {.bounds96 = {8, 8, 469, 265}, .tabOrder = 0}),
+      tshDesktop(pageMain, {.caption = ansi("デスクトップ"), .helpContext = 12}),
+      tshMsgr(pageMain, {.caption = ansi("MSNメッセンジャー"), .helpContext = 13}),
+      tshIEToolbar(pageMain, {.caption = ansi("IEツールバー"), .helpContext = 14}),
+      tshOption(pageMain, {.caption = ansi("オプション"), .helpContext = 15}),
+      imgDesktopSel(tshDesktop, {.bounds96 = {244, 28, 208, 156}}),
+      imgMsgrSel(tshMsgr, {.bounds96 = {168, 32, 121, 141}}),
+      imgIEToolbarSel(tshIEToolbar, {.bounds96 = {156, 28, 297, 149}}),
+      btnBrowseDesktopFile(tshDesktop,
+                           {.caption = ansi("参照(&B)"), .bounds96 = {136, 204, 89, 21}, .tabOrder = 1}),
+      btnBrowseMsgrFile(tshMsgr, {.caption = ansi("参照(&B)"), .bounds96 = {68, 212, 89, 21}, .tabOrder = 1}),
+      btnBrowseIEToolbarFile(tshIEToolbar,
+                             {.caption = ansi("参照(&B)"), .bounds96 = {60, 204, 89, 21}, .tabOrder = 1}),
+      btnOK(*this, {.caption = "OK", .bounds96 = {196, 280, 89, 21}, .tabOrder = 1, .isDefault = true}),
+      btnCancel(
+          *this,
+          {.caption = ansi("キャンセル"), .bounds96 = {292, 280, 89, 21}, .tabOrder = 2, .isCancel = true}),
+      btnApply(*this, {.caption = ansi("適用(&A)"), .bounds96 = {388, 280, 89, 21}, .tabOrder = 3}),
+      btnBackupMsgr(
+          tshMsgr,
+          {.caption = ansi("バックアップを作成(&C)"), .bounds96 = {324, 212, 125, 21}, .tabOrder = 4}),
+      btnDelIEToolbar(tshIEToolbar,
+                      {.caption = ansi("値を削除(&D)"), .bounds96 = {352, 204, 89, 21}, .tabOrder = 2}),
+      lbDesktopFile(tshDesktop,
+                    {.bounds96 = {8, 24, 221, 173}, .tabOrder = 0, .itemHeight96 = 12, .showHint = true}),
+      lbMsgrFile(tshMsgr,
+                 {.bounds96 = {8, 36, 149, 169}, .tabOrder = 0, .itemHeight96 = 12, .showHint = true}),
+      lbIEToolbarFile(tshIEToolbar,
+                      {.bounds96 = {8, 24, 141, 173}, .tabOrder = 0, .itemHeight96 = 12, .showHint = true}),
+      cbWallpaperStyle(tshDesktop, {.bounds96 = {292, 204, 153, 20},
+                                    .tabOrder = 2,
+                                    .items = {ansi("中央"), ansi("並べて"), ansi("拡大")},
+                                    .itemHeight96 = 12}),
+      edtDesktopFileDir(tshOption,
+                        {.text = "edtDesktopFileDir", .bounds96 = {8, 24, 417, 20}, .tabOrder = 0}),
+      edtMsgrFileDir(tshOption, {.text = "edtMsgrFileDir", .bounds96 = {8, 72, 417, 20}, .tabOrder = 1}),
+      edtIEToolbarFileDir(tshOption,
+                          {.text = "edtIEToolbarFileDir", .bounds96 = {8, 120, 417, 20}, .tabOrder = 2}),
+      chkSaveWallpaper(tshOption, {.caption = ansi("デスクトップの壁紙の設定を保存(&S)"),
+                                   .bounds96 = {8, 156, 245, 17},
+                                   .tabOrder = 3,
+                                   .checked = true}),
+      edtMsgrPath(tshOption, {.text = "edtMsgrPath", .bounds96 = {8, 204, 417, 20}, .tabOrder = 4}),
+      btnBrowseDeskFold(tshOption, {.caption = "...", .bounds96 = {428, 24, 21, 21}, .tabOrder = 5}),
+      btnBrowseMsgrFold(tshOption, {.caption = "...", .bounds96 = {428, 72, 21, 21}, .tabOrder = 6}),
+      btnBrowseIETbarFold(tshOption, {.caption = "...", .bounds96 = {428, 120, 21, 21}, .tabOrder = 7}),
+      btnBrowseMsgrPath(tshOption, {.caption = "...", .bounds96 = {428, 204, 21, 21}, .tabOrder = 8}),
+      tshConvPic(pageMain, {.caption = ansi("画像変換"), .helpContext = 16}),
+      tshAbout(pageMain, {.caption = ansi("バージョン"), .helpContext = 17}),
+      Label1(tshDesktop, {.caption = ansi("画像を選択してください(&S)"),
+                          .bounds96 = {8, 8, 131, 12},
+                          .focusTarget = &lbDesktopFile}),
+      Label3(tshDesktop,
+             {.caption = ansi("表示(&D)"), .bounds96 = {248, 208, 40, 12}, .focusTarget = &cbWallpaperStyle}),
+      Label5(tshMsgr, {.caption = ansi("画像を選択してください"), .bounds96 = {8, 8, 116, 12}}),
+      Label8(tshIEToolbar, {.caption = ansi("画像を選択してください(&S)"),
+                            .bounds96 = {8, 8, 131, 12},
+                            .focusTarget = &lbIEToolbarFile}),
+      Label11(tshOption, {.caption = ansi("デスクトップの壁紙画像のデフォルトフォルダ(&D)"),
+                          .bounds96 = {8, 8, 244, 12},
+                          .focusTarget = &edtDesktopFileDir}),
+      Label12(tshOption, {.caption = ansi("MSNメッセンジャーの背景画像のデフォルトフォルダ(&M)"),
+                          .bounds96 = {8, 56, 280, 12},
+                          .focusTarget = &edtMsgrFileDir}),
+      Label13(tshOption, {.caption = ansi("IEのツールバーの背景画像のデフォルトフォルダ(&I)"),
+                          .bounds96 = {8, 104, 258, 12},
+                          .focusTarget = &edtIEToolbarFileDir}),
+      Label14(tshOption, {.caption = ansi("MSNメッセンジャーがインストールされているフォルダ(&P)"),
+                          .bounds96 = {8, 188, 282, 12},
+                          .focusTarget = &edtMsgrPath}),
+      Label15(tshConvPic, {.caption = ansi("利用できません。"), .bounds96 = {52, 36, 88, 12}}),
+      Label16(tshConvPic, {.caption = ansi("最新バージョンの確認"), .bounds96 = {52, 76, 113, 12}}),
+      lblUrlCheckNew(tshConvPic, {.caption = homePageAddress(), .bounds96 = {52, 92, 170, 12}, .link = true}),
+      imgAboutIcon(tshAbout, {.bounds96 = {32, 40, 32, 32}, .autoSize = true}),
+      lblAppTitle(tshAbout, {.caption = "Tolmarin", .bounds96 = {96, 36, 95, 12}, .bold = true}),
+      lblAppVersion(tshAbout, {.caption = "Version 1.1.1", .bounds96 = {104, 56, 65, 12}}),
+      lblAppCopyright(tshAbout, {.caption = copyrightNotice(), .bounds96 = {104, 84, 259, 12}}),
+      lblMailTo(tshAbout, {.caption = mailAddress(), .bounds96 = {96, 128, 89, 12}, .link = true}),
+      lblUrl(tshAbout, {.caption = homePageAddress(), .bounds96 = {96, 148, 170, 12}, .link = true}),
+      Label17(tshMsgr,
+              {.caption = ansi("lvback.gif(&K)"), .bounds96 = {8, 24, 63, 12}, .focusTarget = &lbMsgrFile}),
+      Label18(
+          tshMsgr,
+          {.caption = ansi("logo.gif(&L)"), .bounds96 = {300, 24, 50, 12}, .focusTarget = &lbMsgrLogoFile}),
+      lbMsgrLogoFile(tshMsgr, {.bounds96 = {300, 36, 149, 141}, .tabOrder = 2, .itemHeight96 = 12}),
+      btnBrowseMsgrLogoFile(tshMsgr,
+                            {.caption = ansi("参照(&R)"), .bounds96 = {360, 184, 89, 21}, .tabOrder = 3}),
+      imgMsgrLogoSel(tshMsgr, {.bounds96 = {168, 184, 121, 41}}),
+      btnHelp(tshAbout, {.caption = ansi("ヘルプ(&H)"), .bounds96 = {352, 200, 89, 21}, .tabOrder = 0}),
+      Label4(tshMsgr, {.caption = ansi("表示未対応です"), .bounds96 = {180, 56, 83, 12}}),
+      chkPermitChangeDesk(tshDesktop,
+                          {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
+      chkPermitChangeMsgr(tshMsgr,
+                          {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
+      chkPermitChangeIETbar(tshIEToolbar,
+                            {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
+      services_(services), exeName_(std::move(exeName)),
+      arguments_(std::move(arguments)), view_{*this,
+                                              pageMain,
+                                              lbDesktopFile,
+                                              lbMsgrFile,
+                                              lbMsgrLogoFile,
+                                              lbIEToolbarFile,
+                                              cbWallpaperStyle,
+                                              edtDesktopFileDir,
+                                              edtMsgrFileDir,
+                                              edtIEToolbarFileDir,
+                                              edtMsgrPath,
+                                              chkSaveWallpaper,
+                                              chkPermitChangeDesk,
+                                              chkPermitChangeMsgr,
+                                              chkPermitChangeIETbar} {
+    // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
+    for (Image* image : {&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel, &imgMsgrLogoSel, &imgAboutIcon})
+        SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pageMain.setItemIndex(0);
+    bindEvents();
+    app().guard([this] { FormCreate(*this); });
+}
+
+TfrmMain::~TfrmMain() { app().onShowHint = nullptr; }
+
+void TfrmMain::bindEvents() {
+    using Handler = void (TfrmMain::*)(Control&);
+    const auto bind = [this](Handler handler) {
+        return [this, handler](Control& sender) { (this->*handler)(sender); };
+    };
+
+    onClose = [this](Control& sender, CloseAction& action) { FormClose(sender, action); };
+    pageMain.onChanging = [this](Control& sender, bool& allow) { pageMainChanging(sender, allow); };
+    for (Button* button :
+         {&btnBrowseDesktopFile, &btnBrowseMsgrFile, &btnBrowseMsgrLogoFile, &btnBrowseIEToolbarFile})
+        button->onClick = bind(&TfrmMain::btnBrowseDesktopFileClick);
+    lbDesktopFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    lbIEToolbarFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    btnBackupMsgr.onClick = bind(&TfrmMain::btnBackupMsgrClick);
+    btnDelIEToolbar.onClick = bind(&TfrmMain::btnDelIEToolbarClick);
+    for (Button* button : {&btnBrowseDeskFold, &btnBrowseMsgrFold, &btnBrowseIETbarFold, &btnBrowseMsgrPath})
+        button->onClick = bind(&TfrmMain::btnBrowseDeskFoldClick);
+    lblUrlCheckNew.onClick = bind(&TfrmMain::lblUrlClick);
+    lblUrl.onClick = bind(&TfrmMain::lblUrlClick);
+    lblMailTo.onClick = bind(&TfrmMain::lblMailToClick);
+    btnHelp.onClick = bind(&TfrmMain::btnHelpClick);
+    btnOK.onClick = bind(&TfrmMain::btnOKClick);
+    btnCancel.onClick = bind(&TfrmMain::btnCancelClick);
+    btnApply.onClick = bind(&TfrmMain::btnApplyClick);
+}
+
+void TfrmMain::FormCreate(Control& Sender) {
+    app().onShowHint = [this](std::string& hintStr, bool& canShow, HintInfo& hintInfo) {
+        ListBoxShowHint(hintStr, canShow, hintInfo);
+    };
+    imgAboutIcon.setIcon(app().icon());
+    LoadSettings(view_, services_.files, exeName_);
+    BuildPictureLists(view_, services_);
+    if (paramStr(arguments_, 1) != "-a") {
+        setVisible(true);
+        return;
+    }
+    unattendedRun();
+}
+
+// Random pictures applied once, the settings saved, and the end, without the window ever shown.
+void TfrmMain::unattendedRun() {
+    UnattendedPicks(view_, services_.random);
+    if (btnApply.onClick) btnApply.onClick(*this);
+    app().showMainForm = false;
+    app().processMessages();
+    close();
+    app().terminate();
+    unattendedCompleted_ = true;
+}
+
+void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
+    // A settings file that cannot be written is reported, and the window closes all the same: the user
+    // must be able to end the program, and an unattended run must end.
+    try {
+        SaveSettings(view_, services_.files, exeName_);
+    } catch (const std::exception& error) {
+        app().showException(error);
+    }
+    Action = CloseAction::Free;
+}
+
+void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
+    if (pageMain.activePage() == &tshOption) AllowChange = LeaveOptionsPage(view_, services_);
+}
+
+void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
+    if (&Sender == &btnBrowseDesktopFile)
+        BrowseForPicture(view_, services_, BrowseButton::DesktopFile);
+    else if (&Sender == &btnBrowseMsgrFile)
+        BrowseForPicture(view_, services_, BrowseButton::MsgrFile);
+    else if (&Sender == &btnBrowseMsgrLogoFile)
+        BrowseForPicture(view_, services_, BrowseButton::MsgrLogoFile);
+    else if (&Sender == &btnBrowseIEToolbarFile)
+        BrowseForPicture(view_, services_, BrowseButton::IEToolbarFile);
+}
+
+void TfrmMain::lbDesktopFileClick(Control& Sender) {
+    ListBox* list = nullptr;
+    Edit* folder = nullptr;
+    Image* box = nullptr;
+    if (&Sender == &lbDesktopFile)
+        list = &lbDesktopFile, folder = &edtDesktopFileDir, box = &imgDesktopSel;
+    else if (&Sender == &lbIEToolbarFile)
+        list = &lbIEToolbarFile, folder = &edtIEToolbarFileDir, box = &imgIEToolbarSel;
+    else
+        return;
+    const int index = list->itemIndex();
+    const std::string path = index > 0 ? ResolveEntryPath(list->item(index), folder->text()) : std::string();
+    ImagePreview preview(*box);
+    ShowPreview(&preview, path, services_.files);
+}
+
+void TfrmMain::btnBackupMsgrClick(Control& Sender) { BackupMessengerFiles(view_, services_); }
+
+void TfrmMain::btnDelIEToolbarClick(Control& Sender) { DeleteToolbarBackground(services_); }
+
+void TfrmMain::btnBrowseDeskFoldClick(Control& Sender) {
+    if (&Sender == &btnBrowseDeskFold)
+        BrowseFolderButton(view_, services_, FolderButton::DeskFold);
+    else if (&Sender == &btnBrowseMsgrFold)
+        BrowseFolderButton(view_, services_, FolderButton::MsgrFold);
+    else if (&Sender == &btnBrowseIETbarFold)
+        BrowseFolderButton(view_, services_, FolderButton::IETbarFold);
+    else if (&Sender == &btnBrowseMsgrPath)
+        BrowseFolderButton(view_, services_, FolderButton::MsgrPath);
+}
+
+// Both address labels open the version page's address.
+void TfrmMain::lblUrlClick(Control& Sender) { OpenHomePage(services_, lblUrl.caption()); }
+
+void TfrmMain::lblMailToClick(Control& Sender) { OpenMailTo(services_, lblMailTo.caption()); }
+
+void TfrmMain::btnHelpClick(Control& Sender) { app().helpCommand(HELP_FINDER, 0); }
+
+void TfrmMain::btnOKClick(Control& Sender) {
+    if (btnApply.onClick) btnApply.onClick(btnOK);
+    close();
+}
+
+void TfrmMain::btnCancelClick(Control& Sender) { close(); }
+
+void TfrmMain::btnApplyClick(Control& Sender) { ApplyCommand(view_, services_); }
+
+void TfrmMain::ListBoxShowHint(std::string& HintStr, bool& CanShow, HintInfo& HintInfo) {
+    auto* list = dynamic_cast<ListBox*>(HintInfo.HintControl);
+    if (!list) return;
+    const int index = list->itemAtPos(HintInfo.CursorPos);
+    if (index >= 0 && list->textWidth(list->item(index)) > list->clientWidth())
+        HintStr = list->item(index);
+    else
+        HintStr.clear();
+    HintInfo.CursorRect = list->itemRect(index);
+}
+
+} // namespace tolmarin

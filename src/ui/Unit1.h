@@ -1,0 +1,120 @@
+#pragma once
+// TfrmMain: the program's one window. Six pages (desktop, Messenger, toolbar, options, picture
+// conversion, version) above the OK, Cancel and Apply buttons. The controls hold the program's state;
+// the handlers read them, call the program's logic and write them back.
+#include "platform/MainView.h"
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/StdControls.h"
+
+#include <string>
+#include <vector>
+
+namespace tolmarin {
+
+class TfrmMain : public toolkit::Form {
+public:
+    // services: the operating system as the handlers use it; exeName: the program file's full path
+    // (its folder holds the settings file); arguments: the command line after the program's name.
+    TfrmMain(toolkit::Application& application, Services& services, std::string exeName,
+             std::vector<std::string> arguments);
+    ~TfrmMain() override;
+
+    // True once an unattended run ("-a") has applied, saved and ended without showing the window.
+    bool unattendedCompleted() const { return unattendedCompleted_; }
+
+    toolkit::PageControl pageMain;
+    toolkit::TabSheet tshDesktop;
+    toolkit::TabSheet tshMsgr;
+    toolkit::TabSheet tshIEToolbar;
+    toolkit::TabSheet tshOption;
+    toolkit::Image imgDesktopSel;
+    toolkit::Image imgMsgrSel;
+    toolkit::Image imgIEToolbarSel;
+    toolkit::Button btnBrowseDesktopFile;
+    toolkit::Button btnBrowseMsgrFile;
+    toolkit::Button btnBrowseIEToolbarFile;
+    toolkit::Button btnOK;
+    toolkit::Button btnCancel;
+    toolkit::Button btnApply;
+    toolkit::Button btnBackupMsgr;
+    toolkit::Button btnDelIEToolbar;
+    toolkit::ListBox lbDesktopFile;
+    toolkit::ListBox lbMsgrFile;
+    toolkit::ListBox lbIEToolbarFile;
+    toolkit::ComboBox cbWallpaperStyle;
+    // The three file dialogs are the dialogs service's (MainDialogs), so that tests can answer them.
+    toolkit::Edit edtDesktopFileDir;
+    toolkit::Edit edtMsgrFileDir;
+    toolkit::Edit edtIEToolbarFileDir;
+    toolkit::CheckBox chkSaveWallpaper;
+    toolkit::Edit edtMsgrPath;
+    toolkit::Button btnBrowseDeskFold;
+    toolkit::Button btnBrowseMsgrFold;
+    toolkit::Button btnBrowseIETbarFold;
+    toolkit::Button btnBrowseMsgrPath;
+    toolkit::TabSheet tshConvPic;
+    toolkit::TabSheet tshAbout;
+    toolkit::Label Label1;
+    toolkit::Label Label3;
+    toolkit::Label Label5;
+    toolkit::Label Label8;
+    toolkit::Label Label11;
+    toolkit::Label Label12;
+    toolkit::Label Label13;
+    toolkit::Label Label14;
+    toolkit::Label Label15;
+    toolkit::Label Label16;
+    toolkit::Label lblUrlCheckNew;
+    toolkit::Image imgAboutIcon;
+    toolkit::Label lblAppTitle;
+    toolkit::Label lblAppVersion;
+    toolkit::Label lblAppCopyright;
+    toolkit::Label lblMailTo;
+    toolkit::Label lblUrl;
+    toolkit::Label Label17;
+    toolkit::Label Label18;
+    toolkit::ListBox lbMsgrLogoFile;
+    toolkit::Button btnBrowseMsgrLogoFile;
+    toolkit::Image imgMsgrLogoSel;
+    toolkit::Button btnHelp;
+    toolkit::Label Label4;
+    toolkit::CheckBox chkPermitChangeDesk;
+    toolkit::CheckBox chkPermitChangeMsgr;
+    toolkit::CheckBox chkPermitChangeIETbar;
+
+    // Event handlers, named after control and event.
+    void FormCreate(toolkit::Control& Sender);
+    void FormClose(toolkit::Control& Sender, toolkit::CloseAction& Action);
+    void pageMainChanging(toolkit::Control& Sender, bool& AllowChange);
+    void btnBrowseDesktopFileClick(toolkit::Control& Sender);
+    void lbDesktopFileClick(toolkit::Control& Sender);
+    void btnBackupMsgrClick(toolkit::Control& Sender);
+    void btnDelIEToolbarClick(toolkit::Control& Sender);
+    void btnBrowseDeskFoldClick(toolkit::Control& Sender);
+    void lblUrlClick(toolkit::Control& Sender);
+    void lblMailToClick(toolkit::Control& Sender);
+    void btnHelpClick(toolkit::Control& Sender);
+    void btnOKClick(toolkit::Control& Sender);
+    void btnCancelClick(toolkit::Control& Sender);
+    void btnApplyClick(toolkit::Control& Sender);
+    // The application's hint handler: the whole text of a list entry too wide for its list.
+    void ListBoxShowHint(std::string& HintStr, bool& CanShow, toolkit::HintInfo& HintInfo);
+
+    // The controls as the program's logic sees them.
+    MainView& view() { return view_; }
+
+private:
+    void bindEvents();
+    void unattendedRun();
+
+    Services& services_;
+    std::string exeName_;
+    std::vector<std::string> arguments_;
+    MainView view_;
+    bool unattendedCompleted_ = false;
+};
+
+} // namespace tolmarin

@@ -1,0 +1,112 @@
+// The window at 144 DPI: a second run of this program with the screen density Wine reads at start set to
+// 144 (Wine sends no WM_DPICHANGED, so the density is fixed per process).
+#include "WinTestSupport.h"
+
+#include "platform/CodePage.h"
+#include "support/FakeServices.h"
+#include "toolkit/Dpi.h"
+#include "ui/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+namespace tolmarin::testing {
+namespace {
+
+using namespace toolkit;
+
+// HKCU\Control Panel\Desktop\LogPixels set for the life of the object, then put back as it was.
+class ScreenDensity {
+public:
+    explicit ScreenDensity(DWORD dpi) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key_, nullptr);
+        DWORD size = sizeof old_;
+        hadOld_ = RegQueryValueExA(key_, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_),
+                                   &size) == ERROR_SUCCESS;
+        RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    }
+    ~ScreenDensity() {
+        if (hadOld_)
+            RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_),
+                           sizeof old_);
+        else
+            RegDeleteValueA(key_, "LogPixels");
+        RegCloseKey(key_);
+    }
+
+private:
+    HKEY key_ = nullptr;
+    DWORD old_ = 0;
+    bool hadOld_ = false;
+};
+
+TEST(HighDensity, TheWholeWindowScalesWithTheScreen) {
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_also_run_disabled_tests --gtest_filter=HighDensity.DISABLED_At144Dpi";
+    DWORD exitCode = 1;
+    {
+        const ScreenDensity density(144);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                   &startup, &process));
+        WaitForSingleObject(process.hProcess, 120000);
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    EXPECT_EQ(exitCode, 0u) << "the run at 144 DPI failed (its output is above)";
+}
+
+// Run by the test above in a process that starts at 144 DPI.
+TEST(HighDensity, DISABLED_At144Dpi) {
+    ASSERT_EQ(screenDpi(), 144);
+    Application app;
+    FakeServices fakes;
+    fakes.files.addFolder("C:\\scratch");
+    fakes.registry.store.set("HKCU\\Control Panel\\desktop", "WallpaperStyle", "0");
+    fakes.registry.store.set("HKCU\\Control Panel\\desktop", "TileWallpaper", "0");
+    Services services = fakes.services();
+    TfrmMain f(app, services, "C:\\scratch\\tolmarin.exe", {});
+    ASSERT_EQ(f.dpi(), 144);
+
+    RECT client{};
+    GetClientRect(f.handle(), &client);
+    EXPECT_EQ(client.right, 728); // 485 * 1.5, rounded
+    EXPECT_EQ(client.bottom, 462);
+    const struct {
+        Control* control;
+        RECT expected; // left, top, right, bottom
+    } rows[] = {
+        {&f.pageMain, {12, 12, 12 + 704, 12 + 398}},
+        {&f.btnOK, {294, 420, 294 + 134, 420 + 32}},
+        {&f.lbDesktopFile, {12, 36, 12 + 332, 36 + 260}},
+        {&f.cbWallpaperStyle, {438, 306, 438 + 230, 306 + 30}},
+        {&f.edtMsgrPath, {12, 306, 12 + 626, 306 + 30}},
+        {&f.chkPermitChangeDesk, {558, 6, 558 + 134, 6 + 26}},
+    };
+    for (const auto& row : rows) {
+        const RECT r = rectInParent(row.control->handle());
+        EXPECT_EQ(r.left, row.expected.left);
+        EXPECT_EQ(r.top, row.expected.top);
+        EXPECT_EQ(r.right, row.expected.right);
+        EXPECT_EQ(r.bottom, row.expected.bottom);
+    }
+    // Fonts, list items and the icon scale too; the tabs stay in one row.
+    LOGFONTW font{};
+    GetObjectW(f.font(), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -18);
+    EXPECT_EQ(SendMessageW(f.lbDesktopFile.handle(), LB_GETITEMHEIGHT, 0, 0), 18);
+    EXPECT_EQ(f.imgAboutIcon.width(), 48);
+    EXPECT_EQ(TabCtrl_GetRowCount(f.pageMain.handle()), 1);
+    const RECT page = rectInParent(f.tshDesktop.handle());
+    EXPECT_GE(page.bottom - page.top, 350) << "the lowest control of a page ends at 233 * 1.5";
+}
+
+} // namespace
+} // namespace tolmarin::testing

@@ -1,0 +1,381 @@
+// The toolkit with real windows: handles, command line, error box, dialogs, controls.
+#include "WinTestSupport.h"
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "toolkit/CommandLine.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Form.h"
+#include "toolkit/Handle.h"
+#include "toolkit/Help.h"
+#include "toolkit/Image.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/StdControls.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <dlgs.h>
+
+namespace tolmarin::testing {
+namespace {
+
+using namespace toolkit;
+
+TEST(CommandLine, SplitsAtBlanksAndControlCharactersAndGroupsByQuotes) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"prog -a", {"prog", "-a"}},
+        {"  prog   -A  ", {"prog", "-A"}},
+        {"prog\t-a\x01x", {"prog", "-a", "x"}},
+        {"\"C:\\Program Files\\t.exe\" \"-a \"", {"C:\\Program Files\\t.exe", "-a "}},
+        {"prog x\"y z\"w", {"prog", "xy zw"}},
+        {"prog \"\" -a", {"prog", "-a"}}, // an empty pair before an argument is skipped
+        {"prog \"open end", {"prog", "open end"}},
+        {"prog /a -a", {"prog", "/a", "-a"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitCommandLine(c.line), c.arguments) << c.line;
+}
+
+TEST(CommandLine, ParamStrCountsFromOneAndGivesEmptyWhenMissing) {
+    const std::vector<std::string> arguments{"-a", "x"};
+    EXPECT_EQ(paramStr(arguments, 1), "-a");
+    EXPECT_EQ(paramStr(arguments, 2), "x");
+    EXPECT_EQ(paramStr(arguments, 3), "");
+    EXPECT_EQ(paramStr({}, 1), "");
+}
+
+TEST(CommandLine, QuotedDoubleByteTextKeepsItsTrailBytes) {
+    const std::string name = ansi("表示ソ.bmp"); // trail bytes 0x5C
+    EXPECT_EQ(splitCommandLine("prog \"" + name + "\""), (std::vector<std::string>{"prog", name}));
+}
+
+TEST(ErrorBox, AppendsADotWhenTheLastCharacterIsAboveTheDot) {
+    struct Case {
+        std::string message, shown;
+    } cases[] = {
+        {"abc", "abc."},
+        {"abc.", "abc."},
+        {"a!", "a!"},  // '!' lies below '.'
+        {"a-", "a-"},  // so does '-'
+        {"a/", "a/."}, // '/' lies above
+        {"", ""},
+        {ansi("ファイル x は開けません"), ansi("ファイル x は開けません") + "."},
+        {ansi("表"), ansi("表") + "."}, // a double-byte character whatever its trail byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message;
+}
+
+struct CountingTraits {
+    using Handle = int*;
+    static constexpr Handle invalid() { return nullptr; }
+    static void close(Handle handle) { ++*handle; }
+};
+
+TEST(UniqueHandle, ClosesExactlyOnceWhateverPathOwnershipTakes) {
+    int closesA = 0, closesB = 0;
+    {
+        UniqueHandle<CountingTraits> a(&closesA);
+        UniqueHandle<CountingTraits> moved(std::move(a));
+        EXPECT_FALSE(a);
+        UniqueHandle<CountingTraits> b(&closesB);
+        b = std::move(moved); // b's old handle closes now
+        EXPECT_EQ(closesB, 1);
+        EXPECT_EQ(closesA, 0);
+        int* released = UniqueHandle<CountingTraits>(&closesB).release();
+        EXPECT_EQ(released, &closesB);
+        EXPECT_EQ(closesB, 1);
+    }
+    EXPECT_EQ(closesA, 1);
+    EXPECT_EQ(closesB, 1);
+}
+
+TEST(Scale96, ScalesByTheDensityRoundingToNearest) {
+    EXPECT_EQ(scale96(8, 96), 8);
+    EXPECT_EQ(scale96(8, 144), 12);
+    EXPECT_EQ(scale96(21, 144), 32); // 31.5
+    EXPECT_EQ(scale96(485, 120), 606);
+    const RECT r = scale96(Bounds96{8, 24, 221, 173}, 144);
+    EXPECT_EQ(r.left, 12);
+    EXPECT_EQ(r.top, 36);
+    EXPECT_EQ(r.right, 12 + 332);
+    EXPECT_EQ(r.bottom, 36 + 260);
+}
+
+TEST(FileDialogFilter, SplitsAtBarsBetweenWholeCharacters) {
+    EXPECT_EQ(fileDialogFilter("GIF|*.gif"), std::string("GIF\0*.gif\0\0", 11));
+    const std::string label = ansi("ポ"); // 0x83 0x7C: its trail byte is a bar
+    EXPECT_EQ(fileDialogFilter(label + "|*.bmp"), label + std::string("\0*.bmp\0\0", 8));
+}
+
+TEST(HelpPages, ServeTheHelpFileFromTheProgramsHelpFolder) {
+    const auto all = [](const std::string&) { return true; };
+    const auto none = [](const std::string&) { return false; };
+    const std::string exe = "C:\\apps\\tolmarin.exe";
+    EXPECT_EQ(helpPagePath(exe, "tolmarin.hlp", HELP_CONTEXT, 15, all), "C:\\apps\\help\\15.html");
+    EXPECT_EQ(helpPagePath(exe, "tolmarin.hlp", HELP_CONTEXT, 15, none), "C:\\apps\\help\\index.html");
+    EXPECT_EQ(helpPagePath(exe, "tolmarin.hlp", HELP_FINDER, 0, all), "C:\\apps\\help\\index.html");
+    EXPECT_EQ(helpPagePath(exe, "", HELP_FINDER, 0, all), "");
+    EXPECT_EQ(helpPagePath(exe, "tolmarin.hlp", HELP_QUIT, 0, all), "");
+    const std::string japanese = ansi("C:\\表示\\tolmarin.exe"); // a trail byte 0x5C in the folder
+    EXPECT_EQ(helpPagePath(japanese, "tolmarin.hlp", HELP_FINDER, 0, all),
+              ansi("C:\\表示\\help\\index.html"));
+}
+
+// A small form of the program's kind, shown and in front.
+class FormTest : public ::testing::Test {
+protected:
+    FormTest() {
+        app.title = "Tolmarin";
+        app.hintPause = 1;
+    }
+    void show() {
+        form.setVisible(true);
+        SetForegroundWindow(form.handle());
+        pumpFor(app, 30);
+    }
+    Application app;
+    Form form{app,
+              {.caption = "Tolmarin",
+               .clientWidth96 = 485,
+               .clientHeight96 = 308,
+               .font = {.face = ansi("ＭＳ Ｐゴシック"), .height96 = 12, .charset = SHIFTJIS_CHARSET}}};
+};
+
+TEST_F(FormTest, AnErrorInAHandlerShowsTheErrorBoxAndTheLoopCarriesOn) {
+    Button button(form, {.caption = "Go", .bounds96 = {8, 8, 89, 21}, .tabOrder = 0});
+    int clicks = 0;
+    button.onClick = [&](Control&) {
+        if (++clicks == 1) throw Error(ansi("ファイル C:\\x.ini は開けません"));
+    };
+    show();
+    DialogWatcher watcher;
+    watcher.answers = {IDOK};
+    PostMessageW(button.handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil(app, [&] { return clicks == 1 && watcher.shown.size() == 1; }));
+    EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
+    EXPECT_EQ(watcher.shown[0].text, ansi("ファイル C:\\x.ini は開けません."));
+    EXPECT_EQ(watcher.shown[0].icon, stopIcon());
+    PostMessageW(button.handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(pumpUntil(app, [&] { return clicks == 2; }));
+    EXPECT_EQ(watcher.shown.size(), 1u);
+}
+
+TEST_F(FormTest, MessageDialogsAreCaptionedAndLabelledByKind) {
+    DialogWatcher watcher;
+    watcher.answers = {IDOK, IDOK, IDYES, IDNO};
+    EXPECT_EQ(messageDlg(form.handle(), ansi("注意"), MessageKind::Warning, MessageButtons::Ok),
+              ModalResult::Ok);
+    EXPECT_EQ(messageDlg(form.handle(), ansi("済み"), MessageKind::Information, MessageButtons::Ok),
+              ModalResult::Ok);
+    EXPECT_EQ(messageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
+              ModalResult::Yes);
+    EXPECT_EQ(messageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
+              ModalResult::No);
+    ASSERT_EQ(watcher.shown.size(), 4u);
+    EXPECT_EQ(watcher.shown[0].caption, ansi("警告"));
+    EXPECT_EQ(watcher.shown[0].text, ansi("注意"));
+    EXPECT_EQ(watcher.shown[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(watcher.shown[0].icon, warningIcon());
+    EXPECT_EQ(watcher.shown[1].caption, ansi("情報"));
+    EXPECT_EQ(watcher.shown[1].icon, informationIcon());
+    EXPECT_EQ(watcher.shown[2].buttons, (std::vector<std::string>{ansi("はい(&Y)"), ansi("いいえ(&N)")}));
+    EXPECT_EQ(watcher.shown[2].icon, warningIcon());
+}
+
+TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
+    ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
+    const std::string odd = ansi("表ソ") + "\x81\x5c.bmp"; // trail bytes 0x5C
+    list.add("(none)");
+    list.add("Sky.BMP");
+    list.add(odd);
+    list.add(ansi("ａｂｃ.bmp"));
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.item(2), odd);
+    EXPECT_EQ(list.indexOf("sky.bmp"), 1);
+    EXPECT_EQ(list.indexOf(ansi("ＡＢＣ.BMP")), 3); // full-width letters too
+    EXPECT_EQ(list.indexOf("sky"), -1);
+    list.setItemIndex(3);
+    EXPECT_EQ(list.itemIndex(), 3);
+    list.setItemIndex(4);
+    EXPECT_EQ(list.itemIndex(), -1);
+
+    ListBox copy(form, {.bounds96 = {160, 8, 141, 173}, .tabOrder = 1});
+    copy.add("old");
+    copy.setItemIndex(0);
+    copy.assign(list);
+    EXPECT_EQ(copy.count(), 4);
+    EXPECT_EQ(copy.item(2), odd);
+    EXPECT_EQ(copy.itemIndex(), -1);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.itemIndex(), -1);
+}
+
+TEST_F(FormTest, ListBoxClickFiresOnUserChangesOnly) {
+    ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
+    for (const char* entry : {"a", "b", "c"})
+        list.add(entry);
+    int clicks = 0;
+    list.onClick = [&](Control& sender) {
+        EXPECT_EQ(&sender, &list);
+        ++clicks;
+    };
+    show();
+    list.setItemIndex(0);
+    SendMessageW(list.handle(), LB_SETCURSEL, 1, 0);
+    pumpFor(app, 20);
+    EXPECT_EQ(clicks, 0);
+    list.setFocus();
+    pressKey(app, VK_DOWN);
+    EXPECT_EQ(list.itemIndex(), 2);
+    EXPECT_EQ(clicks, 1);
+    list.click();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(FormTest, PageControlAsksBeforeTheUserChangesThePage) {
+    PageControl pages(form, {.bounds96 = {8, 8, 469, 265}, .tabOrder = 0});
+    TabSheet first(pages, {.caption = "one", .helpContext = 12});
+    TabSheet second(pages, {.caption = "two", .helpContext = 13});
+    bool allow = false;
+    std::vector<int> asked; // the page active when the change was asked for
+    pages.onChanging = [&](Control& sender, bool& allowChange) {
+        EXPECT_EQ(&sender, &pages);
+        asked.push_back(pages.itemIndex());
+        allowChange = allow;
+    };
+    show();
+    EXPECT_EQ(pages.activePage(), &first);
+    EXPECT_TRUE(IsWindowVisible(first.handle()));
+    pages.setFocus();
+    pressKey(app, VK_RIGHT);
+    EXPECT_EQ(pages.itemIndex(), 0);
+    EXPECT_EQ(SendMessageW(pages.handle(), TCM_GETCURSEL, 0, 0), 0);
+    allow = true;
+    pressKey(app, VK_RIGHT);
+    EXPECT_EQ(pages.itemIndex(), 1);
+    EXPECT_TRUE(IsWindowVisible(second.handle()));
+    EXPECT_FALSE(IsWindowVisible(first.handle()));
+    EXPECT_EQ(asked, (std::vector<int>{0, 0}));
+
+    // Set by the program: no question asked; an index outside the pages shows none.
+    pages.setItemIndex(0);
+    EXPECT_EQ(pages.activePage(), &first);
+    pages.setItemIndex(7);
+    EXPECT_EQ(pages.itemIndex(), -1);
+    EXPECT_EQ(pages.activePage(), nullptr);
+    EXPECT_EQ(SendMessageW(pages.handle(), TCM_GETCURSEL, 0, 0), -1);
+    EXPECT_FALSE(IsWindowVisible(first.handle()) || IsWindowVisible(second.handle()));
+    EXPECT_EQ(asked.size(), 2u);
+    // From no page the user's change is asked for with no page active.
+    pages.selectNextPage(true);
+    EXPECT_EQ(pages.itemIndex(), 0);
+    EXPECT_EQ(asked.back(), -1);
+}
+
+TEST_F(FormTest, ImageDrawsItsBitmapAtItsOwnSizeFromTheTopLeft) {
+    Image image(form, {.bounds96 = {8, 8, 208, 156}});
+    Bitmap bitmap;
+    bitmap.setSize(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* pixel = bitmap.scanLine(y) + 3 * x;
+            pixel[0] = 0, pixel[1] = 0, pixel[2] = 255; // red
+        }
+    show();
+    image.setBitmap(bitmap);
+    EXPECT_FALSE(image.empty());
+    UpdateWindow(image.handle());
+    const WindowDc dc(image.handle());
+    EXPECT_EQ(GetPixel(dc.get(), 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc.get(), 3, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc.get(), 4, 1), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc.get(), 100, 70), GetSysColor(COLOR_BTNFACE));
+    image.clear();
+    EXPECT_TRUE(image.empty());
+    UpdateWindow(image.handle());
+    EXPECT_EQ(GetPixel(dc.get(), 0, 0), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(FormTest, ImageOfAnIconTakesTheIconsSize) {
+    Image image(form, {.bounds96 = {32, 40, 100, 100}, .autoSize = true});
+    image.setIcon(app.icon());
+    EXPECT_EQ(image.width(), form.scale(32));
+    EXPECT_EQ(image.height(), form.scale(32));
+    EXPECT_EQ(image.icon(), app.icon());
+}
+
+TEST_F(FormTest, FolderBrowserOpensAtTheStartFolder) {
+    // A folder every system has and whose place in the browser's tree is settled.
+    char windows[MAX_PATH + 1] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string folder = windows;
+    DialogWatcher watcher;
+    watcher.delayMs = 500;
+    watcher.answers = {IDOK, IDCANCEL};
+    EXPECT_TRUE(systemCodePage().sameText(browseForFolder(form.handle(), "title", folder), folder));
+    EXPECT_EQ(browseForFolder(form.handle(), "title", folder), "");
+    ASSERT_EQ(watcher.shown.size(), 2u);
+    EXPECT_NE(watcher.shown[0].text.find("title"), std::string::npos);
+}
+
+TEST_F(FormTest, PictureDialogReturnsTheChosenFileAndCarriesAPreviewPane) {
+    ScratchFolder folder;
+    const std::string picture = folder.file("pic.bmp", "BM");
+    OpenPictureDialog dialog(
+        {.defaultExt = "bmp",
+         .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+         .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING});
+    DialogWatcher watcher;
+    watcher.delayMs = 300;
+    std::string filterShown;
+    bool paneFound = false;
+    watcher.onShown = [&](HWND box, const ShownDialog&) {
+        filterShown = windowText(GetDlgItem(box, cmb1));
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgItem(child, kPreviewPaneId)) paneFound = true;
+        SetDlgItemTextA(box, cmb13, picture.c_str());
+        if (!GetDlgItem(box, cmb13)) SetDlgItemTextA(box, edt1, picture.c_str());
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    dialog.fileName = "left over";
+    ASSERT_TRUE(dialog.execute(form.handle()));
+    EXPECT_TRUE(systemCodePage().sameText(dialog.fileName, picture)) << dialog.fileName;
+    EXPECT_EQ(filterShown, ansi("ビットマップ(*.bmp)"));
+    EXPECT_TRUE(paneFound);
+}
+
+TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenReleasesOrEndsTheLoop) {
+    std::vector<std::string> closes;
+    form.onClose = [&](Control& sender, CloseAction& action) {
+        EXPECT_EQ(&sender, &form);
+        closes.push_back("closed");
+        action = CloseAction::Free;
+    };
+    show();
+    form.close(); // not yet the main form: released once the waiting messages are handled
+    EXPECT_EQ(closes.size(), 1u);
+    EXPECT_TRUE(pumpUntil(app, [&] { return !IsWindow(form.handle()); }));
+    EXPECT_FALSE(app.terminated());
+}
+
+TEST_F(FormTest, TheMainFormsCloseEndsTheMessageLoop) {
+    int closes = 0;
+    form.onClose = [&](Control&, CloseAction& action) {
+        ++closes;
+        action = CloseAction::Free;
+    };
+    PostMessageW(form.handle(), WM_CLOSE, 0, 0);
+    app.run(form); // returns once the loop ends
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(app.terminated());
+}
+
+} // namespace
+} // namespace tolmarin::testing

@@ -1,0 +1,660 @@
+// The main window with real controls, its services faked: layout, keys, closing, errors, hints,
+// and the handlers' wiring.
+#include "WinTestSupport.h"
+
+#include "platform/CodePage.h"
+#include "settings/Settings.h"
+#include "support/FakeServices.h"
+#include "toolkit/Hints.h"
+#include "toolkit/WideText.h"
+#include "ui/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <memory>
+
+namespace tolmarin::testing {
+namespace {
+
+using namespace toolkit;
+
+constexpr char kExe[] = "C:\\scratch\\tolmarin.exe";
+constexpr char kFolder[] = "C:\\scratch";
+constexpr char kDesktopKey[] = "HKCU\\Control Panel\\desktop";
+constexpr char kToolbarKey[] = "HKCU\\Software\\Microsoft\\Internet Explorer\\Toolbar";
+
+// The window over fake services: a scratch program folder with two bitmaps and a GIF, and a registry
+// with the values a Windows profile has.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        app.title = "Tolmarin";
+        app.hintPause = 1;
+        app.helpHandler = [this](UINT command, ULONG_PTR data) { help.emplace_back(command, data); };
+        fakes.files.addFolder(kFolder);
+        fakes.files.addFile("C:\\scratch\\sky.bmp");
+        fakes.files.addFile("C:\\scratch\\dusk.bmp");
+        fakes.files.addFile("C:\\scratch\\blue.gif");
+        fakes.registry.store.set(kDesktopKey, "WallpaperStyle", "0");
+        fakes.registry.store.set(kDesktopKey, "TileWallpaper", "0");
+        fakes.registry.store.set(kDesktopKey, "Wallpaper", "");
+        fakes.registry.store.addKey(kToolbarKey);
+    }
+    ~MainWindowTest() override {
+        form.reset();
+        app.processMessages();
+    }
+
+    TfrmMain& create(std::vector<std::string> arguments = {}) {
+        form = std::make_unique<TfrmMain>(app, services, kExe, std::move(arguments));
+        SetForegroundWindow(form->handle());
+        pumpFor(app, 30);
+        return *form;
+    }
+    bool settingsSaved() { return fakes.files.fileExists(settingsFilePath(kExe)); }
+    bool windowGone() {
+        return pumpUntil(app, [&] { return !IsWindow(form->handle()) || !IsWindowVisible(form->handle()); });
+    }
+    Control* focusedControl() { return Control::owning(GetFocus()); }
+
+    Application app;
+    FakeServices fakes;
+    Services services = fakes.services();
+    std::unique_ptr<TfrmMain> form;
+    std::vector<std::pair<UINT, ULONG_PTR>> help;
+};
+
+TEST_F(MainWindowTest, TheWindowIsAFixedDialogWithSixPages) {
+    TfrmMain& f = create();
+    EXPECT_EQ(windowText(f.handle()), "Tolmarin");
+    wchar_t className[32] = {};
+    GetClassNameW(f.handle(), className, 32);
+    EXPECT_STREQ(className, L"TfrmMain");
+    const LONG style = GetWindowLongW(f.handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_TRUE(IsWindowVisible(f.handle()));
+
+    const char* captions[] = {"デスクトップ", "MSNメッセンジャー", "IEツールバー",
+                              "オプション",   "画像変換",          "バージョン"};
+    const TabSheet* pages[] = {&f.tshDesktop, &f.tshMsgr,    &f.tshIEToolbar,
+                               &f.tshOption,  &f.tshConvPic, &f.tshAbout};
+    ASSERT_EQ(f.pageMain.pageCount(), 6);
+    ASSERT_EQ(TabCtrl_GetItemCount(f.pageMain.handle()), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(&f.pageMain.page(i), pages[i]);
+        EXPECT_EQ(pages[i]->helpContext(), 12 + i);
+        wchar_t text[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(f.pageMain.handle(), TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(narrow(text), ansi(captions[i]));
+    }
+    // All six tabs in one row.
+    RECT first{}, last{};
+    TabCtrl_GetItemRect(f.pageMain.handle(), 0, &first);
+    TabCtrl_GetItemRect(f.pageMain.handle(), 5, &last);
+    EXPECT_EQ(first.top, last.top);
+    EXPECT_LE(last.right, f.pageMain.clientWidth());
+    EXPECT_EQ(TabCtrl_GetRowCount(f.pageMain.handle()), 1);
+}
+
+TEST_F(MainWindowTest, LayoutMatchesTheTableAt96Dpi) {
+    TfrmMain& f = create();
+    if (f.dpi() != 96) GTEST_SKIP() << "the layout table is in pixels at 96 DPI";
+    RECT client{};
+    GetClientRect(f.handle(), &client);
+    EXPECT_EQ(client.right, 485);
+    EXPECT_EQ(client.bottom, 308);
+
+    struct Row {
+        Control* control;
+        Control* parent;
+        Bounds96 bounds;
+        const char* caption; // nullptr: not checked
+        bool label = false;  // a label may grow to hold its text
+    };
+    const std::vector<Row> rows = {
+        {&f.pageMain, &f, {8, 8, 469, 265}, nullptr},
+        {&f.btnOK, &f, {196, 280, 89, 21}, "OK"},
+        {&f.btnCancel, &f, {292, 280, 89, 21}, "キャンセル"},
+        {&f.btnApply, &f, {388, 280, 89, 21}, "適用(&A)"},
+        // Desktop page
+        {&f.Label1, &f.tshDesktop, {8, 8, 131, 12}, "画像を選択してください(&S)", true},
+        {&f.lbDesktopFile, &f.tshDesktop, {8, 24, 221, 173}, nullptr},
+        {&f.btnBrowseDesktopFile, &f.tshDesktop, {136, 204, 89, 21}, "参照(&B)"},
+        {&f.imgDesktopSel, &f.tshDesktop, {244, 28, 208, 156}, nullptr},
+        {&f.Label3, &f.tshDesktop, {248, 208, 40, 12}, "表示(&D)", true},
+        {&f.cbWallpaperStyle, &f.tshDesktop, {292, 204, 153, 20}, nullptr},
+        {&f.chkPermitChangeDesk, &f.tshDesktop, {372, 4, 89, 17}, "変更許可(&P)"},
+        // Messenger page
+        {&f.Label5, &f.tshMsgr, {8, 8, 116, 12}, "画像を選択してください", true},
+        {&f.Label17, &f.tshMsgr, {8, 24, 63, 12}, "lvback.gif(&K)", true},
+        {&f.lbMsgrFile, &f.tshMsgr, {8, 36, 149, 169}, nullptr},
+        {&f.btnBrowseMsgrFile, &f.tshMsgr, {68, 212, 89, 21}, "参照(&B)"},
+        {&f.imgMsgrSel, &f.tshMsgr, {168, 32, 121, 141}, nullptr},
+        {&f.Label4, &f.tshMsgr, {180, 56, 83, 12}, "表示未対応です", true},
+        {&f.imgMsgrLogoSel, &f.tshMsgr, {168, 184, 121, 41}, nullptr},
+        {&f.Label18, &f.tshMsgr, {300, 24, 50, 12}, "logo.gif(&L)", true},
+        {&f.lbMsgrLogoFile, &f.tshMsgr, {300, 36, 149, 141}, nullptr},
+        {&f.btnBrowseMsgrLogoFile, &f.tshMsgr, {360, 184, 89, 21}, "参照(&R)"},
+        {&f.btnBackupMsgr, &f.tshMsgr, {324, 212, 125, 21}, "バックアップを作成(&C)"},
+        {&f.chkPermitChangeMsgr, &f.tshMsgr, {372, 4, 89, 17}, "変更許可(&P)"},
+        // Toolbar page
+        {&f.Label8, &f.tshIEToolbar, {8, 8, 131, 12}, "画像を選択してください(&S)", true},
+        {&f.lbIEToolbarFile, &f.tshIEToolbar, {8, 24, 141, 173}, nullptr},
+        {&f.btnBrowseIEToolbarFile, &f.tshIEToolbar, {60, 204, 89, 21}, "参照(&B)"},
+        {&f.imgIEToolbarSel, &f.tshIEToolbar, {156, 28, 297, 149}, nullptr},
+        {&f.btnDelIEToolbar, &f.tshIEToolbar, {352, 204, 89, 21}, "値を削除(&D)"},
+        {&f.chkPermitChangeIETbar, &f.tshIEToolbar, {372, 4, 89, 17}, "変更許可(&P)"},
+        // Options page
+        {&f.Label11, &f.tshOption, {8, 8, 244, 12}, "デスクトップの壁紙画像のデフォルトフォルダ(&D)", true},
+        {&f.edtDesktopFileDir, &f.tshOption, {8, 24, 417, 20}, nullptr},
+        {&f.btnBrowseDeskFold, &f.tshOption, {428, 24, 21, 21}, "..."},
+        {&f.Label12,
+         &f.tshOption,
+         {8, 56, 280, 12},
+         "MSNメッセンジャーの背景画像のデフォルトフォルダ(&M)",
+         true},
+        {&f.edtMsgrFileDir, &f.tshOption, {8, 72, 417, 20}, nullptr},
+        {&f.btnBrowseMsgrFold, &f.tshOption, {428, 72, 21, 21}, "..."},
+        {&f.Label13,
+         &f.tshOption,
+         {8, 104, 258, 12},
+         "IEのツールバーの背景画像のデフォルトフォルダ(&I)",
+         true},
+        {&f.edtIEToolbarFileDir, &f.tshOption, {8, 120, 417, 20}, nullptr},
+        {&f.btnBrowseIETbarFold, &f.tshOption, {428, 120, 21, 21}, "..."},
+        {&f.chkSaveWallpaper, &f.tshOption, {8, 156, 245, 17}, "デスクトップの壁紙の設定を保存(&S)"},
+        {&f.Label14,
+         &f.tshOption,
+         {8, 188, 282, 12},
+         "MSNメッセンジャーがインストールされているフォルダ(&P)",
+         true},
+        {&f.edtMsgrPath, &f.tshOption, {8, 204, 417, 20}, nullptr},
+        {&f.btnBrowseMsgrPath, &f.tshOption, {428, 204, 21, 21}, "..."},
+        // Picture conversion page
+        {&f.Label15, &f.tshConvPic, {52, 36, 88, 12}, "利用できません。", true},
+        {&f.Label16, &f.tshConvPic, {52, 76, 113, 12}, "最新バージョンの確認", true},
+        {&f.lblUrlCheckNew, &f.tshConvPic, {52, 92, 170, 12}, nullptr, true},
+        // Version page
+        {&f.imgAboutIcon, &f.tshAbout, {32, 40, 32, 32}, nullptr},
+        {&f.lblAppTitle, &f.tshAbout, {96, 36, 95, 12}, "Tolmarin", true},
+        {&f.lblAppVersion, &f.tshAbout, {104, 56, 65, 12}, "Version 1.1.1", true},
+        {&f.lblAppCopyright, &f.tshAbout, {104, 84, 259, 12}, nullptr, true},
+        {&f.lblMailTo, &f.tshAbout, {96, 128, 89, 12}, nullptr, true},
+        {&f.lblUrl, &f.tshAbout, {96, 148, 170, 12}, nullptr, true},
+        {&f.btnHelp, &f.tshAbout, {352, 200, 89, 21}, "ヘルプ(&H)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption ? row.caption : "(no caption)");
+        EXPECT_EQ(GetParent(row.control->handle()), row.parent->handle());
+        const RECT r = rectInParent(row.control->handle());
+        EXPECT_EQ(r.left, row.bounds.left);
+        EXPECT_EQ(r.top, row.bounds.top);
+        if (row.label) {
+            EXPECT_GE(r.right - r.left, row.bounds.width);
+            EXPECT_GE(r.bottom - r.top, row.bounds.height);
+        } else {
+            EXPECT_EQ(r.right - r.left, row.bounds.width);
+            EXPECT_EQ(r.bottom - r.top, row.bounds.height);
+        }
+        if (row.caption) EXPECT_EQ(windowText(row.control->handle()), ansi(row.caption));
+    }
+    // The pages fill the page control's display area, below the tabs.
+    const RECT page = rectInParent(f.tshDesktop.handle());
+    const RECT area = f.pageMain.displayRect();
+    EXPECT_EQ(page.left, area.left);
+    EXPECT_EQ(page.top, area.top);
+    EXPECT_GE(page.bottom - page.top, 233) << "the lowest control of a page ends at 233";
+    EXPECT_GE(page.right - page.left, 461) << "the rightmost control of a page ends at 461";
+}
+
+TEST_F(MainWindowTest, DesignTimeStateBeforeAnythingIsLoaded) {
+    TfrmMain& f = create();
+    EXPECT_EQ(f.cbWallpaperStyle.count(), 3);
+    EXPECT_EQ(f.cbWallpaperStyle.item(0), ansi("中央"));
+    EXPECT_EQ(f.cbWallpaperStyle.item(1), ansi("並べて"));
+    EXPECT_EQ(f.cbWallpaperStyle.item(2), ansi("拡大"));
+    EXPECT_EQ(f.lblUrl.caption(), f.lblUrlCheckNew.caption());
+    EXPECT_TRUE(f.lblUrl.isLink() && f.lblUrlCheckNew.isLink() && f.lblMailTo.isLink());
+    EXPECT_EQ(f.imgAboutIcon.icon(), app.icon());
+    for (const Image* image : {&f.imgMsgrSel, &f.imgMsgrLogoSel})
+        EXPECT_TRUE(image->empty());
+}
+
+TEST_F(MainWindowTest, TabVisitsEachPagesControlsInTheirOrderThenTheButtons) {
+    TfrmMain& f = create();
+    const auto walk = [&](int page, const std::vector<Control*>& expected) {
+        f.pageMain.setItemIndex(page);
+        f.pageMain.setFocus();
+        pumpFor(app, 10);
+        std::vector<Control*> visited{focusedControl()};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            pressKey(app, VK_TAB);
+            visited.push_back(focusedControl());
+        }
+        EXPECT_EQ(visited, expected) << "page " << page;
+        pressKey(app, VK_TAB, {.shift = true});
+        EXPECT_EQ(focusedControl(), expected[expected.size() - 2]);
+    };
+    walk(0, {&f.pageMain, &f.lbDesktopFile, &f.btnBrowseDesktopFile, &f.cbWallpaperStyle,
+             &f.chkPermitChangeDesk, &f.btnOK, &f.btnCancel, &f.btnApply, &f.pageMain});
+    walk(1, {&f.pageMain, &f.lbMsgrFile, &f.btnBrowseMsgrFile, &f.lbMsgrLogoFile, &f.btnBrowseMsgrLogoFile,
+             &f.btnBackupMsgr, &f.chkPermitChangeMsgr, &f.btnOK});
+    walk(2, {&f.pageMain, &f.lbIEToolbarFile, &f.btnBrowseIEToolbarFile, &f.btnDelIEToolbar,
+             &f.chkPermitChangeIETbar, &f.btnOK});
+    walk(3, {&f.pageMain, &f.edtDesktopFileDir, &f.edtMsgrFileDir, &f.edtIEToolbarFileDir,
+             &f.chkSaveWallpaper, &f.edtMsgrPath, &f.btnBrowseDeskFold, &f.btnBrowseMsgrFold,
+             &f.btnBrowseIETbarFold, &f.btnBrowseMsgrPath, &f.btnOK});
+    walk(4, {&f.pageMain, &f.btnOK});
+    walk(5, {&f.pageMain, &f.btnHelp, &f.btnOK});
+}
+
+TEST_F(MainWindowTest, AcceleratorsActOnTheActivePageAndTheButtons) {
+    TfrmMain& f = create();
+    int applied = 0;
+    f.btnApply.onClick = [&](Control&) { ++applied; };
+
+    f.pageMain.setItemIndex(0);
+    f.pageMain.setFocus();
+    pressKey(app, 'P', {.alt = true});
+    EXPECT_TRUE(f.chkPermitChangeDesk.checked());
+    EXPECT_EQ(focusedControl(), &f.chkPermitChangeDesk);
+    pressKey(app, 'P', {.alt = true});
+    EXPECT_FALSE(f.chkPermitChangeDesk.checked());
+    EXPECT_FALSE(f.chkPermitChangeMsgr.checked() || f.chkPermitChangeIETbar.checked());
+    pressKey(app, 'D', {.alt = true});
+    EXPECT_EQ(focusedControl(), &f.cbWallpaperStyle);
+    pressKey(app, 'S', {.alt = true});
+    EXPECT_EQ(focusedControl(), &f.lbDesktopFile);
+    pressKey(app, 'K', {.alt = true}); // the Messenger page's, not shown
+    EXPECT_EQ(focusedControl(), &f.lbDesktopFile);
+    pressKey(app, 'A', {.alt = true});
+    EXPECT_EQ(applied, 1);
+
+    f.pageMain.setItemIndex(3);
+    f.pageMain.setFocus();
+    pressKey(app, 'P', {.alt = true});
+    EXPECT_EQ(focusedControl(), &f.edtMsgrPath);
+    EXPECT_FALSE(f.chkPermitChangeDesk.checked());
+    pressKey(app, 'S', {.alt = true});
+    EXPECT_FALSE(f.chkSaveWallpaper.checked()); // ticked at design
+    pressKey(app, 'I', {.alt = true});
+    EXPECT_EQ(focusedControl(), &f.edtIEToolbarFileDir);
+
+    f.pageMain.setItemIndex(1);
+    f.pageMain.setFocus();
+    pressKey(app, 'L', {.alt = true});
+    EXPECT_EQ(focusedControl(), &f.lbMsgrLogoFile);
+    pressKey(app, 'P', {.alt = true});
+    EXPECT_TRUE(f.chkPermitChangeMsgr.checked());
+}
+
+TEST_F(MainWindowTest, EnterPressesOkUnlessAnotherButtonHasTheFocusAndEscPressesCancel) {
+    TfrmMain& f = create();
+    std::vector<std::string> pressed;
+    f.btnOK.onClick = [&](Control&) { pressed.push_back("OK"); };
+    f.btnCancel.onClick = [&](Control&) { pressed.push_back("Cancel"); };
+    f.btnApply.onClick = [&](Control&) { pressed.push_back("Apply"); };
+    f.btnBrowseDesktopFile.onClick = [&](Control&) { pressed.push_back("Browse"); };
+    const auto isDefault = [](Button& button) {
+        return (GetWindowLongW(button.handle(), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    };
+
+    f.lbDesktopFile.setFocus();
+    pressKey(app, VK_RETURN);
+    EXPECT_TRUE(isDefault(f.btnOK));
+    f.chkPermitChangeDesk.setFocus();
+    pressKey(app, VK_RETURN);
+    f.btnApply.setFocus();
+    pressKey(app, VK_RETURN);
+    EXPECT_TRUE(isDefault(f.btnApply));
+    EXPECT_FALSE(isDefault(f.btnOK));
+    f.btnBrowseDesktopFile.setFocus();
+    pressKey(app, VK_RETURN);
+    f.cbWallpaperStyle.setFocus();
+    pressKey(app, VK_ESCAPE);
+    EXPECT_TRUE(isDefault(f.btnOK));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"OK", "OK", "Apply", "Browse", "Cancel"}));
+}
+
+TEST_F(MainWindowTest, F1OpensTheTopicOfThePageHoldingTheFocus) {
+    TfrmMain& f = create();
+    const struct {
+        int page;
+        Control* focus;
+        std::vector<std::pair<UINT, ULONG_PTR>> topics;
+    } cases[] = {
+        {0, &f.lbDesktopFile, {{HELP_CONTEXT, 12}}},
+        {0, &f.cbWallpaperStyle, {{HELP_CONTEXT, 12}}},
+        {1, &f.btnBackupMsgr, {{HELP_CONTEXT, 13}}},
+        {2, &f.chkPermitChangeIETbar, {{HELP_CONTEXT, 14}}},
+        {3, &f.edtMsgrPath, {{HELP_CONTEXT, 15}}},
+        {3, &f.btnBrowseDeskFold, {{HELP_CONTEXT, 15}}},
+        {5, &f.btnHelp, {{HELP_CONTEXT, 17}}},
+        {3, &f.pageMain, {}}, // the tab strip lies on no page
+        {3, &f.btnOK, {}},
+        {0, &f.btnApply, {}},
+    };
+    for (const auto& c : cases) {
+        f.pageMain.setItemIndex(c.page);
+        c.focus->setFocus();
+        help.clear();
+        pressKey(app, VK_F1);
+        EXPECT_EQ(help, c.topics) << "page " << c.page;
+    }
+    help.clear();
+    PostMessageW(f.btnHelp.handle(), BM_CLICK, 0, 0);
+    pumpFor(app, 30);
+    EXPECT_EQ(help, (std::vector<std::pair<UINT, ULONG_PTR>>{{HELP_FINDER, 0}}));
+}
+
+TEST_F(MainWindowTest, EveryWayOfClosingSavesTheSettings) {
+    struct Way {
+        const char* name;
+        std::function<void(TfrmMain&)> close;
+    };
+    const Way ways[] = {
+        {"OK", [](TfrmMain& f) { PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0); }},
+        {"Cancel", [](TfrmMain& f) { PostMessageW(f.btnCancel.handle(), BM_CLICK, 0, 0); }},
+        {"Esc", [this](TfrmMain& f) { f.lbDesktopFile.setFocus(), pressKey(app, VK_ESCAPE); }},
+        {"title bar", [](TfrmMain& f) { PostMessageW(f.handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Alt+F4", [this](TfrmMain&) { pressKey(app, VK_F4, {.alt = true}); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        fakes.files.files.erase(settingsFilePath(kExe));
+        fakes.files.fileOrder.clear();
+        TfrmMain& f = create();
+        EXPECT_FALSE(settingsSaved());
+        way.close(f);
+        EXPECT_TRUE(windowGone());
+        EXPECT_TRUE(settingsSaved());
+    }
+}
+
+TEST_F(MainWindowTest, OkAppliesBeforeItClosesAndStaysOpenWhenApplyingFails) {
+    TfrmMain& f = create();
+    f.chkPermitChangeIETbar.setChecked(true);
+    fakes.registry.store.refusedWrites.insert("BackBitmap");
+    DialogWatcher watcher;
+    watcher.answers = {IDOK};
+    PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil(app, [&] { return watcher.shown.size() == 1; }));
+    EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
+    EXPECT_EQ(watcher.shown[0].text, ansi("'BackBitmap' の設定に失敗しました."));
+    EXPECT_EQ(watcher.shown[0].icon, stopIcon());
+    pumpFor(app, 50);
+    EXPECT_TRUE(IsWindowVisible(f.handle()));
+    EXPECT_FALSE(settingsSaved());
+
+    fakes.registry.store.refusedWrites.clear();
+    PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(windowGone());
+    EXPECT_TRUE(settingsSaved());
+    EXPECT_EQ(fakes.registry.store.get(kToolbarKey, "BackBitmap"), "");
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsReportedAndTheWindowClosesAllTheSame) {
+    TfrmMain& f = create();
+    fakes.files.refusedTargets.insert(systemCodePage().upper(settingsFilePath(kExe)));
+    DialogWatcher watcher;
+    watcher.answers = {IDOK};
+    PostMessageW(f.btnCancel.handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(windowGone());
+    ASSERT_EQ(watcher.shown.size(), 1u);
+    EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
+    EXPECT_EQ(watcher.shown[0].icon, stopIcon());
+    EXPECT_FALSE(settingsSaved());
+}
+
+TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
+    // No WallpaperStyle: the style text does not convert, list building stops with an error.
+    fakes.registry.store.keys.clear();
+    fakes.registry.store.addKey(kDesktopKey);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"-a"}}) {
+        SCOPED_TRACE(arguments.empty() ? "interactive" : "-a");
+        fakes.files.files.erase(settingsFilePath(kExe));
+        fakes.files.fileOrder.clear();
+        Application runApp;
+        runApp.title = "Tolmarin";
+        DialogWatcher watcher;
+        watcher.answers = {IDOK};
+        TfrmMain f(runApp, services, kExe, arguments);
+        ASSERT_EQ(watcher.shown.size(), 1u);
+        EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
+        EXPECT_EQ(watcher.shown[0].icon, stopIcon());
+        EXPECT_EQ(watcher.shown[0].text.back(), '.');
+        EXPECT_EQ(f.lbDesktopFile.count(), 0);
+        EXPECT_EQ(f.lbMsgrFile.count(), 0);
+        EXPECT_FALSE(f.unattendedCompleted());
+        EXPECT_FALSE(settingsSaved());
+        // The loop shows the window; once it runs, the window is closed as a user would.
+        static bool shownByTheLoop;
+        shownByTheLoop = false;
+        SetTimer(f.handle(), 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) {
+            KillTimer(window, id);
+            shownByTheLoop = IsWindowVisible(window);
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        });
+        runApp.run(f);
+        EXPECT_TRUE(shownByTheLoop);
+        EXPECT_FALSE(f.unattendedCompleted());
+        EXPECT_TRUE(settingsSaved());
+    }
+}
+
+TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool unattended;
+    } cases[] = {
+        {{"-a"}, true},   {{"-a", "x"}, true},  {{"-A"}, false}, {{"/a"}, false},
+        {{"-a "}, false}, {{"x", "-a"}, false}, {{}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+        fakes.files.files.erase(settingsFilePath(kExe));
+        fakes.files.fileOrder.clear();
+        Application runApp;
+        runApp.title = "Tolmarin";
+        TfrmMain f(runApp, services, kExe, c.arguments);
+        EXPECT_EQ(f.unattendedCompleted(), c.unattended);
+        EXPECT_EQ(IsWindowVisible(f.handle()) != 0, !c.unattended);
+        if (!c.unattended) PostMessageW(f.handle(), WM_CLOSE, 0, 0);
+        runApp.run(f);
+        EXPECT_TRUE(runApp.terminated());
+        EXPECT_TRUE(settingsSaved());
+        if (c.unattended) EXPECT_GE(fakes.random.seeds, 1);
+    }
+}
+
+TEST_F(MainWindowTest, LeavingTheOptionsPageChecksThePictureFolders) {
+    TfrmMain& f = create();
+    f.pageMain.setItemIndex(3);
+    f.edtDesktopFileDir.setText("C:\\missing");
+    f.pageMain.setFocus();
+    pressKey(app, VK_RIGHT);
+    EXPECT_EQ(f.pageMain.itemIndex(), 3);
+    EXPECT_EQ(fakes.dialogs.texts("warning"),
+              std::vector<std::string>{ansi("デスクトップに指定されたディレクトリは存在しません。")});
+    f.edtDesktopFileDir.setText(kFolder);
+    pressKey(app, VK_RIGHT);
+    EXPECT_EQ(f.pageMain.itemIndex(), 4);
+    pressKey(app, VK_LEFT);
+    pressKey(app, VK_LEFT); // between other pages nothing is checked
+    EXPECT_EQ(f.pageMain.itemIndex(), 2);
+    EXPECT_EQ(fakes.dialogs.texts("warning").size(), 1u);
+}
+
+TEST_F(MainWindowTest, EachBrowseButtonAddsToItsOwnList) {
+    TfrmMain& f = create();
+    const struct {
+        Button* button;
+        ListBox* list;
+        const char* chosen;
+        const char* dialog;
+    } cases[] = {
+        {&f.btnBrowseDesktopFile, &f.lbDesktopFile, "D:\\pics\\a.bmp", "open-picture"},
+        {&f.btnBrowseMsgrFile, &f.lbMsgrFile, "D:\\pics\\b.gif", "open-gif"},
+        {&f.btnBrowseMsgrLogoFile, &f.lbMsgrLogoFile, "D:\\pics\\c.gif", "open-gif"},
+        {&f.btnBrowseIEToolbarFile, &f.lbIEToolbarFile, "D:\\pics\\d.bmp", "open-picture"},
+    };
+    for (const auto& c : cases) {
+        fakes.dialogs.shown.clear();
+        fakes.dialogs.fileAnswers = {c.chosen};
+        c.button->click();
+        ASSERT_EQ(fakes.dialogs.shown.size(), 1u);
+        EXPECT_EQ(fakes.dialogs.shown[0].kind, c.dialog);
+        ASSERT_GE(c.list->itemIndex(), 1);
+        EXPECT_EQ(c.list->item(c.list->itemIndex()), c.chosen);
+    }
+}
+
+TEST_F(MainWindowTest, EachFolderButtonFillsItsOwnEdit) {
+    TfrmMain& f = create();
+    const struct {
+        Button* button;
+        Edit* edit;
+    } cases[] = {
+        {&f.btnBrowseDeskFold, &f.edtDesktopFileDir},
+        {&f.btnBrowseMsgrFold, &f.edtMsgrFileDir},
+        {&f.btnBrowseIETbarFold, &f.edtIEToolbarFileDir},
+        {&f.btnBrowseMsgrPath, &f.edtMsgrPath},
+    };
+    for (const auto& c : cases) {
+        fakes.dialogs.folderAnswers = {"E:\\chosen"};
+        c.button->click();
+        EXPECT_EQ(c.edit->text(), "E:\\chosen");
+    }
+    EXPECT_EQ(fakes.dialogs.texts("browse").size(), 4u);
+}
+
+TEST_F(MainWindowTest, DeleteAndBackupButtonsAskFirst) {
+    TfrmMain& f = create();
+    fakes.registry.store.set(kToolbarKey, "BackBitmap", "x.bmp");
+    fakes.dialogs.confirmAnswers = {true};
+    f.btnDelIEToolbar.click();
+    EXPECT_EQ(fakes.dialogs.texts("confirm"),
+              std::vector<std::string>{ansi("レジストリから値を削除してよろしいですか?")});
+    EXPECT_FALSE(fakes.registry.store.has(kToolbarKey, "BackBitmap"));
+    f.btnBackupMsgr.click();
+    EXPECT_FALSE(fakes.dialogs.texts("information").empty());
+}
+
+TEST_F(MainWindowTest, LinkLabelsLookLikeLinksAndOpenTheirAddress) {
+    TfrmMain& f = create();
+    // Blue text and the hand cursor, through the messages the labels send their page.
+    const WindowDc dc(f.lblUrl.handle());
+    SendMessageW(f.tshAbout.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()),
+                 reinterpret_cast<LPARAM>(f.lblUrl.handle()));
+    EXPECT_EQ(GetTextColor(dc.get()), RGB(0, 0, 255));
+    SendMessageW(f.tshAbout.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()),
+                 reinterpret_cast<LPARAM>(f.lblAppVersion.handle()));
+    EXPECT_EQ(GetTextColor(dc.get()), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_TRUE(SendMessageW(f.tshAbout.handle(), WM_SETCURSOR,
+                             reinterpret_cast<WPARAM>(f.lblMailTo.handle()),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+
+    f.lblUrlCheckNew.setCaption("https://elsewhere.example/");
+    for (Label* label : {&f.lblUrlCheckNew, &f.lblUrl, &f.lblMailTo}) {
+        PostMessageW(label->handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(label->handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
+    pumpFor(app, 50);
+    EXPECT_EQ(fakes.shell.opened, (std::vector<std::string>{f.lblUrl.caption(), f.lblUrl.caption(),
+                                                            "mailto:" + f.lblMailTo.caption()}));
+}
+
+// Hints, asked for by resting the cursor: the test moves it with messages.
+class ListHintTest : public MainWindowTest {
+protected:
+    // The hint shown once the cursor rests on the point; "" for none.
+    std::string hintAt(ListBox& list, POINT point) {
+        PostMessageW(list.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+        pumpFor(app, 60);
+        const HintManager& hints = app.hints();
+        if (!hints.shown()) return "";
+        EXPECT_TRUE(IsWindowVisible(hints.window()));
+        wchar_t text[512] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uId = 1;
+        tool.lpszText = text;
+        SendMessageW(hints.window(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(narrow(text), hints.text());
+        return narrow(text);
+    }
+    static POINT middleOf(ListBox& list, int index) {
+        const RECT r = list.itemRect(index);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+TEST_F(ListHintTest, AnEntryStrictlyWiderThanItsListShowsWhole) {
+    TfrmMain& f = create();
+    ListBox& list = f.lbDesktopFile;
+    list.clear();
+    const std::string longPath = "D:\\a folder with a long name\\and another below it\\picture.bmp";
+    const std::string otherPath = "D:\\a folder with a long name\\and another below it\\second.bmp";
+    list.add("(none)");
+    list.add(longPath);
+    list.add(otherPath);
+    list.add("short.bmp");
+    ASSERT_GT(list.textWidth(longPath), list.clientWidth());
+    EXPECT_EQ(hintAt(list, middleOf(list, 1)), longPath);
+    EXPECT_EQ(hintAt(list, middleOf(list, 2)), otherPath); // the next entry replaces it
+    EXPECT_EQ(hintAt(list, middleOf(list, 3)), "");
+    const RECT last = list.itemRect(3);
+    EXPECT_EQ(hintAt(list, POINT{10, last.bottom + 5}), ""); // below the last entry
+}
+
+TEST_F(ListHintTest, AnEntryExactlyAsWideAsItsListShowsNone) {
+    TfrmMain& f = create();
+    ListBox& list = f.lbIEToolbarFile;
+    list.clear();
+    const std::string text = "D:\\pictures\\toolbar-stone-long.bmp";
+    list.add(text);
+    // Make the client area exactly as wide as the text.
+    RECT window{};
+    GetWindowRect(list.handle(), &window);
+    const int frame = (window.right - window.left) - list.clientWidth();
+    SetWindowPos(list.handle(), nullptr, 0, 0, list.textWidth(text) + frame, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(list.clientWidth(), list.textWidth(text));
+    f.pageMain.setItemIndex(2);
+    EXPECT_EQ(hintAt(list, middleOf(list, 0)), "");
+    SetWindowPos(list.handle(), nullptr, 0, 0, list.textWidth(text) + frame - 1, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(hintAt(list, POINT{2, middleOf(list, 0).y}), text);
+}
+
+TEST_F(ListHintTest, OnlyTheThreeListsShowHints) {
+    TfrmMain& f = create();
+    const std::string longPath = "D:\\a folder with a long name\\and another below it\\picture.gif";
+    f.pageMain.setItemIndex(1);
+    f.lbMsgrLogoFile.add(longPath);
+    f.lbMsgrFile.add(longPath);
+    EXPECT_EQ(hintAt(f.lbMsgrLogoFile, middleOf(f.lbMsgrLogoFile, f.lbMsgrLogoFile.count() - 1)), "");
+    EXPECT_EQ(hintAt(f.lbMsgrFile, middleOf(f.lbMsgrFile, f.lbMsgrFile.count() - 1)), longPath);
+    // The handler leaves hints of other controls alone.
+    std::string hint = "fixed";
+    bool canShow = true;
+    HintInfo info;
+    info.HintControl = &f.btnOK;
+    info.CursorRect = RECT{1, 2, 3, 4};
+    f.ListBoxShowHint(hint, canShow, info);
+    EXPECT_EQ(hint, "fixed");
+    EXPECT_EQ(info.CursorRect.right, 3);
+}
+
+} // namespace
+} // namespace tolmarin::testing

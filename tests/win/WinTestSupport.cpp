@@ -1,0 +1,176 @@
+#include "WinTestSupport.h"
+
+#include "toolkit/WideText.h"
+
+#include <gtest/gtest.h>
+
+#include <shellapi.h>
+
+namespace tolmarin::testing {
+
+namespace {
+
+// Window tests run at the screen's true density, with the cursor parked where no window is.
+class WindowTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        SetProcessDPIAware();
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+};
+
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new WindowTestEnvironment);
+
+thread_local DialogWatcher* currentWatcher = nullptr;
+
+HICON systemIcon(LPCWSTR id) { return LoadIconW(nullptr, id); }
+
+} // namespace
+
+bool pumpUntil(toolkit::Application& app, const std::function<bool()>& condition, int timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        app.processMessages();
+        if (condition()) return true;
+        if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return condition();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+void pumpFor(toolkit::Application& app, int milliseconds) {
+    pumpUntil(
+        app, [] { return false; }, milliseconds);
+}
+
+void pressKey(toolkit::Application& app, WORD key, Modifiers modifiers) {
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    if (modifiers.control) add(VK_CONTROL, false);
+    if (modifiers.shift) add(VK_SHIFT, false);
+    if (modifiers.alt) add(VK_MENU, false);
+    add(key, false);
+    add(key, true);
+    if (modifiers.alt) add(VK_MENU, true);
+    if (modifiers.shift) add(VK_SHIFT, true);
+    if (modifiers.control) add(VK_CONTROL, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    pumpFor(app, 60);
+}
+
+DialogWatcher::DialogWatcher() {
+    currentWatcher = this;
+    hook_ = SetWindowsHookExW(WH_CBT, hookProc, nullptr, GetCurrentThreadId());
+}
+
+DialogWatcher::~DialogWatcher() {
+    UnhookWindowsHookEx(hook_);
+    currentWatcher = nullptr;
+}
+
+LRESULT CALLBACK DialogWatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) {
+    DialogWatcher* self = currentWatcher;
+    if (code == HCBT_ACTIVATE && self) {
+        const auto dialog = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16] = {};
+        GetClassNameW(dialog, className, 16);
+        if (std::wstring(className) == L"#32770" && !GetPropW(dialog, L"Tolmarin.Test.Seen")) {
+            SetPropW(dialog, L"Tolmarin.Test.Seen", reinterpret_cast<HANDLE>(1));
+            if (self->delayMs > 0)
+                SetTimer(dialog, 0x7E57, static_cast<UINT>(self->delayMs), delayed);
+            else
+                self->handle(dialog);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK DialogWatcher::delayed(HWND dialog, UINT, UINT_PTR id, DWORD) {
+    KillTimer(dialog, id);
+    if (currentWatcher) currentWatcher->handle(dialog);
+}
+
+void DialogWatcher::handle(HWND dialog) {
+    ShownDialog seen;
+    seen.caption = windowText(dialog);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t childClass[32] = {};
+        GetClassNameW(child, childClass, 32);
+        const std::wstring kind = childClass;
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (_wcsicmp(kind.c_str(), L"Static") == 0) {
+            if ((style & SS_TYPEMASK) == SS_ICON)
+                seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+            else if (!windowText(child).empty())
+                seen.text += (seen.text.empty() ? "" : "\n") + windowText(child);
+        } else if (_wcsicmp(kind.c_str(), L"Button") == 0 && (style & WS_VISIBLE)) {
+            seen.buttons.push_back(windowText(child));
+        }
+    }
+    shown.push_back(seen);
+    if (onShown) {
+        onShown(dialog, shown.back());
+        return;
+    }
+    int answer = IDCANCEL;
+    if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+}
+
+HICON stopIcon() { return systemIcon(reinterpret_cast<LPCWSTR>(IDI_HAND)); }
+HICON warningIcon() { return systemIcon(reinterpret_cast<LPCWSTR>(IDI_EXCLAMATION)); }
+HICON informationIcon() { return systemIcon(reinterpret_cast<LPCWSTR>(IDI_ASTERISK)); }
+
+ScratchFolder::ScratchFolder() {
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH, temp);
+    static int counter = 0;
+    path_ = std::string(temp) + "tolmarin-win-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(++counter);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::string from = path_;
+    from.push_back('\0'); // the shell wants a list of names ending in an empty one
+    SHFILEOPSTRUCTA operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationA(&operation);
+}
+
+std::string ScratchFolder::file(const std::string& name, const std::string& content) const {
+    const std::string path = path_ + "\\" + name;
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+std::string windowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return toolkit::narrow(text);
+}
+
+RECT rectInParent(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+} // namespace tolmarin::testing

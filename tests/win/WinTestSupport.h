@@ -1,0 +1,85 @@
+#pragma once
+// Helpers for tests of real windows under Wine: pumping the application's messages, keys typed
+// through the system's input, and modal dialogs recorded and answered from a hook on the test's thread.
+#include "toolkit/Application.h"
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tolmarin::testing {
+
+// Handles the application's messages until the condition holds or the time is up; the condition's
+// last value.
+bool pumpUntil(toolkit::Application& app, const std::function<bool()>& condition, int timeoutMs = 3000);
+// Handles messages for a while.
+void pumpFor(toolkit::Application& app, int milliseconds);
+
+// A key pressed and released through the system's input (the focused window of the foreground
+// window receives it), with modifiers held around it; then the messages are handled.
+struct Modifiers {
+    bool alt = false;
+    bool shift = false;
+    bool control = false;
+};
+void pressKey(toolkit::Application& app, WORD key, Modifiers modifiers = {});
+
+// A modal dialog (class #32770) as it came up.
+struct ShownDialog {
+    std::string caption;              // ANSI
+    std::string text;                 // the static texts, joined by "\n"
+    std::vector<std::string> buttons; // button texts in window order
+    HICON icon = nullptr;             // the icon a message box shows
+};
+
+// While alive, records every dialog that the test's thread opens and answers it: by onShown when set,
+// else by posting the next command of answers (IDCANCEL when none is left).
+class DialogWatcher {
+public:
+    DialogWatcher();
+    ~DialogWatcher();
+    DialogWatcher(const DialogWatcher&) = delete;
+    DialogWatcher& operator=(const DialogWatcher&) = delete;
+
+    std::deque<int> answers;
+    std::function<void(HWND dialog, const ShownDialog& shown)> onShown;
+    std::vector<ShownDialog> shown;
+    // Dialogs that fill themselves after they come up (file dialogs, the folder browser) are looked at
+    // and answered this much later.
+    int delayMs = 0;
+
+private:
+    static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK delayed(HWND dialog, UINT, UINT_PTR id, DWORD);
+    void handle(HWND dialog);
+    HHOOK hook_;
+};
+
+// The system's stop, warning and information icons as message boxes show them.
+HICON stopIcon();
+HICON warningIcon();
+HICON informationIcon();
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; } // without trailing backslash
+    std::string file(const std::string& name, const std::string& content = "") const;
+
+private:
+    std::string path_;
+};
+
+// The text of a window as ANSI.
+std::string windowText(HWND window);
+// The client rectangle of a window in its parent's client coordinates.
+RECT rectInParent(HWND window);
+
+} // namespace tolmarin::testing
