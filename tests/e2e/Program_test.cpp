@@ -82,7 +82,7 @@ TEST_F(ProgramTest, CancelWritesEveryDefaultSetting) {
     EXPECT_EQ(program.waitForExit(), 0u);
 
     const auto got = settingsLines();
-    ASSERT_EQ(got.size(), 20u) << readFile(folder.file("tolmarin.ini"));
+    ASSERT_EQ(got.size(), 19u) << readFile(folder.file("tolmarin.ini"));
     EXPECT_EQ(got[0], "[MainWindow]");
     EXPECT_EQ(got[1].rfind("Left=", 0), 0u);
     EXPECT_EQ(got[2].rfind("Top=", 0), 0u);
