@@ -8,13 +8,15 @@ for line in sys.stdin:
     if not parts:
         continue
     if parts[0] == "NOTE":
-        notes.append(" ".join(parts[1:]))
+        if " ".join(parts[1:]) not in notes:
+            notes.append(" ".join(parts[1:]))
     elif parts[0] == "RESULT":
         workload, method, ms = parts[1], parts[2], float(parts[3])
         if workload not in results:
             results[workload] = {}
             order.append(workload)
-        results[workload][method] = ms
+        # A method measured twice (Pillow, before and after ours) keeps its faster median.
+        results[workload][method] = min(ms, results[workload].get(method, ms))
 
 print("| workload | method | median ms | x floor | vs tolmarin-fast |")
 print("|---|---|---:|---:|---:|")

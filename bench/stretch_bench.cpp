@@ -230,6 +230,14 @@ int main(int argc, char** argv) {
         // The filter works in place, so each run starts from a fresh copy of the picture (not timed).
         methods.push_back({"tolmarin-fast", [&] { working = master; },
                            [&] { tolmarin::StretchGraphic(&working, w.newWidth, w.newHeight); }});
+        if (tolmarin::bestStretchKernel() == tolmarin::StretchKernel::avx2) {
+            // The kernel the Windows builds run.
+            methods.push_back({"tolmarin-sse2", [&] { working = master; },
+                               [&] {
+                                   tolmarin::StretchGraphicWith(tolmarin::StretchKernel::sse2, &working,
+                                                                w.newWidth, w.newHeight, nullptr);
+                               }});
+        }
         methods.push_back({"tolmarin-plain", [&] { working = master; },
                            [&] { tolmarin::plain::StretchGraphic(&working, w.newWidth, w.newHeight); }});
         const std::size_t ours = methods.size();

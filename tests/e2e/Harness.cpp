@@ -220,10 +220,15 @@ HWND Program::waitForWindow(const std::string& caption, std::chrono::millisecond
 }
 
 std::wstring Program::text(HWND window) {
-    const int length = GetWindowTextLengthW(window);
+    // Asked of the window itself: the title the system keeps for another process's window can lag
+    // behind what its controls show.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
     std::wstring result(std::size_t(length) + 1, L'\0');
-    GetWindowTextW(window, result.data(), length + 1);
-    result.resize(std::size_t(length));
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(result.size()), LPARAM(result.data()), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+    result.resize(std::size_t(copied));
     return result;
 }
 

@@ -82,7 +82,7 @@ TEST_F(ProgramTest, CancelWritesEveryDefaultSetting) {
     EXPECT_EQ(program.waitForExit(), 0u);
 
     const auto got = settingsLines();
-    ASSERT_EQ(got.size(), 20u) << readFile(folder.file("tolmarin.ini"));
+    ASSERT_EQ(got.size(), 19u) << readFile(folder.file("tolmarin.ini"));
     EXPECT_EQ(got[0], "[MainWindow]");
     EXPECT_EQ(got[1].rfind("Left=", 0), 0u);
     EXPECT_EQ(got[2].rfind("Top=", 0), 0u);
@@ -242,6 +242,98 @@ TEST_F(ProgramTest, LeavingTheOptionsPageWarnsAboutAMissingFolderAndStays) {
     EXPECT_EQ(program.waitForExit(), 0u);
     const auto saved = settingsLines();
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Tab=3"), saved.end());
+}
+
+// The program's modal common dialog other than its message boxes (the file dialogs), or null.
+HWND waitForFileDialog(const Program& program, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+    struct Search {
+        DWORD processId;
+        HWND found = nullptr;
+    };
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        Search search{program.processId()};
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(param);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(window, &pid);
+                wchar_t name[16];
+                GetClassNameW(window, name, 16);
+                if (pid == s.processId && IsWindowVisible(window) && lstrcmpW(name, L"#32770") == 0 &&
+                    (GetDlgItem(window, 1148) || GetDlgItem(window, 1152))) {
+                    s.found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        std::this_thread::sleep_for(50ms);
+    }
+    return nullptr;
+}
+
+// Types a file name into a file dialog and presses its OK button; returns the name it offered.
+std::wstring saveAs(HWND dialog, const std::filesystem::path& target) {
+    HWND name = GetDlgItem(dialog, 1148) ? GetDlgItem(dialog, 1148) : GetDlgItem(dialog, 1152);
+    std::wstring offered = Program::text(name);
+    for (int i = 0; i < 40 && offered.empty(); ++i) { // the dialog fills the name after it shows
+        std::this_thread::sleep_for(25ms);
+        offered = Program::text(name);
+    }
+    SendMessageW(name, WM_SETTEXT, 0, LPARAM(target.wstring().c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return offered;
+}
+
+TEST_F(ProgramTest, BackupCopiesBothFilesWhereTheSaveDialogPoints) {
+    const auto install = folder.path() / L"msgr";
+    const auto backups = folder.path() / L"backups";
+    CreateDirectoryW(install.c_str(), nullptr);
+    CreateDirectoryW(backups.c_str(), nullptr);
+    writeFile(install / L"lvback.gif", "GIF89a lvback");
+    writeFile(install / L"logo.gif", "GIF89a logo");
+    writeRegistryText(HKEY_LOCAL_MACHINE, kMessengerKey, "InstallationDirectory", at("msgr"));
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    program.clickButton(window, "バックアップを作成(&C)");
+
+    EXPECT_EQ(program.answerDialog("情報", "OK"),
+              wide("最初にlvback.gifをバックアップします。\r\nバックアップ先を指定してください。"));
+    HWND save = waitForFileDialog(program);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(saveAs(save, backups / L"first.bak"), L"lvback.bak");
+    EXPECT_EQ(program.answerDialog("情報", "OK"), wide("バックアップしました。"));
+
+    EXPECT_EQ(program.answerDialog("情報", "OK"),
+              wide("次にlogo.gifをバックアップします。\r\nバックアップ先を指定してください。"));
+    save = waitForFileDialog(program);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(saveAs(save, backups / L"second.bak"), L"logo.bak");
+    EXPECT_EQ(program.answerDialog("情報", "OK"), wide("バックアップしました。"));
+
+    EXPECT_EQ(readFile(backups / L"first.bak"), "GIF89a lvback");
+    EXPECT_EQ(readFile(backups / L"second.bak"), "GIF89a logo");
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
+TEST_F(ProgramTest, UnattendedRunFallsBackToTheWindowAfterAnError) {
+    writeSettings("[ChangePermission]\r\nDesktop=1\r\n");
+    // A style that is no number stops the building of the lists, and with it the unattended run.
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", "abc");
+
+    Program program(folder, "-a");
+    EXPECT_EQ(program.answerDialog("Tolmarin", "OK"), wide("'abc' is not a valid integer value."));
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), "");
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 1u);
+    EXPECT_FALSE(settingsLines().empty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Bitmap files for the resize tool: reading plain uncompressed 24-bit files, writing 24-bit bottom-up
+// Bitmap files for the resize tool: reading any bitmap the program opens, writing 24-bit bottom-up
 // files.
 #include <string>
 
@@ -7,8 +7,8 @@
 
 namespace tolmarin::resize {
 
-// TODO: read through the shared BMP decoder of the graphics layer once it is merged (all depths, RLE,
-// bit fields); this reader only takes uncompressed 24-bit files. Throws Error on anything else.
+// Loads a bitmap file the way the program's preview does (every depth, RLE, bit fields), keeping its
+// pixel format. Throws Error when the file cannot be read or is no valid bitmap.
 Bitmap readBmp(const std::string& path);
 
 // Writes a 24-bit bitmap as a bottom-up BI_RGB file. Throws Error when the file cannot be written.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Error.h"
 #include "stretch/StretchFilter.h"
 #include "unit/stretch/StretchTestSupport.h"
 
@@ -83,6 +84,34 @@ TEST(StretchDriverTest, ZeroOrNegativeExtentsGiveOnePixel) {
                 EXPECT_EQ(bitmap.scanLine(0)[0], 100);
             }
         }
+    }
+}
+
+// A failure of the platform (here: a temporary bitmap too large to create) reaches the caller; the
+// bitmap keeps what was done before it.
+TEST(StretchDriverTest, FailureInTheHeightPassKeepsTheWidthPassAndReachesTheCaller) {
+    for (bool fast : {false, true}) {
+        const Bitmap source = picture(10, 10, pattern);
+        Bitmap widened;
+        widened.setSize(20, 10);
+        plain::EnlargeHorizontal(source, widened, nullptr);
+
+        Bitmap bitmap = source;
+        const auto resize = [&](int width, int height) {
+            if (fast)
+                StretchGraphic(&bitmap, width, height);
+            else
+                plain::StretchGraphic(&bitmap, width, height);
+        };
+        EXPECT_THROW(resize(20, 60000000), Error);
+        EXPECT_EQ(pixels(bitmap), pixels(widened));
+        EXPECT_EQ(bitmap.height(), 10);
+
+        Bitmap untouched = source;
+        bitmap = source;
+        EXPECT_THROW(resize(60000000, 10), Error);
+        EXPECT_EQ(bitmap.width(), 10);
+        EXPECT_EQ(pixels(bitmap), pixels(untouched));
     }
 }
 
