@@ -224,6 +224,14 @@ TEST_F(MainWindowTest, DesignTimeStateBeforeAnythingIsLoaded) {
     EXPECT_EQ(f.lblUrl.caption(), f.lblUrlCheckNew.caption());
     EXPECT_TRUE(f.lblUrl.isLink() && f.lblUrlCheckNew.isLink() && f.lblMailTo.isLink());
     EXPECT_EQ(f.imgAboutIcon.icon(), app.icon());
+    // Picking a Messenger entry shows nothing: both Messenger pictures stay empty.
+    f.pageMain.setItemIndex(1);
+    for (ListBox* list : {&f.lbMsgrFile, &f.lbMsgrLogoFile}) {
+        list->setFocus();
+        pressKey(app, VK_DOWN);
+        pressKey(app, VK_DOWN);
+        EXPECT_EQ(list->itemIndex(), 1);
+    }
     for (const Image* image : {&f.imgMsgrSel, &f.imgMsgrLogoSel})
         EXPECT_TRUE(image->empty());
 }
