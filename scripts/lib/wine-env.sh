@@ -57,6 +57,13 @@ use_prefix() {
     wineserver -w
     touch "$WINEPREFIX/.tolmarin-fonts"
   fi
+  # Wine draws the title bar's buttons with its own Marlett font, which this Wine build looks for in the
+  # prefix's font folder only (Debian's fonts-wine ships it).
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] &&
+    [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+    cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
 }
 
 # Keeps one wineserver alive for a series of Wine processes.
