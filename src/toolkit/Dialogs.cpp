@@ -18,12 +18,11 @@ namespace tolmarin::toolkit {
 namespace {
 
 // The system labels a message box's buttons in its own language; ours carry the toolkit's labels.
-// The hook is installed only while one box opens and relabels the first box of this thread.
-thread_local HHOOK relabelHook = nullptr;
+// The hook lives only while one box opens and relabels the first box of this thread.
+thread_local HookHandle relabelHook;
 
 LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
-    const HHOOK hook = relabelHook;
-    if (code == HCBT_ACTIVATE && hook) {
+    if (code == HCBT_ACTIVATE && relabelHook) {
         const auto box = reinterpret_cast<HWND>(wParam);
         wchar_t className[16] = {};
         GetClassNameW(box, className, 16);
@@ -31,8 +30,7 @@ LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
             if (HWND ok = GetDlgItem(box, IDOK)) SetWindowTextW(ok, L"OK");
             if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, L"はい(&Y)");
             if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, L"いいえ(&N)");
-            relabelHook = nullptr;
-            UnhookWindowsHookEx(hook);
+            relabelHook.reset();
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -44,10 +42,9 @@ ModalResult messageDlg(HWND owner, const std::string& text, MessageKind kind, Me
     const wchar_t* caption = kind == MessageKind::Warning ? L"警告" : L"情報";
     UINT style = kind == MessageKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
     style |= buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
-    if (relabelHook) UnhookWindowsHookEx(std::exchange(relabelHook, nullptr));
-    relabelHook = SetWindowsHookExW(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId());
+    relabelHook.reset(SetWindowsHookExW(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId()));
     const int result = MessageBoxW(owner, wide(text).c_str(), caption, style);
-    if (relabelHook) UnhookWindowsHookEx(std::exchange(relabelHook, nullptr));
+    relabelHook.reset();
     switch (result) {
     case IDOK: return ModalResult::Ok;
     case IDYES: return ModalResult::Yes;

@@ -19,24 +19,12 @@ template <typename T, auto Close> struct NullInvalid {
     static void close(Handle handle) { Close(handle); }
 };
 
-// Handles whose empty value is INVALID_HANDLE_VALUE (files, directory searches).
-template <auto Close> struct InvalidValueInvalid {
-    using Handle = HANDLE;
-    static Handle invalid() { return INVALID_HANDLE_VALUE; }
-    static void close(Handle handle) { Close(handle); }
-};
-
 using WindowHandle = UniqueHandle<NullInvalid<HWND, &DestroyWindow>>;
 using FontHandle = UniqueHandle<NullInvalid<HFONT, &DeleteObject>>;
-using BrushHandle = UniqueHandle<NullInvalid<HBRUSH, &DeleteObject>>;
-using GdiBitmapHandle = UniqueHandle<NullInvalid<HBITMAP, &DeleteObject>>;
 using IconHandle = UniqueHandle<NullInvalid<HICON, &DestroyIcon>>;
 using HookHandle = UniqueHandle<NullInvalid<HHOOK, &UnhookWindowsHookEx>>;
 using GlobalMemory = UniqueHandle<NullInvalid<HGLOBAL, &GlobalFree>>;
 using ItemIdList = UniqueHandle<NullInvalid<LPITEMIDLIST, &CoTaskMemFree>>;
-using MemoryDc = UniqueHandle<NullInvalid<HDC, &DeleteDC>>;
-using FileHandle = UniqueHandle<InvalidValueInvalid<&CloseHandle>>;
-using FindHandle = UniqueHandle<InvalidValueInvalid<&FindClose>>;
 
 // A device context borrowed from a window (GetDC), given back on every path.
 class WindowDc {
