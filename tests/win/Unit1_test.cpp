@@ -588,9 +588,11 @@ protected:
     // The hint shown once the cursor rests on the point; "" for none.
     std::string hintAt(ListBox& list, POINT point) {
         PostMessageW(list.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
-        pumpFor(app, 60);
         const HintManager& hints = app.hints();
-        if (!hints.shown()) return "";
+        pumpFor(app, 10); // the move hides a hint shown before
+        if (!pumpUntil(
+                app, [&] { return hints.shown(); }, 200))
+            return "";
         EXPECT_TRUE(IsWindowVisible(hints.window()));
         wchar_t text[512] = {};
         TTTOOLINFOW tool{};

@@ -62,7 +62,10 @@ void pressKey(toolkit::Application& app, WORD key, Modifiers modifiers) {
     if (modifiers.shift) add(VK_SHIFT, true);
     if (modifiers.control) add(VK_CONTROL, true);
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    pumpFor(app, 60);
+    // Until the keys and whatever they caused have been handled (and at least a moment).
+    const DWORD start = GetTickCount();
+    pumpUntil(
+        app, [&] { return GetTickCount() - start >= 20 && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; }, 2000);
 }
 
 DialogWatcher::DialogWatcher() {
