@@ -17,6 +17,12 @@ const std::string kDesktopKey = "Control Panel\\Desktop";
 const std::string kToolbarKey = "Software\\Microsoft\\Internet Explorer\\Toolbar";
 const std::string kMessengerKey = "Software\\Microsoft\\MessengerService";
 
+// The program acts on posted clicks in its own time: polls until the condition holds or 5 s have passed.
+template <typename Condition> void waitUntil(Condition condition) {
+    for (int i = 0; i < 100 && !condition(); ++i)
+        std::this_thread::sleep_for(50ms);
+}
+
 // The current user's wallpaper and toolbar settings and the machine's Messenger folder, restored after
 // each test.
 class ProgramTest : public ::testing::Test {
@@ -176,15 +182,13 @@ TEST_F(ProgramTest, ToolbarBackgroundIsWrittenThenDeletedAfterConfirmation) {
     ASSERT_NE(list, nullptr);
     selectEntry(list, 1);
     program.clickButton(window, "適用(&A)");
-    for (int i = 0;
-         i < 100 && readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap") != at("bar.bmp"); ++i)
-        std::this_thread::sleep_for(50ms);
+    waitUntil(
+        [&] { return readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap") == at("bar.bmp"); });
     EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"), at("bar.bmp"));
 
     program.clickButton(window, "値を削除(&D)");
     EXPECT_EQ(program.answerDialog("警告", "はい(&Y)"), wide("レジストリから値を削除してよろしいですか?"));
-    for (int i = 0; i < 100 && readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"); ++i)
-        std::this_thread::sleep_for(50ms);
+    waitUntil([&] { return !readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"); });
     EXPECT_FALSE(readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"));
     EXPECT_TRUE(registryKeyExists(HKEY_CURRENT_USER, kToolbarKey));
 
@@ -277,11 +281,8 @@ HWND waitForFileDialog(const Program& program, std::chrono::milliseconds timeout
 // Types a file name into a file dialog and presses its OK button; returns the name it offered.
 std::wstring saveAs(HWND dialog, const std::filesystem::path& target) {
     HWND name = GetDlgItem(dialog, 1148) ? GetDlgItem(dialog, 1148) : GetDlgItem(dialog, 1152);
-    std::wstring offered = Program::text(name);
-    for (int i = 0; i < 40 && offered.empty(); ++i) { // the dialog fills the name after it shows
-        std::this_thread::sleep_for(25ms);
-        offered = Program::text(name);
-    }
+    std::wstring offered;
+    waitUntil([&] { return !(offered = Program::text(name)).empty(); }); // filled after it shows
     SendMessageW(name, WM_SETTEXT, 0, LPARAM(target.wstring().c_str()));
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     return offered;
