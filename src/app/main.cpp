@@ -11,25 +11,51 @@
 
 #include <windows.h>
 
+#include <exception>
+#include <string>
+
+namespace {
+
+// Exit codes: 0 the run completed, 1 an unattended run fell back to the window, 2 the program could not
+// start (its window could not be made).
+constexpr int kCouldNotStart = 2;
+
+// Tells why the program could not start: in a message box where the desktop can show one, and always to
+// the debug output, which a caller without a desktop can still read.
+void reportStartFailure(const std::exception& error) {
+    const std::string text = std::string("Tolmarin: ") + error.what();
+    OutputDebugStringA((text + "\n").c_str());
+    MessageBoxA(nullptr, error.what(), "Tolmarin", MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     using namespace tolmarin;
-    toolkit::Application app(instance);
-    app.title = "Tolmarin";
-    app.helpFile = "tolmarin.hlp";
+    try {
+        toolkit::Application app(instance);
+        app.title = "Tolmarin";
+        app.helpFile = "tolmarin.hlp";
 
-    win32::Win32RegistryFactory registry;
-    Win32FileSystem files;
-    win32::Win32Wallpaper wallpaper;
-    win32::Win32Shell shell;
-    StdRandom random;
-    MainDialogs dialogs(app, files);
-    Services services{registry, files, wallpaper, shell, random, dialogs};
+        win32::Win32RegistryFactory registry;
+        Win32FileSystem files;
+        win32::Win32Wallpaper wallpaper;
+        win32::Win32Shell shell;
+        StdRandom random;
+        MainDialogs dialogs(app, files);
+        Services services{registry, files, wallpaper, shell, random, dialogs};
 
-    const std::vector<std::string> arguments = toolkit::commandLineArguments();
-    TfrmMain frmMain(app, services, app.exeName(), arguments);
-    app.run(frmMain);
+        const std::vector<std::string> arguments = toolkit::commandLineArguments();
+        TfrmMain frmMain(app, services, app.exeName(), arguments);
+        app.run(frmMain);
 
-    // An unattended run that fell back to the window tells its caller so.
-    const bool unattended = toolkit::paramStr(arguments, 1) == "-a";
-    return unattended && !frmMain.unattendedCompleted() ? 1 : 0;
+        // An unattended run that fell back to the window tells its caller so.
+        const bool unattended = toolkit::paramStr(arguments, 1) == "-a";
+        return unattended && !frmMain.unattendedCompleted() ? 1 : 0;
+    } catch (const std::exception& error) {
+        // Errors of the program's own work are shown inside the message loop; what arrives here kept the
+        // window from being made at all.
+        reportStartFailure(error);
+        return kCouldNotStart;
+    }
 }

@@ -1,6 +1,7 @@
 #include "toolkit/Control.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/SystemError.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/WideText.h"
@@ -56,7 +57,7 @@ void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle,
                                   r.left, r.top, r.right - r.left, r.bottom - r.top, parent_->handle(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
                                   application().instance(), this);
-    if (!window) throw std::runtime_error("CreateWindowEx failed");
+    if (!window) win32::throwLastError("CreateWindowEx");
     adoptWindow(window);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form().font()), FALSE);
 }

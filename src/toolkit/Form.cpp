@@ -1,5 +1,6 @@
 #include "toolkit/Form.h"
 
+#include "platform/win32/SystemError.h"
 #include "toolkit/Application.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
@@ -78,7 +79,7 @@ Form::Form(Application& application, const FormArgs& args)
     const HWND window = CreateWindowExW(
         kFormExStyle, className.c_str(), wide(args.caption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, application.instance(), this);
-    if (!window) throw std::runtime_error("CreateWindowEx failed");
+    if (!window) win32::throwLastError("CreateWindowEx");
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(application.icon()));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(application.smallIcon()));
 }

@@ -196,6 +196,7 @@ void TfrmMain::FormCreate(Control& Sender) {
     };
     imgAboutIcon.setIcon(app().icon());
     LoadSettings(view_, services_.files, exeName_);
+    settingsLoaded_ = true;
     BuildPictureLists(view_, services_);
     if (paramStr(arguments_, 1) != "-a") {
         setVisible(true);
@@ -217,11 +218,14 @@ void TfrmMain::unattendedRun() {
 
 void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
     // A settings file that cannot be written is reported, and the window closes all the same: the user
-    // must be able to end the program, and an unattended run must end.
-    try {
-        SaveSettings(view_, services_.files, exeName_);
-    } catch (const std::exception& error) {
-        app().showException(error);
+    // must be able to end the program, and an unattended run must end. A file that could not be read at
+    // start is left as it is.
+    if (settingsLoaded_) {
+        try {
+            SaveSettings(view_, services_.files, exeName_);
+        } catch (const std::exception& error) {
+            app().showException(error);
+        }
     }
     Action = CloseAction::Free;
 }

@@ -115,6 +115,9 @@ private:
     std::vector<std::string> arguments_;
     MainView view_;
     bool unattendedCompleted_ = false;
+    // Only settings that were read from the file may be written back over it: after a failed read the
+    // controls hold placeholders, and saving them would wipe out the user's settings.
+    bool settingsLoaded_ = false;
 };
 
 } // namespace tolmarin

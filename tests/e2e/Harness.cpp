@@ -162,7 +162,8 @@ RegistryGuard::~RegistryGuard() {
 
 Program::Program(const ScratchFolder& folder, const std::string& args) {
     const fs::path exe = folder.path() / L"tolmarin.exe";
-    fs::copy_file(testProgramFolder() / L"tolmarin.exe", exe, fs::copy_options::overwrite_existing);
+    // Copied once per folder: copies of the program may be running from it already.
+    fs::copy_file(testProgramFolder() / L"tolmarin.exe", exe, fs::copy_options::skip_existing);
     std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
     if (!args.empty()) commandLine += L" " + wide(args);
     STARTUPINFOW startup{};

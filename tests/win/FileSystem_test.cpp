@@ -164,6 +164,26 @@ TEST_F(FileSystemTest, FindFilesListsFilesOnly) {
     EXPECT_EQ(fs.findFiles(dir / "missing\\*.bmp"), Names{});
 }
 
+// A name the system code page cannot spell ("☕" on a Japanese system) must never be listed as a
+// name that opens nothing: it is given by its short name, which opens the file.
+TEST_F(FileSystemTest, NamesTheCodePageCannotSpellAreListedByANameThatOpensTheFile) {
+    const std::wstring folder(dir.path.begin(), dir.path.end());
+    HANDLE file = CreateFileW((folder + L"\\cafe-\u2615.bmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "BMcafe", 6, &written, nullptr);
+    CloseHandle(file);
+    writeBytes(dir / ansi("ソ.bmp"), "BMso");
+
+    Names found = fs.findFiles(dir / "*.bmp");
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1], ansi("ソ.bmp"));
+    EXPECT_EQ(found[0].find('?'), std::string::npos) << found[0];
+    EXPECT_EQ(fs.readFile(dir / found[0]), "BMcafe") << found[0];
+}
+
 TEST_F(FileSystemTest, ReadFile) {
     const std::string bytes = "[s]\r\nk=v\0after\rNUL\x81\x5c"s;
     writeBytes(dir / "data.ini", bytes);

@@ -459,6 +459,32 @@ TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
     }
 }
 
+// A file that exists but cannot be read (held open by another program) is reported, and the window,
+// whose controls then hold placeholders, never writes them over the user's settings.
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
+    const std::string ini = settingsFilePath(kExe);
+    const std::string mine = "[Path]\r\nDesktopFileDir=D:\\walls\r\n[Mine]\r\nKeep=1\r\n";
+    fakes.files.addFile(ini, mine);
+    fakes.files.unreadable.insert(systemCodePage().upper(ini));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"-a"}}) {
+        SCOPED_TRACE(arguments.empty() ? "interactive" : "-a");
+        Application runApp;
+        runApp.title = "Tolmarin";
+        DialogWatcher watcher;
+        watcher.answers = {IDOK};
+        TfrmMain f(runApp, services, kExe, arguments);
+        ASSERT_EQ(watcher.shown.size(), 1u);
+        EXPECT_EQ(watcher.shown[0].text, ansi("ファイル C:\\scratch\\tolmarin.ini は開けません."));
+        EXPECT_EQ(f.edtDesktopFileDir.text(), "edtDesktopFileDir");
+        EXPECT_FALSE(f.unattendedCompleted());
+        PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);
+        runApp.run(f);
+        EXPECT_EQ(watcher.shown.size(), 1u);
+        EXPECT_EQ(*fakes.files.find(ini), mine);
+    }
+}
+
 TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
     const struct {
         std::vector<std::string> arguments;

@@ -55,18 +55,42 @@ struct FindHandleTraits {
 using FileHandle = UniqueHandle<FileHandleTraits>;
 using FindHandle = UniqueHandle<FindHandleTraits>;
 
-// A file name of our own in the folder of a given file: a new, empty file, or only its name (free when
-// made). Whatever then stands under that name is removed again, unless keep() says it has moved into
-// the given file's place.
+// Another program may hold a file for a moment: a virus scanner, a backup tool, or another copy of
+// this program putting its new settings in place. Such a refusal is tried again for about a second.
+bool busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+template <typename Attempt> bool retryWhileBusy(Attempt attempt, bool (*transient)(DWORD) = busy) {
+    for (int tries = 0;; ++tries) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        if (tries >= 40 || !transient(error)) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(25);
+    }
+}
+
+// A new file of our own beside a given file, with a name no other process can be using at the same time
+// (process id and a counter, created only when no file has that name). Removed again unless keep() says
+// it has moved into the given file's place.
 class TemporaryFile {
 public:
-    enum Kind { EmptyFile, NameOnly };
-    TemporaryFile(const std::string& besideFile, Kind kind) {
+    explicit TemporaryFile(const std::string& besideFile) {
+        static unsigned counter = 0;
         const std::string folder = ExtractFilePath(besideFile);
-        char name[MAX_PATH + 1] = {};
-        if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "tlm", 0, name) == 0) return;
-        path_ = name;
-        usable_ = kind == EmptyFile || DeleteFileA(name);
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::string name = folder + "~tlm" + std::to_string(GetCurrentProcessId()) + "-" +
+                                     std::to_string(++counter) + ".tmp";
+            FileHandle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file) {
+                path_ = name;
+                return;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return;
+        }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -77,13 +101,12 @@ public:
         DeleteFileA(path_.c_str());
     }
 
-    bool usable() const { return usable_; }
+    bool usable() const { return !path_.empty(); }
     const char* path() const { return path_.c_str(); }
     void keep() { path_.clear(); }
 
 private:
     std::string path_;
-    bool usable_ = false;
 };
 
 DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
@@ -92,31 +115,33 @@ bool isFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Puts the finished temporary file in the target's place: a rename when there is no target, else the
-// system's replace step, which keeps the target's identity and refuses a read-only or locked target.
-// The old file is set aside under a name of our own while this happens, so that it can be put back
-// when the new one does not take its place; the replace step of some systems would lose it otherwise.
+bool isReadOnly(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// What an existing target allows: no folder is ever replaced by a file, and a read-only file is left
+// alone (an administrator could write through it, a user could not).
+bool replaceable(DWORD attributes) { return !isFolder(attributes) && !isReadOnly(attributes); }
+
+// Puts the finished temporary file in the target's place with one rename, which the file system does
+// atomically: a reader, another copy of this program included, sees the old file or the new one and
+// never none. The new file takes the old one's attributes (hidden, say).
 bool moveIntoPlace(TemporaryFile& temp, const std::string& target) {
     const DWORD attributes = attributesOf(target);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!MoveFileExA(temp.path(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
-        temp.keep();
-        return true;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (!replaceable(attributes)) return false;
+        SetFileAttributesA(temp.path(), attributes & ~DWORD(FILE_ATTRIBUTE_TEMPORARY));
     }
-    // A folder is never replaced by a file (some systems would move it aside and do it).
-    if (isFolder(attributes)) return false;
-
-    TemporaryFile old(target, TemporaryFile::NameOnly);
-    if (!old.usable()) return false;
-    if (ReplaceFileA(target.c_str(), temp.path(), old.path(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr)) {
-        temp.keep();
-        return true; // the old file goes with `old`
-    }
-    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
-        attributesOf(target) == INVALID_FILE_ATTRIBUTES && !MoveFileExA(old.path(), target.c_str(), 0))
-        old.keep(); // could not be put back: better a stray copy of the old file than none
-    return false;
+    // A target being read elsewhere refuses the rename for that moment (access denied on some systems).
+    const auto transient = [](DWORD error) { return busy(error) || error == ERROR_ACCESS_DENIED; };
+    const bool moved = retryWhileBusy(
+        [&] {
+            return MoveFileExA(temp.path(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        },
+        transient);
+    if (moved) temp.keep();
+    return moved;
 }
 
 Error cannotOpen(const std::string& path) {
@@ -138,25 +163,66 @@ bool Win32FileSystem::directoryExists(const std::string& path) {
     return !path.empty() && isFolder(attributesOf(path));
 }
 
+namespace {
+
+std::wstring toWide(const std::string& ansiText) {
+    if (ansiText.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansiText.data(), int(ansiText.size()), nullptr, 0);
+    std::wstring wide(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansiText.data(), int(ansiText.size()), wide.data(), n);
+    return wide;
+}
+
+// The name in the system code page, or nothing when the code page cannot spell it: a "?" or a look-alike
+// in its place would name another file, or none.
+std::optional<std::string> exactAnsi(const wchar_t* name) {
+    const std::wstring wide = name;
+    if (wide.empty()) return std::nullopt;
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr, 0,
+                                      nullptr, &lossy);
+    if (n <= 0 || lossy) return std::nullopt;
+    std::string text(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), text.data(), n, nullptr,
+                        &lossy);
+    if (lossy || toWide(text) != wide) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
 std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA entry{};
-    FindHandle find(FindFirstFileA(pattern.c_str(), &entry));
+    WIN32_FIND_DATAW entry{};
+    FindHandle find(FindFirstFileW(toWide(pattern).c_str(), &entry));
     if (!find) return names;
     do {
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(entry.cFileName);
-    } while (FindNextFileA(find.get(), &entry));
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        // A name the code page cannot spell is reached by its short name, which it always can; a file
+        // without one is left out rather than listed under a name that opens nothing.
+        if (auto name = exactAnsi(entry.cFileName))
+            names.push_back(std::move(*name));
+        else if (auto shortName = exactAnsi(entry.cAlternateFileName))
+            names.push_back(std::move(*shortName));
+    } while (FindNextFileW(find.get(), &entry));
     return names;
 }
 
 bool Win32FileSystem::copyFile(const std::string& source, const std::string& target) {
-    TemporaryFile temp(target, TemporaryFile::EmptyFile);
-    if (!temp.usable() || !CopyFileA(source.c_str(), temp.path(), FALSE)) return false;
-    // The copy takes the source's attributes; a read-only one could not be moved into an existing target's
-    // place, and a new target would refuse the next copy.
-    const DWORD attributes = attributesOf(temp.path());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        const DWORD cleared = attributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    const DWORD attributes = attributesOf(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !replaceable(attributes)) return false;
+    TemporaryFile temp(target);
+    if (!temp.usable()) {
+        // A folder that lets its files be rewritten but no new one be made (a locked-down installation
+        // folder): the copy writes the target itself, as a plain copy would.
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               retryWhileBusy([&] { return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0; });
+    }
+    if (!CopyFileA(source.c_str(), temp.path(), FALSE)) return false;
+    // The copy takes the source's attributes; a read-only one would refuse the next copy.
+    const DWORD copied = attributesOf(temp.path());
+    if (isReadOnly(copied)) {
+        const DWORD cleared = copied & ~DWORD(FILE_ATTRIBUTE_READONLY);
         SetFileAttributesA(temp.path(), cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
     }
     return moveIntoPlace(temp, target);
@@ -173,9 +239,15 @@ std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
         return std::nullopt;
     }
 
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) {
+    // Nobody may be writing to it while we read; a rename that puts a new file in its place may go on
+    // (we go on reading the old one).
+    FileHandle file;
+    const bool opened = retryWhileBusy([&] {
+        file = FileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        return static_cast<bool>(file);
+    });
+    if (!opened) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
         throw cannotOpen(path);
@@ -194,20 +266,61 @@ std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
     return content;
 }
 
+namespace {
+
+bool writeAll(HANDLE file, const std::string& content) {
+    for (std::size_t done = 0; done < content.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, content.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+// Rewrites an existing file through its own handle, for a folder where no new file can be made. Not one
+// step like the rename, so the old content is kept at hand and written back when the new one fails.
+void rewriteInPlace(const std::string& path, const std::string& content) {
+    FileHandle file;
+    const bool opened = retryWhileBusy([&] {
+        file = FileHandle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        return static_cast<bool>(file);
+    });
+    if (!opened) throw cannotCreate(path);
+    std::string old;
+    char buffer[64 * 1024];
+    for (DWORD read = 0; ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0;)
+        old.append(buffer, read);
+    const auto rewrite = [&](const std::string& bytes) {
+        return SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(file.get()) &&
+               writeAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get());
+    };
+    if (rewrite(content)) {
+        if (!file.reset()) throw cannotWrite();
+        return;
+    }
+    rewrite(old);
+    throw cannotWrite();
+}
+
+} // namespace
+
 void Win32FileSystem::replaceFile(const std::string& path, const std::string& content) {
-    TemporaryFile temp(path, TemporaryFile::EmptyFile);
-    if (!temp.usable()) throw cannotCreate(path);
+    const DWORD attributes = attributesOf(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !replaceable(attributes)) throw cannotCreate(path);
+    TemporaryFile temp(path);
+    if (!temp.usable()) {
+        // No new file can be made in the folder: an existing file may still be writable.
+        if (attributes == INVALID_FILE_ATTRIBUTES) throw cannotCreate(path);
+        rewriteInPlace(path, content);
+        return;
+    }
     {
         FileHandle file(CreateFileA(temp.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) throw cannotCreate(path);
-        for (std::size_t done = 0; done < content.size();) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
-            DWORD written = 0;
-            if (!WriteFile(file.get(), content.data() + done, chunk, &written, nullptr) || written == 0)
-                throw cannotWrite();
-            done += written;
-        }
+        if (!writeAll(file.get(), content)) throw cannotWrite();
         // The new content is on the disk before it takes the old file's place.
         if (!FlushFileBuffers(file.get()) || !file.reset()) throw cannotWrite();
     }

@@ -8,16 +8,21 @@ class Win32FileSystem : public FileSystem {
 public:
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
+    // Names the system code page cannot spell are given by their short names (or left out without one).
     std::vector<std::string> findFiles(const std::string& pattern) override;
-    // Copies to a temporary file beside the target, then puts it in the target's place in one step, so
-    // that a failed or interrupted copy leaves the old target (or none) and never a partial one. A
-    // target the system refuses to replace (read-only, locked) makes the copy fail.
+    // Copies to a temporary file beside the target, then renames it into the target's place in one step,
+    // so that a failed or interrupted copy leaves the old target (or none) and never a partial one. A
+    // read-only target or a folder is never replaced. In a folder where no new file can be made, an
+    // existing target is overwritten directly, as a plain copy would.
     bool copyFile(const std::string& source, const std::string& target) override;
-    // Opened for reading while nobody writes to it: a file open for writing elsewhere cannot be read.
+    // Opened for reading while nobody writes to it: a file open for writing elsewhere cannot be read. A
+    // momentary sharing conflict is tried again for about a second before it is reported.
     std::optional<std::string> readFile(const std::string& path) override;
-    // Writes the content to a temporary file beside the file, flushes it and then puts it in the
-    // file's place. Messages: "ファイル %s を作成できません" when the file cannot be created or replaced,
-    // "ストリームへの書き込みエラー" when the content cannot be written in full.
+    // Writes the content to a temporary file beside the file, flushes it and then renames it into the
+    // file's place, so a reader sees the old file or the new one, never none. In a folder where no new
+    // file can be made, an existing writable file is rewritten in place. Messages: "ファイル %s を作成で
+    // きません" when the file cannot be created or replaced, "ストリームへの書き込みエラー" when the
+    // content cannot be written in full.
     void replaceFile(const std::string& path, const std::string& content) override;
 };
 

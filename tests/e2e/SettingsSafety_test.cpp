@@ -1,0 +1,120 @@
+// The user's settings file under the conditions that used to lose it: a file another program holds at
+// start, and several unattended runs at once on one program folder.
+#include "e2e/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace tolmarin::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kDesktopKey = "Control Panel\\Desktop";
+
+class SettingsSafetyTest : public ::testing::Test {
+protected:
+    RegistryGuard desktop{HKEY_CURRENT_USER, kDesktopKey, {"Wallpaper", "WallpaperStyle", "TileWallpaper"}};
+    ScratchFolder folder;
+
+    void SetUp() override {
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", "0");
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", "0");
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", "");
+    }
+    std::filesystem::path ini() const { return folder.file("tolmarin.ini"); }
+
+    // Holds the settings file open as a backup tool or a scanner would, sharing nothing.
+    HANDLE lockSettings() const {
+        return CreateFileW(ini().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+};
+
+TEST_F(SettingsSafetyTest, AFileThatCannotBeReadAtStartIsLeftByteForByte) {
+    const std::string mine = "[Path]\r\nDesktopFileDir=D:\\walls\r\n; mine\r\n[Mine]\r\nKeep=1\r\n";
+    writeFile(ini(), mine);
+    HANDLE lock = lockSettings();
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    Program program(folder, "");
+    const std::wstring message = program.answerDialog("Tolmarin", "OK");
+    EXPECT_NE(message.find(wide("は開けません.")), std::wstring::npos) << message.size();
+    CloseHandle(lock);
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(readFile(ini()), mine);
+}
+
+TEST_F(SettingsSafetyTest, AMomentaryLockIsWaitedFor) {
+    writeFile(ini(), "[Path]\r\nDesktopFileDir=D:\\walls\r\n[Mine]\r\nKeep=1\r\n");
+    HANDLE lock = lockSettings();
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    Program program(folder, "");
+    std::this_thread::sleep_for(400ms);
+    CloseHandle(lock);
+
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+    const auto saved = lines(readFile(ini()));
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "DesktopFileDir=D:\\walls"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "Keep=1"), saved.end());
+}
+
+// Logon scripts and a scheduler may start several unattended runs at once. Every run must end by itself
+// with 0 (an error box would hold it), the file must never be missing for a reader, and the user's own
+// section must survive every save.
+TEST_F(SettingsSafetyTest, OverlappingUnattendedRunsLoseNothing) {
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        writeFile(folder.file(name), bitmapBytes(4, 4, 10, 20, 30));
+    const std::vector<std::string> own = {"[Mine]", "Keep=1", "Other=two words"};
+    writeFile(ini(), "[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n" +
+                         own[0] + "\r\n" + own[1] + "\r\n" + own[2] + "\r\n");
+
+    std::atomic<bool> running = true;
+    std::atomic<int> missing = 0;
+    std::thread watcher([&] {
+        while (running) {
+            if (GetFileAttributesW(ini().c_str()) == INVALID_FILE_ATTRIBUTES) ++missing;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    constexpr int kRounds = 8, kTogether = 3;
+    int exits = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<Program>> runs;
+        for (int i = 0; i < kTogether; ++i)
+            runs.push_back(std::make_unique<Program>(folder, "-a"));
+        for (auto& run : runs) {
+            const auto code = run->waitForExit(30s);
+            EXPECT_EQ(code, 0u) << "round " << round << (code ? "" : ": still running (an error box?)");
+            exits += code == 0u;
+        }
+        const auto saved = lines(readFile(ini()));
+        for (const std::string& line : own)
+            EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end())
+                << "round " << round << ": " << line;
+    }
+    running = false;
+    watcher.join();
+    EXPECT_EQ(exits, kRounds * kTogether);
+    EXPECT_EQ(missing, 0);
+
+    // No temporary file is left behind.
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::wstring>{L"a.bmp", L"b.bmp", L"c.bmp", L"tolmarin.exe", L"tolmarin.ini"}));
+}
+
+} // namespace
+} // namespace tolmarin::e2e

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The real program in folders that let their files be rewritten but no new file be made (a locked-down
+# installation; `chattr +i` on a folder shows it, also for root): an unattended run must still save its
+# settings and copy the Messenger picture, by writing the existing files in place.
+#
+# Usage: restricted-folder.sh TOLMARIN_EXE   (run by ctest with the Wine prefix and display set up)
+set -u
+exe=${1:?usage: restricted-folder.sh TOLMARIN_EXE}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/lib/wine-env.sh
+. "$here/../../scripts/lib/wine-env.sh"
+
+work=$(mktemp -d)
+desktop='HKCU\Control Panel\Desktop'
+saved_style=$(wine reg query "$desktop" /v WallpaperStyle 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+cleanup() {
+  chattr -i "$work/prog" "$work/msgr" 2>/dev/null
+  rm -rf "$work"
+  if [ -z "$saved_style" ]; then
+    wine reg delete "$desktop" /v WallpaperStyle /f >/dev/null 2>&1
+    wine reg delete "$desktop" /v TileWallpaper /f >/dev/null 2>&1
+  fi
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+mkdir -p "$work/prog" "$work/msgr" "$work/pics"
+cp "$exe" "$work/prog/tolmarin.exe"
+printf 'GIF89a one' >"$work/pics/one.gif"
+printf 'GIF89a two' >"$work/pics/two.gif"
+printf 'GIF89a the old picture' >"$work/msgr/lvback.gif"
+if [ -z "$saved_style" ]; then
+  # A profile's wallpaper style: list building needs it.
+  wine reg add "$desktop" /v WallpaperStyle /t REG_SZ /d 0 /f >/dev/null 2>&1
+  wine reg add "$desktop" /v TileWallpaper /t REG_SZ /d 0 /f >/dev/null 2>&1
+fi
+pics=$(winepath -w "$work/pics" 2>/dev/null)
+msgr=$(winepath -w "$work/msgr" 2>/dev/null)
+printf '[Path]\r\nMessengerPath=%s\r\nDesktopFileDir=%s\r\nMessengerFileDir=%s\r\nIEToolbarFileDir=%s\r\n' \
+  "$msgr" "$pics" "$pics" "$pics" >"$work/prog/tolmarin.ini"
+printf '[ChangePermission]\r\nMessenger=1\r\n[Mine]\r\nKeep=1\r\n' >>"$work/prog/tolmarin.ini"
+
+if ! chattr +i "$work/prog" "$work/msgr" 2>/dev/null; then
+  echo "skipped: this machine does not allow chattr +i"
+  exit 0
+fi
+if touch "$work/prog/probe" 2>/dev/null; then
+  rm -f "$work/prog/probe"
+  fail "a file could still be created in the locked folder"
+fi
+
+timeout 60 wine "$work/prog/tolmarin.exe" -a </dev/null >/dev/null 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "the unattended run ended with $status (124: it did not end, an error box?)"
+
+ini=$(tr -d '\r' <"$work/prog/tolmarin.ini")
+for line in '[MainWindow]' 'Messenger=1' '[Mine]' 'Keep=1' "MessengerPath=$msgr"; do
+  grep -qxF -- "$line" <<<"$ini" || fail "the saved settings lack '$line': $ini"
+done
+picture=$(cat "$work/msgr/lvback.gif")
+case "$picture" in
+  'GIF89a one' | 'GIF89a two') ;;
+  *) fail "lvback.gif was not replaced: '$picture'" ;;
+esac
+[ "$(ls -A "$work/prog" | tr '\n' ' ')" = "tolmarin.exe tolmarin.ini " ] || fail "left in the program folder: $(ls -A "$work/prog")"
+[ "$(ls -A "$work/msgr" | tr '\n' ' ')" = "lvback.gif " ] || fail "left in the Messenger folder: $(ls -A "$work/msgr")"
+echo "restricted folders: settings rewritten in place, Messenger picture copied"
