@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
             // The kernel the Windows builds run.
             methods.push_back({"tolmarin-sse2", [&] { working = master; },
                                [&] {
-                                   tolmarin::StretchGraphicWith(tolmarin::StretchKernel::sse2, &working,
+                                   tolmarin::stretchGraphicWith(tolmarin::StretchKernel::sse2, &working,
                                                                 w.newWidth, w.newHeight, nullptr);
                                }});
         }

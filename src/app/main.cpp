@@ -38,7 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         app.helpFile = "tolmarin.hlp";
 
         win32::Win32RegistryFactory registry;
-        Win32FileSystem files;
+        win32::Win32FileSystem files;
         win32::Win32Wallpaper wallpaper;
         win32::Win32Shell shell;
         StdRandom random;
@@ -48,10 +48,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         const std::vector<std::string> arguments = toolkit::commandLineArguments();
         TfrmMain frmMain(app, services, app.exeName(), arguments);
         app.run(frmMain);
-
         // An unattended run that fell back to the window tells its caller so.
-        const bool unattended = toolkit::paramStr(arguments, 1) == "-a";
-        return unattended && !frmMain.unattendedCompleted() ? 1 : 0;
+        return frmMain.exitCode();
     } catch (const std::exception& error) {
         // Errors of the program's own work are shown inside the message loop; what arrives here kept the
         // window from being made at all.

@@ -1,15 +1,15 @@
 #include "options/Options.h"
 
-#include "pictures/PathRules.h"
 #include "pictures/PictureLists.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/MainView.h"
+#include "platform/PathRules.h"
 #include "platform/System.h"
+#include "view/MainView.h"
 
 namespace tolmarin {
 
-bool LeaveOptionsPage(MainView& view, Services& services) {
+bool leaveOptionsPage(MainView& view, Services& services) {
     const struct {
         TextControl& edit;
         const char* missing;
@@ -37,30 +37,9 @@ std::string browseStartFolder(const std::string& editText) {
     return endsInBackslash ? ExtractFileDir(editText) : editText;
 }
 
-void BrowseFolderButton(MainView& view, Services& services, FolderButton button) {
-    TextControl* edit = nullptr;
-    const char* title = nullptr;
-    switch (button) {
-    case FolderButton::DeskFold:
-        edit = &view.edtDesktopFileDir;
-        title = "デスクトップの壁紙画像のデフォルトフォルダを指定します。";
-        break;
-    case FolderButton::MsgrFold:
-        edit = &view.edtMsgrFileDir;
-        title = "MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。";
-        break;
-    case FolderButton::IETbarFold:
-        edit = &view.edtIEToolbarFileDir;
-        title = "IEのツールバーの背景画像のデフォルトフォルダを指定します。";
-        break;
-    case FolderButton::MsgrPath:
-        edit = &view.edtMsgrPath;
-        title = "MSNメッセンジャーのインストールされているパスを指定します。";
-        break;
-    }
-    if (!edit) return;
-    const std::string chosen = services.dialogs.browseForFolder(ansi(title), browseStartFolder(edit->text()));
-    if (!chosen.empty()) edit->setText(chosen);
+void browseFolderInto(TextControl& edit, const std::string& title, Services& services) {
+    const std::string chosen = services.dialogs.browseForFolder(title, browseStartFolder(edit.text()));
+    if (!chosen.empty()) edit.setText(chosen);
 }
 
 // The addresses of the about page, kept in this one place.
@@ -68,9 +47,9 @@ std::string homePageAddress() { return "https://tolmarin.example.org/"; }
 std::string mailAddress() { return "support@tolmarin.example.org"; }
 std::string copyrightNotice() { return "Copyright (C) 2026 Tolmarin Project"; }
 
-void OpenHomePage(Services& services, const std::string& lblUrlText) { services.shell.open(lblUrlText); }
+void openHomePage(Services& services, const std::string& lblUrlText) { services.shell.open(lblUrlText); }
 
-void OpenMailTo(Services& services, const std::string& lblMailToText) {
+void openMailTo(Services& services, const std::string& lblMailToText) {
     services.shell.open("mailto:" + lblMailToText);
 }
 

@@ -6,16 +6,17 @@ namespace tolmarin {
 
 struct MainView;
 struct Services;
+class TextControl;
 
 // Leaving the options page: checks the three picture folders in order, warns about the first missing
 // one and returns false (the page stays); otherwise rebuilds the picture lists and returns true. An error
 // raised while rebuilding propagates; the caller reports it and lets the page change go ahead.
-bool LeaveOptionsPage(MainView& view, Services& services);
+bool leaveOptionsPage(MainView& view, Services& services);
 
-enum class FolderButton { DeskFold, MsgrFold, IETbarFold, MsgrPath };
-// The "..." buttons: opens the folder browser titled for the button, starting at the edit's folder,
-// and puts a chosen folder into the edit.
-void BrowseFolderButton(MainView& view, Services& services, FolderButton button);
+// A "..." button: opens the folder browser with the button's title, starting at the edit's folder, and
+// puts a chosen folder into the edit.
+void browseFolderInto(TextControl& edit, const std::string& title, Services& services);
+
 // The browser's start folder for an edit text: a trailing backslash dropped, except at a drive root.
 std::string browseStartFolder(const std::string& editText);
 
@@ -25,7 +26,7 @@ std::string mailAddress();     // lblMailTo, without scheme
 std::string copyrightNotice(); // lblAppCopyright
 
 // lblUrl / lblUrlCheckNew: opens the text of lblUrl; lblMailTo: "mailto:" + its text.
-void OpenHomePage(Services& services, const std::string& lblUrlText);
-void OpenMailTo(Services& services, const std::string& lblMailToText);
+void openHomePage(Services& services, const std::string& lblUrlText);
+void openMailTo(Services& services, const std::string& lblMailToText);
 
 } // namespace tolmarin

@@ -1,12 +1,12 @@
 #include "pictures/PictureLists.h"
 
-#include "pictures/PathRules.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/MainView.h"
+#include "platform/PathRules.h"
 #include "platform/Registry.h"
+#include "platform/RegistryKeys.h"
 #include "platform/Text.h"
-#include "targets/RegistryKeys.h"
+#include "view/MainView.h"
 
 namespace tolmarin {
 
@@ -81,7 +81,7 @@ void BuildPictureLists(MainView& view, Services& services) {
     // The style is converted after the list is emptied and before anything is added: a style text that
     // spells no number leaves the desktop list empty and the other lists as they were.
     view.lbDesktopFile.clear();
-    view.cbWallpaperStyle.setItemIndex(StrToInt(inUse.styleText));
+    view.cbWallpaperStyle.setItemIndex(strToInt(inUse.styleText));
     buildBitmapList(view.lbDesktopFile, services.files, view.edtDesktopFileDir.text(), inUse.wallpaper);
 
     view.lbIEToolbarFile.clear();
@@ -94,39 +94,31 @@ void BuildPictureLists(MainView& view, Services& services) {
     view.lbMsgrLogoFile.assign(view.lbMsgrFile);
 }
 
-void BrowseForPicture(MainView& view, Services& services, BrowseButton button) {
-    ListControl* list = nullptr;
-    TextControl* folder = nullptr;
-    bool bitmaps = true;
-    switch (button) {
-    case BrowseButton::DesktopFile: list = &view.lbDesktopFile, folder = &view.edtDesktopFileDir; break;
-    case BrowseButton::MsgrFile:
-        list = &view.lbMsgrFile, folder = &view.edtMsgrFileDir, bitmaps = false;
-        break;
-    case BrowseButton::MsgrLogoFile:
-        list = &view.lbMsgrLogoFile, folder = &view.edtMsgrFileDir, bitmaps = false;
-        break;
-    case BrowseButton::IEToolbarFile: list = &view.lbIEToolbarFile, folder = &view.edtIEToolbarFileDir; break;
-    }
-    if (!list) return;
+std::string selectedPicture(const ListControl& list, const TextControl& folder) {
+    const int index = list.itemIndex();
+    if (index <= 0) return {};
+    return ResolveEntryPath(list.item(index), folder.text());
+}
 
+void browseForPicture(ListControl& list, const TextControl& folder, PictureKind kind, Services& services) {
     std::string chosen;
-    const bool picked = bitmaps ? services.dialogs.openPicture(chosen) : services.dialogs.openGif(chosen);
+    const bool picked =
+        kind == PictureKind::Bitmap ? services.dialogs.openPicture(chosen) : services.dialogs.openGif(chosen);
     if (picked) {
-        if (ExtractFilePath(chosen) == AddPathDelimiter(folder->text())) {
+        if (ExtractFilePath(chosen) == AddPathDelimiter(folder.text())) {
             // A picture of the list's folder is shown by its bare name; one added to the folder since the
             // last build is not listed and so selects nothing.
-            list->setItemIndex(list->indexOf(ExtractFileName(chosen)));
+            list.setItemIndex(list.indexOf(ExtractFileName(chosen)));
         } else {
-            int index = list->indexOf(chosen);
+            int index = list.indexOf(chosen);
             if (index < 0) {
-                list->add(chosen);
-                index = list->count() - 1;
+                list.add(chosen);
+                index = list.count() - 1;
             }
-            list->setItemIndex(index);
+            list.setItemIndex(index);
         }
     }
-    list->click();
+    list.click();
 }
 
 } // namespace tolmarin

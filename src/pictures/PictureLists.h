@@ -6,16 +6,22 @@ namespace tolmarin {
 
 struct MainView;
 struct Services;
+class ListControl;
+class TextControl;
 
 // Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
 // folder from the registry, fills the four lists, selects the pictures in use and raises the desktop
 // and toolbar lists' click notifications. Errors (a registry read, the style conversion) propagate.
 void BuildPictureLists(MainView& view, Services& services);
 
-// The four browse buttons: which list a picture is added to.
-enum class BrowseButton { DesktopFile, MsgrFile, MsgrLogoFile, IEToolbarFile };
-// Runs the button's file dialog and selects or appends the chosen picture; raises the list's click
-// notification, also after a cancel.
-void BrowseForPicture(MainView& view, Services& services, BrowseButton button);
+// The picture an entry selection names: the selected entry resolved against the list's folder, or ""
+// for the pseudo-entry or no selection.
+std::string selectedPicture(const ListControl& list, const TextControl& folder);
+
+// Which file dialog a browse button opens: bitmaps (with preview) or GIF files.
+enum class PictureKind { Bitmap, Gif };
+// A browse button: runs the file dialog of its kind and selects or appends the chosen picture in the
+// list whose bare entries lie in `folder`; raises the list's click notification, also after a cancel.
+void browseForPicture(ListControl& list, const TextControl& folder, PictureKind kind, Services& services);
 
 } // namespace tolmarin

@@ -50,7 +50,7 @@ std::optional<std::int32_t> tryStrToInt(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t StrToInt(std::string_view text) {
+std::int32_t strToInt(std::string_view text) {
     if (auto value = tryStrToInt(text)) return *value;
     throw ConversionError(std::string(text));
 }

@@ -10,6 +10,6 @@ namespace tolmarin {
 
 std::optional<std::int32_t> tryStrToInt(std::string_view text);
 // As tryStrToInt, but a text that spells no number throws ConversionError.
-std::int32_t StrToInt(std::string_view text);
+std::int32_t strToInt(std::string_view text);
 
 } // namespace tolmarin

@@ -1,9 +1,9 @@
 #include "settings/Settings.h"
 
-#include "pictures/PathRules.h"
 #include "platform/FileSystem.h"
-#include "platform/MainView.h"
+#include "platform/PathRules.h"
 #include "settings/IniFile.h"
+#include "view/MainView.h"
 
 namespace tolmarin {
 

@@ -11,7 +11,7 @@ namespace stretch {
 
 namespace {
 
-// The temporary of one pass: what Assign would copy from the bitmap (pixel format, palette, channel
+// The temporary of one pass: the bitmap's description (pixel format, palette, channel
 // masks), at the new extents. The pixels are not copied: the pass overwrites all of them.
 Bitmap shapedLike(const Bitmap& bitmap, int width, int height) {
     Bitmap temporary;
@@ -82,7 +82,7 @@ std::vector<std::uint8_t*> destinationRows(Bitmap& bitmap) {
 
 using stretch::fastPasses;
 
-void StretchGraphicWith(StretchKernel kernel, Bitmap* bitmap, int newWidth, int newHeight,
+void stretchGraphicWith(StretchKernel kernel, Bitmap* bitmap, int newWidth, int newHeight,
                         TStretchProgress progress) {
     if (!stretchKernelAvailable(kernel)) throw Error("This processor cannot run the chosen stretch kernel");
     stretch::stretchWith(fastPasses(kernel), bitmap, newWidth, newHeight, progress);

@@ -62,7 +62,7 @@ enum class StretchKernel { plain, sse2, avx2 };
 bool stretchKernelAvailable(StretchKernel kernel);
 // The fastest available one; the unqualified functions use it.
 StretchKernel bestStretchKernel();
-void StretchGraphicWith(StretchKernel kernel, Bitmap* bitmap, int newWidth, int newHeight,
+void stretchGraphicWith(StretchKernel kernel, Bitmap* bitmap, int newWidth, int newHeight,
                         TStretchProgress progress);
 
 } // namespace tolmarin

@@ -23,7 +23,7 @@ ExtendedPrecision::ExtendedPrecision() = default;
 ExtendedPrecision::~ExtendedPrecision() = default;
 #endif
 
-// Trunc of the language: toward zero. Called under ExtendedPrecision, whose rounding to nearest lets
+// Truncation toward zero. Called under ExtendedPrecision, whose rounding to nearest lets
 // fistp give the nearest integer, which is then stepped toward zero where it overshot. (A plain cast
 // would switch the rounding mode twice per conversion, which costs more than all the arithmetic.)
 std::int64_t trunc64(long double value) {

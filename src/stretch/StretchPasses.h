@@ -27,7 +27,7 @@ enum class Direction { enlarge, reduce };
 // on the other axis, and on the pass's axis larger (enlarge) or smaller (reduce) at the destination.
 void checkPassShape(const Bitmap& source, const Bitmap& destination, Axis axis, Direction direction);
 
-// Row addresses through ScanLine, once per row.
+// Row addresses through scanLine, once per row.
 std::vector<const std::uint8_t*> sourceRows(const Bitmap& bitmap);
 std::vector<std::uint8_t*> destinationRows(Bitmap& bitmap);
 

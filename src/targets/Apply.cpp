@@ -1,25 +1,19 @@
 #include "targets/Apply.h"
 
-#include "pictures/PathRules.h"
+#include "pictures/PictureLists.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/MainView.h"
+#include "platform/PathRules.h"
 #include "platform/Registry.h"
+#include "platform/RegistryKeys.h"
 #include "platform/System.h"
-#include "targets/RegistryKeys.h"
+#include "view/MainView.h"
 
 #include <string>
 
 namespace tolmarin {
 
 namespace {
-
-// The picture a list's selection stands for; "" for the pseudo-entry or no selection.
-std::string selectedPicture(const ListControl& list, const TextControl& folder) {
-    const int index = list.itemIndex();
-    if (index <= 0) return {};
-    return ResolveEntryPath(list.item(index), folder.text());
-}
 
 void desktopSection(MainView& view, Services& services) {
     {
@@ -98,7 +92,7 @@ void backupOne(MainView& view, Services& services, const MessengerFile& file) {
 
 } // namespace
 
-void ApplyCommand(MainView& view, Services& services) {
+void applyCommand(MainView& view, Services& services) {
     // A registry write that fails throws and ends the command here; what was done before stays.
     if (view.chkPermitChangeDesk.checked()) desktopSection(view, services);
     if (view.chkPermitChangeIETbar.checked()) toolbarSection(view, services);
@@ -108,7 +102,7 @@ void ApplyCommand(MainView& view, Services& services) {
     }
 }
 
-void DeleteToolbarBackground(Services& services) {
+void deleteToolbarBackground(Services& services) {
     if (!services.dialogs.confirm(ansi("レジストリから値を削除してよろしいですか?"))) return;
     const std::unique_ptr<Registry> registry = services.registry.create();
     if (registry->openKey(keys::kToolbar)) {
@@ -117,7 +111,7 @@ void DeleteToolbarBackground(Services& services) {
     }
 }
 
-void BackupMessengerFiles(MainView& view, Services& services) {
+void backupMessengerFiles(MainView& view, Services& services) {
     backupOne(view, services, kLvback);
     backupOne(view, services, kLogo);
 }

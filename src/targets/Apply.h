@@ -7,12 +7,12 @@ struct Services;
 
 // Desktop, toolbar and Messenger sections in this order, each gated by its permission box. A failed
 // registry write throws Error and ends the command.
-void ApplyCommand(MainView& view, Services& services);
+void applyCommand(MainView& view, Services& services);
 
 // btnDelIEToolbar: asks, then deletes the toolbar's BackBitmap value; silent otherwise.
-void DeleteToolbarBackground(Services& services);
+void deleteToolbarBackground(Services& services);
 
 // btnBackupMsgr: copies lvback.gif and logo.gif from Messenger's folder to places the user picks.
-void BackupMessengerFiles(MainView& view, Services& services);
+void backupMessengerFiles(MainView& view, Services& services);
 
 } // namespace tolmarin

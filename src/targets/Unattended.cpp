@@ -1,11 +1,11 @@
 #include "targets/Unattended.h"
 
-#include "platform/MainView.h"
 #include "platform/System.h"
+#include "view/MainView.h"
 
 namespace tolmarin {
 
-void RandomPick(ListControl& list, Random& random) {
+void randomPick(ListControl& list, Random& random) {
     const int count = list.count();
     const int selected = list.itemIndex();
     if (count <= 1) return;
@@ -23,11 +23,11 @@ void RandomPick(ListControl& list, Random& random) {
     list.setItemIndex(choice);
 }
 
-void UnattendedPicks(MainView& view, Random& random) {
+void unattendedPicks(MainView& view, Random& random) {
     random.seedFromClock();
-    RandomPick(view.lbDesktopFile, random);
-    RandomPick(view.lbMsgrFile, random);
-    RandomPick(view.lbIEToolbarFile, random);
+    randomPick(view.lbDesktopFile, random);
+    randomPick(view.lbMsgrFile, random);
+    randomPick(view.lbIEToolbarFile, random);
     // logo.gif is never changed by an unattended run.
     view.lbMsgrLogoFile.setItemIndex(-1);
 }

@@ -7,10 +7,10 @@ class ListControl;
 class Random;
 
 // One list: never the pseudo-entry; with three or more entries never the entry selected before.
-void RandomPick(ListControl& list, Random& random);
+void randomPick(ListControl& list, Random& random);
 
 // Seeds the generator from the clock, picks in the desktop, Messenger and toolbar lists in this order
 // and clears the logo list's selection. The caller then runs the Apply command.
-void UnattendedPicks(MainView& view, Random& random);
+void unattendedPicks(MainView& view, Random& random);
 
 } // namespace tolmarin

@@ -1,12 +1,12 @@
 #include "toolkit/Application.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/WideText.h"
 #include "toolkit/Control.h"
 #include "toolkit/Dpi.h"
 #include "toolkit/Form.h"
 #include "toolkit/Help.h"
 #include "toolkit/Hints.h"
-#include "toolkit/WideText.h"
 
 #include <commctrl.h>
 #include <objbase.h>

@@ -14,7 +14,7 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 // The arguments after the program's name, as the process was started with them.
 std::vector<std::string> commandLineArguments();
 
-// ParamStr(n) over arguments without the program's name: argument n (counting from 1), "" when missing.
+// Argument n of the command line without the program's name (counting from 1), "" when missing.
 std::string paramStr(const std::vector<std::string>& arguments, std::size_t n);
 
 } // namespace tolmarin::toolkit

@@ -2,9 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/win32/SystemError.h"
+#include "platform/win32/WideText.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
-#include "toolkit/WideText.h"
 
 #include <algorithm>
 
@@ -93,7 +93,6 @@ bool Control::canFocus() const { return handle() && showing() && IsWindowEnabled
 
 void Control::setFocus() { SetFocus(handle()); }
 
-bool Control::focused() const { return handle() && GetFocus() == handle(); }
 
 bool Control::containsFocus() const {
     const HWND focus = GetFocus();

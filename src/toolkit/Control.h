@@ -32,7 +32,6 @@ public:
     // Place in the parent's tab order; -1 for controls that take no focus (labels, images, pages).
     int tabOrder() const { return tabOrder_; }
     bool tabStop() const { return tabOrder_ >= 0; }
-    Bounds96 bounds96() const { return bounds96_; }
     // Help topic of the control; 0 leaves it to the parent.
     int helpContext() const { return helpContext_; }
     int dpi();
@@ -44,7 +43,6 @@ public:
     bool showing() const;
     bool canFocus() const;
     virtual void setFocus();
-    bool focused() const;
     bool containsFocus() const;
     int clientWidth() const;
     int clientHeight() const;

@@ -1,9 +1,9 @@
 #include "toolkit/Dialogs.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/WideText.h"
 #include "toolkit/Handle.h"
 #include "toolkit/Image.h"
-#include "toolkit/WideText.h"
 
 #include <commdlg.h>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "toolkit/Form.h"
 
 #include "platform/win32/SystemError.h"
+#include "platform/win32/WideText.h"
 #include "toolkit/Application.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
-#include "toolkit/WideText.h"
 
 #include <algorithm>
 #include <cwchar>

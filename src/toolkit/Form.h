@@ -2,8 +2,8 @@
 // A fixed-size top-level window that behaves like a dialog: Tab order, accelerators on the visible
 // controls, Enter for the default button, Esc for the cancel button, F1 for the help topic of the page
 // that holds the focus.
-#include "platform/Controls.h"
 #include "toolkit/Control.h"
+#include "view/Controls.h"
 
 namespace tolmarin::toolkit {
 

@@ -1,30 +1,20 @@
 #pragma once
-// The handle kinds of the window toolkit, each a one-line alias naming its type and its closing
-// function.
+// Device-context helpers of the window toolkit; the handle kinds it owns come from the one handle
+// header.
 #include <windows.h>
-
-#include <shlobj.h>
 
 #include "platform/win32/UniqueHandle.h"
 
 namespace tolmarin::toolkit {
 
-// The project's one owner of system handles.
+// Every owned handle kind is one alias of the project's one owner.
+using win32::FontHandle;
+using win32::GlobalMemory;
+using win32::HookHandle;
+using win32::IconHandle;
+using win32::ItemIdList;
 using win32::UniqueHandle;
-
-// Handles whose empty value is null, closed by one function of the system.
-template <typename T, auto Close> struct NullInvalid {
-    using Handle = T;
-    static constexpr Handle invalid() { return nullptr; }
-    static void close(Handle handle) { Close(handle); }
-};
-
-using WindowHandle = UniqueHandle<NullInvalid<HWND, &DestroyWindow>>;
-using FontHandle = UniqueHandle<NullInvalid<HFONT, &DeleteObject>>;
-using IconHandle = UniqueHandle<NullInvalid<HICON, &DestroyIcon>>;
-using HookHandle = UniqueHandle<NullInvalid<HHOOK, &UnhookWindowsHookEx>>;
-using GlobalMemory = UniqueHandle<NullInvalid<HGLOBAL, &GlobalFree>>;
-using ItemIdList = UniqueHandle<NullInvalid<LPITEMIDLIST, &CoTaskMemFree>>;
+using win32::WindowHandle;
 
 // A device context borrowed from a window (GetDC), given back on every path.
 class WindowDc {

@@ -1,6 +1,6 @@
 #include "toolkit/Help.h"
 
-#include "pictures/PathRules.h"
+#include "platform/PathRules.h"
 
 #include <shellapi.h>
 

@@ -1,8 +1,8 @@
 #include "toolkit/Hints.h"
 
+#include "platform/win32/WideText.h"
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
-#include "toolkit/WideText.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

@@ -1,8 +1,8 @@
 #include "toolkit/PageControl.h"
 
+#include "platform/win32/WideText.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
-#include "toolkit/WideText.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -88,9 +88,6 @@ bool PageControl::userChange(int index) {
     if (!allow) return false;
     SendMessageW(handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     showActive(index);
-    dispatch([&] {
-        if (onChange) onChange(*this);
-    });
     return true;
 }
 
@@ -112,9 +109,6 @@ LRESULT PageControl::reflectNotify(NMHDR& header) {
     }
     case TCN_SELCHANGE:
         showActive(static_cast<int>(SendMessageW(handle(), TCM_GETCURSEL, 0, 0)));
-        dispatch([&] {
-            if (onChange) onChange(*this);
-        });
         return 0;
     }
     return 0;
@@ -128,9 +122,5 @@ TabSheet::TabSheet(PageControl& pageControl, const TabSheetArgs& args)
     pageControl.addPage(*this);
 }
 
-int TabSheet::pageIndex() const {
-    const auto& pages = pageControl_.pages_;
-    return static_cast<int>(std::find(pages.begin(), pages.end(), this) - pages.begin());
-}
 
 } // namespace tolmarin::toolkit

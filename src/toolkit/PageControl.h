@@ -1,7 +1,7 @@
 #pragma once
 // A page control: a row of tabs, one page (TabSheet) per tab, one page shown at a time.
-#include "platform/Controls.h"
 #include "toolkit/Control.h"
+#include "view/Controls.h"
 
 namespace tolmarin::toolkit {
 
@@ -19,7 +19,6 @@ class PageControl : public Control, public IndexControl {
 public:
     PageControl(Control& parent, const PageControlArgs& args);
     ChangingEvent onChanging;
-    NotifyEvent onChange;
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
     TabSheet& page(int index) const { return *pages_.at(static_cast<std::size_t>(index)); }
@@ -57,7 +56,6 @@ class TabSheet : public Container {
 public:
     TabSheet(PageControl& pageControl, const TabSheetArgs& args);
     PageControl& pageControl() const { return pageControl_; }
-    int pageIndex() const;
 
 private:
     PageControl& pageControl_;

@@ -1,10 +1,10 @@
 #include "toolkit/StdControls.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/WideText.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Hints.h"
-#include "toolkit/WideText.h"
 
 #include <algorithm>
 #include <windowsx.h>
@@ -271,6 +271,5 @@ void ComboBox::setItemIndex(int index) {
     SendMessageW(handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-bool ComboBox::droppedDown() const { return SendMessageW(handle(), CB_GETDROPPEDSTATE, 0, 0) != 0; }
 
 } // namespace tolmarin::toolkit

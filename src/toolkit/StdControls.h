@@ -1,8 +1,8 @@
 #pragma once
 // The standard controls of the window, each created from an argument struct in 96-DPI units:
 //   Button ok(form, {.caption = "OK", .bounds96 = {196, 280, 89, 21}, .tabOrder = 1, .isDefault = true});
-#include "platform/Controls.h"
 #include "toolkit/Control.h"
+#include "view/Controls.h"
 
 #include <string>
 #include <vector>
@@ -142,7 +142,6 @@ public:
     std::string item(int index) const;
     int itemIndex() const override;
     void setItemIndex(int index) override;
-    bool droppedDown() const;
 };
 
 } // namespace tolmarin::toolkit

@@ -1,8 +1,8 @@
 #pragma once
 // The program's modal dialogs: message dialogs by kind, the three file dialogs of the main window
 // (bitmaps with a preview pane, GIF files, saving a GIF backup) and the folder browser.
-#include "platform/Controls.h"
 #include "toolkit/Dialogs.h"
+#include "view/Controls.h"
 
 namespace tolmarin {
 

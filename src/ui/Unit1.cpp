@@ -1,15 +1,17 @@
 #include "ui/Unit1.h"
 
 #include "options/Options.h"
-#include "pictures/PathRules.h"
 #include "pictures/PictureLists.h"
 #include "pictures/Preview.h"
 #include "platform/CodePage.h"
+#include "platform/PathRules.h"
 #include "settings/Settings.h"
 #include "targets/Apply.h"
 #include "targets/Unattended.h"
 #include "toolkit/Application.h"
 #include "toolkit/CommandLine.h"
+
+#include "Version.h"
 
 namespace tolmarin {
 
@@ -117,7 +119,7 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       lblUrlCheckNew(tshConvPic, {.caption = homePageAddress(), .bounds96 = {52, 92, 170, 12}, .link = true}),
       imgAboutIcon(tshAbout, {.bounds96 = {32, 40, 32, 32}, .autoSize = true}),
       lblAppTitle(tshAbout, {.caption = "Tolmarin", .bounds96 = {96, 36, 95, 12}, .bold = true}),
-      lblAppVersion(tshAbout, {.caption = "Version 1.1.1", .bounds96 = {104, 56, 65, 12}}),
+      lblAppVersion(tshAbout, {.caption = "Version " TOLMARIN_VERSION, .bounds96 = {104, 56, 65, 12}}),
       lblAppCopyright(tshAbout, {.caption = copyrightNotice(), .bounds96 = {104, 84, 259, 12}}),
       lblMailTo(tshAbout, {.caption = mailAddress(), .bounds96 = {96, 128, 89, 12}, .link = true}),
       lblUrl(tshAbout, {.caption = homePageAddress(), .bounds96 = {96, 148, 170, 12}, .link = true}),
@@ -139,21 +141,21 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
       services_(services), exeName_(std::move(exeName)),
-      arguments_(std::move(arguments)), view_{*this,
-                                              pageMain,
-                                              lbDesktopFile,
-                                              lbMsgrFile,
-                                              lbMsgrLogoFile,
-                                              lbIEToolbarFile,
-                                              cbWallpaperStyle,
-                                              edtDesktopFileDir,
-                                              edtMsgrFileDir,
-                                              edtIEToolbarFileDir,
-                                              edtMsgrPath,
-                                              chkSaveWallpaper,
-                                              chkPermitChangeDesk,
-                                              chkPermitChangeMsgr,
-                                              chkPermitChangeIETbar} {
+      unattended_(paramStr(arguments, 1) == "-a"), view_{*this,
+                                                         pageMain,
+                                                         lbDesktopFile,
+                                                         lbMsgrFile,
+                                                         lbMsgrLogoFile,
+                                                         lbIEToolbarFile,
+                                                         cbWallpaperStyle,
+                                                         edtDesktopFileDir,
+                                                         edtMsgrFileDir,
+                                                         edtIEToolbarFileDir,
+                                                         edtMsgrPath,
+                                                         chkSaveWallpaper,
+                                                         chkPermitChangeDesk,
+                                                         chkPermitChangeMsgr,
+                                                         chkPermitChangeIETbar} {
     // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
     for (Image* image : {&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel, &imgMsgrLogoSel, &imgAboutIcon})
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -198,7 +200,7 @@ void TfrmMain::FormCreate(Control& Sender) {
     LoadSettings(view_, services_.files, exeName_);
     settingsLoaded_ = true;
     BuildPictureLists(view_, services_);
-    if (paramStr(arguments_, 1) != "-a") {
+    if (!unattended_) {
         setVisible(true);
         return;
     }
@@ -207,7 +209,7 @@ void TfrmMain::FormCreate(Control& Sender) {
 
 // Random pictures applied once, the settings saved, and the end, without the window ever shown.
 void TfrmMain::unattendedRun() {
-    UnattendedPicks(view_, services_.random);
+    unattendedPicks(view_, services_.random);
     if (btnApply.onClick) btnApply.onClick(*this);
     app().showMainForm = false;
     app().processMessages();
@@ -231,55 +233,51 @@ void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
 }
 
 void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
-    if (pageMain.activePage() == &tshOption) AllowChange = LeaveOptionsPage(view_, services_);
+    if (pageMain.activePage() == &tshOption) AllowChange = leaveOptionsPage(view_, services_);
 }
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        BrowseForPicture(view_, services_, BrowseButton::DesktopFile);
+        browseForPicture(lbDesktopFile, edtDesktopFileDir, PictureKind::Bitmap, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        BrowseForPicture(view_, services_, BrowseButton::MsgrFile);
+        browseForPicture(lbMsgrFile, edtMsgrFileDir, PictureKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        BrowseForPicture(view_, services_, BrowseButton::MsgrLogoFile);
+        browseForPicture(lbMsgrLogoFile, edtMsgrFileDir, PictureKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        BrowseForPicture(view_, services_, BrowseButton::IEToolbarFile);
+        browseForPicture(lbIEToolbarFile, edtIEToolbarFileDir, PictureKind::Bitmap, services_);
 }
 
 void TfrmMain::lbDesktopFileClick(Control& Sender) {
-    ListBox* list = nullptr;
-    Edit* folder = nullptr;
-    Image* box = nullptr;
+    ImagePreview desktop(imgDesktopSel), toolbar(imgIEToolbarSel);
     if (&Sender == &lbDesktopFile)
-        list = &lbDesktopFile, folder = &edtDesktopFileDir, box = &imgDesktopSel;
+        ShowPreview(&desktop, selectedPicture(lbDesktopFile, edtDesktopFileDir), services_.files);
     else if (&Sender == &lbIEToolbarFile)
-        list = &lbIEToolbarFile, folder = &edtIEToolbarFileDir, box = &imgIEToolbarSel;
-    else
-        return;
-    const int index = list->itemIndex();
-    const std::string path = index > 0 ? ResolveEntryPath(list->item(index), folder->text()) : std::string();
-    ImagePreview preview(*box);
-    ShowPreview(&preview, path, services_.files);
+        ShowPreview(&toolbar, selectedPicture(lbIEToolbarFile, edtIEToolbarFileDir), services_.files);
 }
 
-void TfrmMain::btnBackupMsgrClick(Control& Sender) { BackupMessengerFiles(view_, services_); }
+void TfrmMain::btnBackupMsgrClick(Control& Sender) { backupMessengerFiles(view_, services_); }
 
-void TfrmMain::btnDelIEToolbarClick(Control& Sender) { DeleteToolbarBackground(services_); }
+void TfrmMain::btnDelIEToolbarClick(Control& Sender) { deleteToolbarBackground(services_); }
 
 void TfrmMain::btnBrowseDeskFoldClick(Control& Sender) {
     if (&Sender == &btnBrowseDeskFold)
-        BrowseFolderButton(view_, services_, FolderButton::DeskFold);
+        browseFolderInto(edtDesktopFileDir, ansi("デスクトップの壁紙画像のデフォルトフォルダを指定します。"),
+                         services_);
     else if (&Sender == &btnBrowseMsgrFold)
-        BrowseFolderButton(view_, services_, FolderButton::MsgrFold);
+        browseFolderInto(edtMsgrFileDir,
+                         ansi("MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。"), services_);
     else if (&Sender == &btnBrowseIETbarFold)
-        BrowseFolderButton(view_, services_, FolderButton::IETbarFold);
+        browseFolderInto(edtIEToolbarFileDir,
+                         ansi("IEのツールバーの背景画像のデフォルトフォルダを指定します。"), services_);
     else if (&Sender == &btnBrowseMsgrPath)
-        BrowseFolderButton(view_, services_, FolderButton::MsgrPath);
+        browseFolderInto(edtMsgrPath, ansi("MSNメッセンジャーのインストールされているパスを指定します。"),
+                         services_);
 }
 
 // Both address labels open the version page's address.
-void TfrmMain::lblUrlClick(Control& Sender) { OpenHomePage(services_, lblUrl.caption()); }
+void TfrmMain::lblUrlClick(Control& Sender) { openHomePage(services_, lblUrl.caption()); }
 
-void TfrmMain::lblMailToClick(Control& Sender) { OpenMailTo(services_, lblMailTo.caption()); }
+void TfrmMain::lblMailToClick(Control& Sender) { openMailTo(services_, lblMailTo.caption()); }
 
 void TfrmMain::btnHelpClick(Control& Sender) { app().helpCommand(HELP_FINDER, 0); }
 
@@ -290,7 +288,7 @@ void TfrmMain::btnOKClick(Control& Sender) {
 
 void TfrmMain::btnCancelClick(Control& Sender) { close(); }
 
-void TfrmMain::btnApplyClick(Control& Sender) { ApplyCommand(view_, services_); }
+void TfrmMain::btnApplyClick(Control& Sender) { applyCommand(view_, services_); }
 
 void TfrmMain::ListBoxShowHint(std::string& HintStr, bool& CanShow, HintInfo& HintInfo) {
     auto* list = dynamic_cast<ListBox*>(HintInfo.HintControl);

@@ -2,12 +2,12 @@
 // TfrmMain: the program's one window. Six pages (desktop, Messenger, toolbar, options, picture
 // conversion, version) above the OK, Cancel and Apply buttons. The controls hold the program's state;
 // the handlers read them, call the program's logic and write them back.
-#include "platform/MainView.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
+#include "view/MainView.h"
 
 #include <string>
 #include <vector>
@@ -22,8 +22,12 @@ public:
              std::vector<std::string> arguments);
     ~TfrmMain() override;
 
+    // True when the first argument asked for the unattended run ("-a"), decided once, at creation.
+    bool unattended() const { return unattended_; }
     // True once an unattended run ("-a") has applied, saved and ended without showing the window.
     bool unattendedCompleted() const { return unattendedCompleted_; }
+    // The process's exit code: 1 when an unattended run fell back to the window, else 0.
+    int exitCode() const { return unattended_ && !unattendedCompleted_ ? 1 : 0; }
 
     toolkit::PageControl pageMain;
     toolkit::TabSheet tshDesktop;
@@ -112,7 +116,7 @@ private:
 
     Services& services_;
     std::string exeName_;
-    std::vector<std::string> arguments_;
+    bool unattended_;
     MainView view_;
     bool unattendedCompleted_ = false;
     // Only settings that were read from the file may be written back over it: after a failed read the

@@ -1,8 +1,8 @@
 #include "support/FakeServices.h"
 
-#include "pictures/PathRules.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/PathRules.h"
 
 #include <random>
 

@@ -1,11 +1,11 @@
 #pragma once
 // In-memory stand-ins for the operating system, for tests of the program's logic. Each can be told to
 // refuse, and each records what was asked of it.
-#include "platform/Controls.h"
 #include "platform/FileSystem.h"
-#include "platform/MainView.h"
 #include "platform/Registry.h"
 #include "platform/System.h"
+#include "view/Controls.h"
+#include "view/MainView.h"
 
 #include <deque>
 #include <functional>

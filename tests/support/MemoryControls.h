@@ -1,7 +1,7 @@
 #pragma once
 // The window's controls held in memory, for tests of the program's logic.
 #include "platform/CodePage.h"
-#include "platform/MainView.h"
+#include "view/MainView.h"
 
 #include <functional>
 #include <string>

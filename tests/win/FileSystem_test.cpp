@@ -132,7 +132,7 @@ using Names = std::vector<std::string>;
 class FileSystemTest : public ::testing::Test {
 protected:
     ScratchFolder dir;
-    Win32FileSystem fs;
+    win32::Win32FileSystem fs;
 };
 
 TEST_F(FileSystemTest, FilesAndFolders) {

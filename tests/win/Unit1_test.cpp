@@ -3,11 +3,13 @@
 #include "WinTestSupport.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/WideText.h"
 #include "settings/Settings.h"
 #include "support/FakeServices.h"
 #include "toolkit/Hints.h"
-#include "toolkit/WideText.h"
 #include "ui/Unit1.h"
+
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +187,7 @@ TEST_F(MainWindowTest, LayoutMatchesTheTableAt96Dpi) {
         // Version page
         {&f.imgAboutIcon, &f.tshAbout, {32, 40, 32, 32}, nullptr},
         {&f.lblAppTitle, &f.tshAbout, {96, 36, 95, 12}, "Tolmarin", true},
-        {&f.lblAppVersion, &f.tshAbout, {104, 56, 65, 12}, "Version 1.1.1", true},
+        {&f.lblAppVersion, &f.tshAbout, {104, 56, 65, 12}, "Version " TOLMARIN_VERSION, true},
         {&f.lblAppCopyright, &f.tshAbout, {104, 84, 259, 12}, nullptr, true},
         {&f.lblMailTo, &f.tshAbout, {96, 128, 89, 12}, nullptr, true},
         {&f.lblUrl, &f.tshAbout, {96, 148, 170, 12}, nullptr, true},
@@ -557,18 +559,24 @@ TEST_F(MainWindowTest, EachFolderButtonFillsItsOwnEdit) {
     const struct {
         Button* button;
         Edit* edit;
+        const char* title;
     } cases[] = {
-        {&f.btnBrowseDeskFold, &f.edtDesktopFileDir},
-        {&f.btnBrowseMsgrFold, &f.edtMsgrFileDir},
-        {&f.btnBrowseIETbarFold, &f.edtIEToolbarFileDir},
-        {&f.btnBrowseMsgrPath, &f.edtMsgrPath},
+        {&f.btnBrowseDeskFold, &f.edtDesktopFileDir,
+         "デスクトップの壁紙画像のデフォルトフォルダを指定します。"},
+        {&f.btnBrowseMsgrFold, &f.edtMsgrFileDir,
+         "MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。"},
+        {&f.btnBrowseIETbarFold, &f.edtIEToolbarFileDir,
+         "IEのツールバーの背景画像のデフォルトフォルダを指定します。"},
+        {&f.btnBrowseMsgrPath, &f.edtMsgrPath, "MSNメッセンジャーのインストールされているパスを指定します。"},
     };
     for (const auto& c : cases) {
+        fakes.dialogs.shown.clear();
         fakes.dialogs.folderAnswers = {"E:\\chosen"};
         c.button->click();
         EXPECT_EQ(c.edit->text(), "E:\\chosen");
+        ASSERT_EQ(fakes.dialogs.shown.size(), 1u);
+        EXPECT_EQ(fakes.dialogs.shown[0].text, ansi(c.title));
     }
-    EXPECT_EQ(fakes.dialogs.texts("browse").size(), 4u);
 }
 
 TEST_F(MainWindowTest, DeleteAndBackupButtonsAskFirst) {

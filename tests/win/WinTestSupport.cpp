@@ -1,6 +1,6 @@
 #include "WinTestSupport.h"
 
-#include "toolkit/WideText.h"
+#include "platform/win32/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ std::string windowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return toolkit::narrow(text);
+    return narrow(text);
 }
 
 RECT rectInParent(HWND window) {

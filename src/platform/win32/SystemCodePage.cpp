@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 
@@ -16,23 +17,6 @@ public:
     }
 };
 
-std::wstring widen(std::string_view text, UINT codePage) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(n), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string narrow(const std::wstring& wide, UINT codePage) {
-    if (wide.empty()) return {};
-    const int n =
-        WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(std::size_t(n), '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), text.data(), n, nullptr, nullptr);
-    return text;
-}
-
 } // namespace
 
 const CodePage& systemCodePage() {
@@ -40,7 +24,7 @@ const CodePage& systemCodePage() {
     return instance;
 }
 
-std::string ansi(std::string_view utf8Text) { return narrow(widen(utf8Text, CP_UTF8), CP_ACP); }
-std::string utf8(std::string_view ansiText) { return narrow(widen(ansiText, CP_ACP), CP_UTF8); }
+std::string ansi(std::string_view utf8Text) { return narrow(wide(utf8Text, CP_UTF8), CP_ACP); }
+std::string utf8(std::string_view ansiText) { return narrow(wide(ansiText, CP_ACP), CP_UTF8); }
 
 } // namespace tolmarin

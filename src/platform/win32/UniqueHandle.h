@@ -1,6 +1,12 @@
 #pragma once
-// One owner for every kind of system handle: closes it once, moves, never copies. A kind is described by
-// a small traits type with Handle, invalid() and close(handle); each kind is then a one-line alias.
+// One owner for every kind of system handle the program holds: closes it once, moves, never copies. A
+// kind is described by a small traits type with Handle, invalid() and close(handle); each kind the
+// program uses is a one-line alias below. close() returns whether closing succeeded (or nothing).
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <type_traits>
 #include <utility>
 
 namespace tolmarin::win32 {
@@ -23,13 +29,57 @@ public:
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != Traits::invalid(); }
     Handle release() { return std::exchange(handle_, Traits::invalid()); }
-    void reset(Handle handle = Traits::invalid()) {
+    // Closes the handle held (if any) and takes the new one. False when closing failed, which matters
+    // for a written file: its last data may not have reached the disk.
+    bool reset(Handle handle = Traits::invalid()) {
         const Handle old = std::exchange(handle_, handle);
-        if (old != Traits::invalid()) Traits::close(old);
+        if (old == Traits::invalid()) return true;
+        if constexpr (std::is_void_v<decltype(Traits::close(old))>) {
+            Traits::close(old);
+            return true;
+        } else {
+            return Traits::close(old);
+        }
     }
 
 private:
     Handle handle_ = Traits::invalid();
 };
+
+// A kind whose empty value is `Invalid`, closed by one function of the system that returns non-zero on
+// success (or returns nothing).
+template <typename T, auto Close, auto Invalid = nullptr> struct ClosedBy {
+    using Handle = T;
+    static Handle invalid() {
+        if constexpr (std::is_null_pointer_v<decltype(Invalid)>)
+            return nullptr;
+        else
+            return reinterpret_cast<Handle>(Invalid);
+    }
+    static bool close(Handle handle) {
+        if constexpr (std::is_void_v<decltype(Close(handle))>) {
+            Close(handle);
+            return true;
+        } else {
+            return Close(handle) != 0;
+        }
+    }
+};
+
+// The closing functions that report success otherwise.
+inline bool closeKey(HKEY key) { return RegCloseKey(key) == ERROR_SUCCESS; }
+inline bool freeGlobal(HGLOBAL memory) { return GlobalFree(memory) == nullptr; }
+
+inline constexpr INT_PTR kInvalidHandleValue = -1; // INVALID_HANDLE_VALUE as a template argument
+
+using FileHandle = UniqueHandle<ClosedBy<HANDLE, &CloseHandle, kInvalidHandleValue>>;
+using FindHandle = UniqueHandle<ClosedBy<HANDLE, &FindClose, kInvalidHandleValue>>;
+using KeyHandle = UniqueHandle<ClosedBy<HKEY, &closeKey>>;
+using WindowHandle = UniqueHandle<ClosedBy<HWND, &DestroyWindow>>;
+using FontHandle = UniqueHandle<ClosedBy<HFONT, &DeleteObject>>;
+using IconHandle = UniqueHandle<ClosedBy<HICON, &DestroyIcon>>;
+using HookHandle = UniqueHandle<ClosedBy<HHOOK, &UnhookWindowsHookEx>>;
+using GlobalMemory = UniqueHandle<ClosedBy<HGLOBAL, &freeGlobal>>;
+using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &CoTaskMemFree>>;
 
 } // namespace tolmarin::win32

@@ -1,59 +1,19 @@
 #include "platform/win32/Win32FileSystem.h"
 
-#include "pictures/PathRules.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/PathRules.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
 
-namespace tolmarin {
+namespace tolmarin::win32 {
 
 namespace {
-
-// Owns one handle of a kind described by Traits (its type, its invalid value and how it is closed).
-template <typename Traits> class UniqueHandle {
-public:
-    using Type = typename Traits::Type;
-    explicit UniqueHandle(Type handle = Traits::invalid()) : handle_(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Traits::invalid())) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, Traits::invalid());
-        }
-        return *this;
-    }
-    ~UniqueHandle() { reset(); }
-
-    Type get() const { return handle_; }
-    explicit operator bool() const { return handle_ != Traits::invalid(); }
-    // Closes the handle now; false when closing failed.
-    bool reset() {
-        if (!*this) return true;
-        return Traits::close(std::exchange(handle_, Traits::invalid()));
-    }
-
-private:
-    Type handle_;
-};
-
-struct FileHandleTraits {
-    using Type = HANDLE;
-    static Type invalid() { return INVALID_HANDLE_VALUE; }
-    static bool close(Type handle) { return CloseHandle(handle) != 0; }
-};
-
-struct FindHandleTraits {
-    using Type = HANDLE;
-    static Type invalid() { return INVALID_HANDLE_VALUE; }
-    static bool close(Type handle) { return FindClose(handle) != 0; }
-};
-
-using FileHandle = UniqueHandle<FileHandleTraits>;
-using FindHandle = UniqueHandle<FindHandleTraits>;
 
 // Another program may hold a file for a moment: a virus scanner, a backup tool, or another copy of
 // this program putting its new settings in place. Such a refusal is tried again for about a second.
@@ -165,27 +125,19 @@ bool Win32FileSystem::directoryExists(const std::string& path) {
 
 namespace {
 
-std::wstring toWide(const std::string& ansiText) {
-    if (ansiText.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, ansiText.data(), int(ansiText.size()), nullptr, 0);
-    std::wstring wide(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansiText.data(), int(ansiText.size()), wide.data(), n);
-    return wide;
-}
-
 // The name in the system code page, or nothing when the code page cannot spell it: a "?" or a look-alike
 // in its place would name another file, or none.
 std::optional<std::string> exactAnsi(const wchar_t* name) {
-    const std::wstring wide = name;
-    if (wide.empty()) return std::nullopt;
+    const std::wstring original = name;
+    if (original.empty()) return std::nullopt;
     BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr, 0,
-                                      nullptr, &lossy);
+    const int size = int(original.size());
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, original.data(), size, nullptr, 0, nullptr, &lossy);
     if (n <= 0 || lossy) return std::nullopt;
     std::string text(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), text.data(), n, nullptr,
-                        &lossy);
-    if (lossy || toWide(text) != wide) return std::nullopt;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, original.data(), size, text.data(), n, nullptr, &lossy);
+    if (lossy || wide(text) != original) return std::nullopt;
     return text;
 }
 
@@ -194,7 +146,7 @@ std::optional<std::string> exactAnsi(const wchar_t* name) {
 std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
-    FindHandle find(FindFirstFileW(toWide(pattern).c_str(), &entry));
+    FindHandle find(FindFirstFileW(wide(pattern).c_str(), &entry));
     if (!find) return names;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
@@ -327,4 +279,4 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
     if (!moveIntoPlace(temp, path)) throw cannotCreate(path);
 }
 
-} // namespace tolmarin
+} // namespace tolmarin::win32

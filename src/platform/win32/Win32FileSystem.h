@@ -2,7 +2,7 @@
 // The program's files and folders on the real file system, through the system's ANSI functions.
 #include "platform/FileSystem.h"
 
-namespace tolmarin {
+namespace tolmarin::win32 {
 
 class Win32FileSystem : public FileSystem {
 public:
@@ -26,4 +26,4 @@ public:
     void replaceFile(const std::string& path, const std::string& content) override;
 };
 
-} // namespace tolmarin
+} // namespace tolmarin::win32

@@ -11,13 +11,6 @@ namespace tolmarin::win32 {
 
 namespace {
 
-struct HKeyTraits {
-    using Handle = HKEY;
-    static Handle invalid() { return nullptr; }
-    static void close(Handle key) { RegCloseKey(key); }
-};
-using UniqueHKey = UniqueHandle<HKeyTraits>;
-
 class Win32Registry final : public Registry {
 public:
     void setRoot(RegistryRoot root) override {
@@ -72,7 +65,7 @@ public:
 
 private:
     HKEY root_ = HKEY_CURRENT_USER;
-    UniqueHKey key_;
+    KeyHandle key_;
 };
 
 } // namespace

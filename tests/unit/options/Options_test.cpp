@@ -51,7 +51,7 @@ TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
         w.edtDesktopFileDir.value = c.desk;
         w.edtMsgrFileDir.value = c.msgr;
         w.edtIEToolbarFileDir.value = c.tb;
-        EXPECT_FALSE(LeaveOptionsPage(view, services));
+        EXPECT_FALSE(leaveOptionsPage(view, services));
         EXPECT_EQ(fake.dialogs.texts("warning"), c.warnings);
         EXPECT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_TRUE(fake.registry.store.log.empty()); // no rebuild
@@ -61,7 +61,7 @@ TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
 
 TEST_F(OptionsTest, LeavingWithAllFoldersRebuildsTheLists) {
     // The Messenger installation folder is not checked.
-    EXPECT_TRUE(LeaveOptionsPage(view, services));
+    EXPECT_TRUE(leaveOptionsPage(view, services));
     EXPECT_TRUE(fake.dialogs.shown.empty());
     EXPECT_EQ(w.lbDesktopFile.items, (Items{ansi("(なし)"), "a.bmp"}));
     EXPECT_EQ(w.cbWallpaperStyle.value, 2);
@@ -70,42 +70,23 @@ TEST_F(OptionsTest, LeavingWithAllFoldersRebuildsTheLists) {
 
 TEST_F(OptionsTest, ErrorWhileRebuildingReachesTheCaller) {
     fake.registry.store.set("HKCU\\Control Panel\\desktop", "WallpaperStyle", "centre");
-    EXPECT_THROW(LeaveOptionsPage(view, services), ConversionError);
+    EXPECT_THROW(leaveOptionsPage(view, services), ConversionError);
 }
 
-TEST_F(OptionsTest, FolderButtons) {
-    struct Case {
-        FolderButton button;
-        testing::MemoryText testing::MemoryMainWindow::*edit;
-        std::string title;
-    } cases[] = {
-        {FolderButton::DeskFold, &testing::MemoryMainWindow::edtDesktopFileDir,
-         ansi("デスクトップの壁紙画像のデフォルトフォルダを指定します。")},
-        {FolderButton::MsgrFold, &testing::MemoryMainWindow::edtMsgrFileDir,
-         ansi("MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。")},
-        {FolderButton::IETbarFold, &testing::MemoryMainWindow::edtIEToolbarFileDir,
-         ansi("IEのツールバーの背景画像のデフォルトフォルダを指定します。")},
-        {FolderButton::MsgrPath, &testing::MemoryMainWindow::edtMsgrPath,
-         ansi("MSNメッセンジャーのインストールされているパスを指定します。")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        testing::MemoryText& edit = w.*c.edit;
-        edit.value = "C:\\start\\";
-        fake.dialogs.shown.clear();
-        fake.dialogs.folderAnswers = {"D:\\chosen"};
-        BrowseFolderButton(view, services, c.button);
-        ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-        EXPECT_EQ(fake.dialogs.shown[0].kind, "browse");
-        EXPECT_EQ(fake.dialogs.shown[0].text, c.title);
-        EXPECT_EQ(fake.dialogs.shown[0].extra, "C:\\start");
-        EXPECT_EQ(edit.value, "D:\\chosen");
+TEST_F(OptionsTest, AFolderButtonStartsAtItsEditsFolderAndKeepsTheTextOnCancel) {
+    w.edtMsgrPath.value = "C:\\start\\";
+    fake.dialogs.folderAnswers = {"D:\\chosen"};
+    browseFolderInto(w.edtMsgrPath, "title", services);
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown[0].kind, "browse");
+    EXPECT_EQ(fake.dialogs.shown[0].text, "title");
+    EXPECT_EQ(fake.dialogs.shown[0].extra, "C:\\start");
+    EXPECT_EQ(w.edtMsgrPath.value, "D:\\chosen");
 
-        // Cancelled: the edit keeps its text.
-        fake.dialogs.folderAnswers = {""};
-        BrowseFolderButton(view, services, c.button);
-        EXPECT_EQ(edit.value, "D:\\chosen");
-    }
+    // Cancelled: the edit keeps its text.
+    fake.dialogs.folderAnswers = {""};
+    browseFolderInto(w.edtMsgrPath, "title", services);
+    EXPECT_EQ(w.edtMsgrPath.value, "D:\\chosen");
     EXPECT_TRUE(fake.registry.store.log.empty()); // choosing a folder rebuilds nothing
 }
 
@@ -133,9 +114,9 @@ TEST(BrowseStartFolderTest, DropsOneTrailingBackslashExceptAtARoot) {
 TEST(LinksTest, OpenThroughTheShell) {
     testing::FakeServices fake;
     Services services = fake.services();
-    OpenHomePage(services, homePageAddress());
-    OpenMailTo(services, mailAddress());
-    OpenMailTo(services, "");
+    openHomePage(services, homePageAddress());
+    openMailTo(services, mailAddress());
+    openMailTo(services, "");
     EXPECT_EQ(fake.shell.opened, (Items{homePageAddress(), "mailto:" + mailAddress(), "mailto:"}));
     EXPECT_EQ(homePageAddress().rfind("https://", 0), 0u);
     EXPECT_EQ(mailAddress().find(':'), std::string::npos);

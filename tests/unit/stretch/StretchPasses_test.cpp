@@ -42,9 +42,9 @@ void expectLine(const std::vector<int>& levels, int count, const std::vector<int
                 Bitmap bitmap = vertical ? picture(across, n, [&](int, int y, int) { return levels[y]; })
                                          : picture(n, across, [&](int x, int, int) { return levels[x]; });
                 if (vertical)
-                    StretchGraphicWith(kernel, &bitmap, across, count, nullptr);
+                    stretchGraphicWith(kernel, &bitmap, across, count, nullptr);
                 else
-                    StretchGraphicWith(kernel, &bitmap, count, across, nullptr);
+                    stretchGraphicWith(kernel, &bitmap, count, across, nullptr);
                 for (int at = 0; at < across; ++at) {
                     for (int c = 0; c < 3; ++c) {
                         ASSERT_EQ(levelsOf(bitmap, vertical, c, at), expected)
@@ -111,7 +111,7 @@ TEST(EnlargeLineTest, EndsAreCopiedExactlyForEveryLengthAndTwoOrThreePixelSource
         for (int count : {n + 1, 2 * n + 3, 7 * n}) {
             for (StretchKernel kernel : kernels()) {
                 Bitmap bitmap = picture(n, 20, [&](int x, int, int) { return levels[x]; });
-                StretchGraphicWith(kernel, &bitmap, count, 20, nullptr);
+                stretchGraphicWith(kernel, &bitmap, count, 20, nullptr);
                 const auto row = levelsOf(bitmap, false, 1, 19);
                 EXPECT_EQ(row.front(), levels.front()) << n << " -> " << count << " " << name(kernel);
                 EXPECT_EQ(row.back(), levels.back()) << n << " -> " << count << " " << name(kernel);
@@ -123,7 +123,7 @@ TEST(EnlargeLineTest, EndsAreCopiedExactlyForEveryLengthAndTwoOrThreePixelSource
 TEST(EnlargeLineTest, UniformLinesStayUniformAtEveryLevel) {
     for (StretchKernel kernel : kernels()) {
         Bitmap bitmap = picture(8, 256, [](int, int y, int) { return y; });
-        StretchGraphicWith(kernel, &bitmap, 29, 256, nullptr);
+        stretchGraphicWith(kernel, &bitmap, 29, 256, nullptr);
         for (int y = 0; y < 256; ++y) {
             EXPECT_EQ(levelsOf(bitmap, false, 2, y), std::vector<int>(29, y)) << name(kernel);
         }
@@ -137,11 +137,11 @@ TEST(ReduceLineTest, UniformLinesKeepTheirLevelUpToSixtyFourPixelsPerDestination
                 if (count >= n || n > 64 * count) continue;
                 for (int level : {0, 1, 128, 254, 255}) {
                     Bitmap bitmap = picture(n, 17, [&](int, int, int) { return level; });
-                    StretchGraphicWith(kernel, &bitmap, count, 17, nullptr);
+                    stretchGraphicWith(kernel, &bitmap, count, 17, nullptr);
                     EXPECT_EQ(levelsOf(bitmap, false, 0, 16), std::vector<int>(count, level))
                         << n << " -> " << count << " " << name(kernel);
                     Bitmap column = picture(9, n, [&](int, int, int) { return level; });
-                    StretchGraphicWith(kernel, &column, 9, count, nullptr);
+                    stretchGraphicWith(kernel, &column, 9, count, nullptr);
                     EXPECT_EQ(levelsOf(column, true, 2, 8), std::vector<int>(count, level))
                         << n << " -> " << count << " " << name(kernel);
                 }
@@ -165,21 +165,21 @@ TEST(ReduceLineTest, BoundaryRoundedToAWholePixelGivesItToTheEarlierDestinationP
 TEST(ReduceLineTest, LongerReductionsAverageWithoutOverflow) {
     for (StretchKernel kernel : kernels()) {
         Bitmap bright = picture(1000, 2, [](int, int, int) { return 255; });
-        StretchGraphicWith(kernel, &bright, 3, 2, nullptr);
+        stretchGraphicWith(kernel, &bright, 3, 2, nullptr);
         EXPECT_EQ(levelsOf(bright), std::vector<int>(3, 255)) << name(kernel);
 
         Bitmap tall = picture(2, 5000, [](int, int, int) { return 255; });
-        StretchGraphicWith(kernel, &tall, 2, 1, nullptr);
+        stretchGraphicWith(kernel, &tall, 2, 1, nullptr);
         EXPECT_EQ(levelsOf(tall, true), std::vector<int>{255}) << name(kernel);
 
         // 130 pixels to 1: a ramp whose mean is 129.5 (plus a 1/260 level of rounding start).
         std::vector<int> ramp(130);
         std::iota(ramp.begin(), ramp.end(), 65);
         Bitmap averaged = testing::line(ramp);
-        StretchGraphicWith(kernel, &averaged, 1, 1, nullptr);
+        stretchGraphicWith(kernel, &averaged, 1, 1, nullptr);
         EXPECT_EQ(levelsOf(averaged), std::vector<int>{129}) << name(kernel);
         Bitmap column = testing::line(ramp, true);
-        StretchGraphicWith(kernel, &column, 1, 1, nullptr);
+        stretchGraphicWith(kernel, &column, 1, 1, nullptr);
         EXPECT_EQ(levelsOf(column, true), std::vector<int>{129}) << name(kernel);
     }
 }

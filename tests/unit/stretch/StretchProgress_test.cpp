@@ -84,7 +84,7 @@ TEST_F(ProgressTest, NullProcedureIsNeverCalledAndLeavesTheClockAlone) {
 std::vector<int> reportsOf(Bitmap bitmap, int width, int height, StretchKernel kernel) {
     step = 50;
     delivered.clear();
-    StretchGraphicWith(kernel, &bitmap, width, height, record);
+    stretchGraphicWith(kernel, &bitmap, width, height, record);
     return delivered;
 }
 
@@ -144,8 +144,8 @@ TEST_F(ProgressTest, TheProcedureNeverChangesThePixels) {
         for (const auto& size : {std::pair{70, 13}, std::pair{9, 80}, std::pair{33, 33}}) {
             Bitmap with = picture(40, 30, [](int x, int y, int c) { return (x * 7 + y * 3 + c) % 256; });
             Bitmap without = with;
-            StretchGraphicWith(kernel, &with, size.first, size.second, record);
-            StretchGraphicWith(kernel, &without, size.first, size.second, nullptr);
+            stretchGraphicWith(kernel, &with, size.first, size.second, record);
+            stretchGraphicWith(kernel, &without, size.first, size.second, nullptr);
             EXPECT_EQ(pixels(with), pixels(without));
         }
     }

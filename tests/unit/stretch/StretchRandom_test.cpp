@@ -49,7 +49,7 @@ void expectSameAsPlain(const Resize& r, std::mt19937& random) {
         for (StretchKernel kernel : {StretchKernel::sse2, StretchKernel::avx2}) {
             if (!stretchKernelAvailable(kernel)) continue;
             Bitmap actual = source;
-            StretchGraphicWith(kernel, &actual, r.newWidth, r.newHeight, nullptr);
+            stretchGraphicWith(kernel, &actual, r.newWidth, r.newHeight, nullptr);
             ASSERT_EQ(actual.width(), expected.width()) << describe(r, kernel, kind);
             ASSERT_EQ(actual.height(), expected.height()) << describe(r, kernel, kind);
             ASSERT_EQ(pixels(actual), pixels(expected)) << describe(r, kernel, kind);

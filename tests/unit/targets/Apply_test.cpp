@@ -62,7 +62,7 @@ protected:
 
     testing::FakeRegistryStore& store() { return fake.registry.store; }
     Items& log() { return store().log; }
-    void apply() { ApplyCommand(view, services); }
+    void apply() { applyCommand(view, services); }
 
     testing::MemoryMainWindow w;
     testing::FakeServices fake;
@@ -297,7 +297,7 @@ TEST_F(ApplyTest, DeleteToolbarBackgroundAsksFirst) {
         fake.dialogs.shown.clear();
         fake.dialogs.confirmAnswers = {c.yes};
 
-        DeleteToolbarBackground(services);
+        deleteToolbarBackground(services);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].kind, "confirm");
         EXPECT_EQ(fake.dialogs.shown[0].text, question);
@@ -328,7 +328,7 @@ protected:
 TEST_F(BackupTest, CopiesBothFilesWhereTheUserSays) {
     files.addFolder("D:\\bk");
     fake.dialogs.fileAnswers = {"D:\\bk\\1.bak", "D:\\bk\\2.bak"};
-    BackupMessengerFiles(view, services);
+    backupMessengerFiles(view, services);
     EXPECT_EQ(shown(), (Items{lvbackNotice, "save: lvback.bak", done, logoNotice, "save: logo.bak", done}));
     EXPECT_EQ(*files.find("D:\\bk\\1.bak"), "C:\\Messenger\\lvback.gif");
     EXPECT_EQ(*files.find("D:\\bk\\2.bak"), "C:\\Messenger\\logo.gif");
@@ -337,7 +337,7 @@ TEST_F(BackupTest, CopiesBothFilesWhereTheUserSays) {
 TEST_F(BackupTest, EachFileGoesOnWhateverTheFirstDid) {
     // The first copy fails (no such folder), the second is cancelled.
     fake.dialogs.fileAnswers = {"Q:\\none\\1.bak", ""};
-    BackupMessengerFiles(view, services);
+    backupMessengerFiles(view, services);
     EXPECT_EQ(shown(), (Items{lvbackNotice, "save: lvback.bak", failed, logoNotice, "save: logo.bak"}));
     EXPECT_TRUE(files.copies.empty());
 }
@@ -358,7 +358,7 @@ TEST_F(BackupTest, MissingFilesAreReported) {
         fake.dialogs.shown.clear();
         fake.dialogs.fileAnswers = {"D:\\bk\\2.bak"};
         w.edtMsgrPath.value = c.installed;
-        BackupMessengerFiles(view, services);
+        backupMessengerFiles(view, services);
         EXPECT_EQ(shown(), c.expected);
     }
     EXPECT_EQ(files.copies,

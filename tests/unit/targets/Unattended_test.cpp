@@ -44,7 +44,7 @@ TEST(RandomPickTest, ChoiceTable) {
         testing::MemoryList list = listOf(c.count, c.selected);
         testing::FakeRandom random;
         random.script = c.draws;
-        RandomPick(list, random);
+        randomPick(list, random);
         EXPECT_EQ(list.selected, c.expected);
         EXPECT_EQ(random.ranges.size(), c.drawsUsed);
         for (int n : random.ranges)
@@ -60,7 +60,7 @@ TEST(RandomPickTest, NeverThePseudoEntryNorThePictureInUseAndEvenlySpread) {
         for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
             StdRandom random(seed);
             testing::MemoryList list = listOf(5, selected);
-            RandomPick(list, random);
+            randomPick(list, random);
             ASSERT_GE(list.selected, 1);
             ASSERT_NE(list.selected, selected);
             ++hits[list.selected];
@@ -86,7 +86,7 @@ TEST(UnattendedPicksTest, SeedsOncePicksThreeListsInOrderAndClearsTheLogo) {
 
     testing::FakeRandom random;
     random.script = {0, 1, 2, 3};
-    UnattendedPicks(view, random);
+    unattendedPicks(view, random);
     EXPECT_EQ(random.seeds, 1);
     // The desktop redraws once (0 + 1 is the picture in use), then Messenger, then the toolbar.
     EXPECT_EQ(random.ranges, (std::vector<int>{2, 2, 3, 4}));

@@ -1,6 +1,6 @@
 #pragma once
 // The controls of the main window that the program's logic reads and writes, named as on the window.
-#include "platform/Controls.h"
+#include "view/Controls.h"
 
 namespace tolmarin {
 

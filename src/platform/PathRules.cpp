@@ -1,4 +1,4 @@
-#include "pictures/PathRules.h"
+#include "platform/PathRules.h"
 
 #include "platform/CodePage.h"
 

@@ -1,6 +1,6 @@
-#include "pictures/PathRules.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/PathRules.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +92,8 @@ TEST(TextTest, IntegerGrammar) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(tryStrToInt(c.text), c.value);
     }
-    EXPECT_EQ(StrToInt("2"), 2);
-    EXPECT_THROW(StrToInt(""), ConversionError);
+    EXPECT_EQ(strToInt("2"), 2);
+    EXPECT_THROW(strToInt(""), ConversionError);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(PictureListsTest, ASecondBuildGivesTheSameListsAndDropsBrowsedPictures) {
     const Items desktop = w.lbDesktopFile.items, toolbar = w.lbIEToolbarFile.items, msgr = w.lbMsgrFile.items;
 
     fake.dialogs.fileAnswers = {"E:\\other\\p.bmp"};
-    BrowseForPicture(view, services, BrowseButton::DesktopFile);
+    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, PictureKind::Bitmap, services);
     w.lbMsgrFile.setItemIndex(1);
     w.cbWallpaperStyle.setItemIndex(2);
     // A folder already known is never replaced by the registry's.
@@ -271,59 +271,71 @@ TEST_F(PictureListsTest, PictureInUseRule) {
     }
 }
 
+// What each browse button of the window hands over: its list, the list's folder, its dialog.
+struct Browse {
+    testing::MemoryList testing::MemoryMainWindow::*list;
+    testing::MemoryText testing::MemoryMainWindow::*folder;
+    PictureKind kind;
+};
+using W = testing::MemoryMainWindow;
+const Browse desktopFile{&W::lbDesktopFile, &W::edtDesktopFileDir, PictureKind::Bitmap};
+const Browse toolbarFile{&W::lbIEToolbarFile, &W::edtIEToolbarFileDir, PictureKind::Bitmap};
+const Browse msgrFile{&W::lbMsgrFile, &W::edtMsgrFileDir, PictureKind::Gif};
+const Browse msgrLogoFile{&W::lbMsgrLogoFile, &W::edtMsgrFileDir, PictureKind::Gif};
+
 TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
     struct Case {
-        BrowseButton button;
+        Browse button;
         std::string answer; // "" cancels
         std::string dialog;
         testing::MemoryList testing::MemoryMainWindow::*list;
         Items expected;
         int selected;
     } cases[] = {
-        {BrowseButton::DesktopFile,
+        {desktopFile,
          "C:\\desk\\a.bmp",
          "open-picture",
          &testing::MemoryMainWindow::lbDesktopFile,
          {none, "a.bmp", "b.bmp"},
          1},
         // Put into the folder after the build: not listed, so nothing selected and nothing added.
-        {BrowseButton::DesktopFile,
+        {desktopFile,
          "C:\\desk\\new.bmp",
          "open-picture",
          &testing::MemoryMainWindow::lbDesktopFile,
          {none, "a.bmp", "b.bmp"},
          -1},
-        {BrowseButton::DesktopFile,
+        {desktopFile,
          "C:\\Desk\\a.bmp",
          "open-picture",
          &testing::MemoryMainWindow::lbDesktopFile,
          {none, "a.bmp", "b.bmp", "C:\\Desk\\a.bmp"},
          3},
-        {BrowseButton::DesktopFile,
+        {desktopFile,
          "",
          "open-picture",
          &testing::MemoryMainWindow::lbDesktopFile,
          {none, "a.bmp", "b.bmp"},
          0},
-        {BrowseButton::IEToolbarFile,
+        {toolbarFile,
          "E:\\p\\q.bmp",
          "open-picture",
          &testing::MemoryMainWindow::lbIEToolbarFile,
          {none, "t1.bmp", "D:\\else\\t.bmp", "E:\\p\\q.bmp"},
          3},
-        {BrowseButton::IEToolbarFile,
+        {toolbarFile,
          "d:\\ELSE\\T.bmp",
          "open-picture",
          &testing::MemoryMainWindow::lbIEToolbarFile,
          {none, "t1.bmp", "D:\\else\\t.bmp"},
          2},
-        {BrowseButton::MsgrFile,
+        {msgrFile,
          "E:\\g\\q.gif",
          "open-gif",
          &testing::MemoryMainWindow::lbMsgrFile,
          {keep, "m1.gif", "m2.gif", "E:\\g\\q.gif"},
          3},
-        {BrowseButton::MsgrLogoFile,
+        {msgrLogoFile,
          "C:\\msgr\\m2.gif",
          "open-gif",
          &testing::MemoryMainWindow::lbMsgrLogoFile,
@@ -340,7 +352,7 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
         fake.dialogs.shown.clear();
         fake.dialogs.fileAnswers = {c.answer};
 
-        BrowseForPicture(view, services, c.button);
+        browseForPicture(w.*c.button.list, w.*c.button.folder, c.button.kind, services);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].kind, c.dialog);
         EXPECT_EQ(list.items, c.expected);
@@ -359,18 +371,11 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
 TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
     build();
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp", "e:\\P\\Q.BMP"};
-    BrowseForPicture(view, services, BrowseButton::DesktopFile);
+    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, PictureKind::Bitmap, services);
     w.lbDesktopFile.selected = 0;
-    BrowseForPicture(view, services, BrowseButton::DesktopFile);
+    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, PictureKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "E:\\p\\q.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
-}
-
-TEST_F(PictureListsTest, BrowsingFromAnotherSenderDoesNothing) {
-    BrowseForPicture(view, services, static_cast<BrowseButton>(9));
-    EXPECT_TRUE(fake.dialogs.shown.empty());
-    EXPECT_EQ(
-        w.lbDesktopFile.clicks + w.lbIEToolbarFile.clicks + w.lbMsgrFile.clicks + w.lbMsgrLogoFile.clicks, 0);
 }
 
 } // namespace
