@@ -93,7 +93,6 @@ bool Control::canFocus() const { return handle() && showing() && IsWindowEnabled
 
 void Control::setFocus() { SetFocus(handle()); }
 
-
 bool Control::containsFocus() const {
     const HWND focus = GetFocus();
     return focus && (focus == handle() || IsChild(handle(), focus));

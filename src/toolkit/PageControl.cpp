@@ -107,9 +107,7 @@ LRESULT PageControl::reflectNotify(NMHDR& header) {
         });
         return allow ? FALSE : TRUE;
     }
-    case TCN_SELCHANGE:
-        showActive(static_cast<int>(SendMessageW(handle(), TCM_GETCURSEL, 0, 0)));
-        return 0;
+    case TCN_SELCHANGE: showActive(static_cast<int>(SendMessageW(handle(), TCM_GETCURSEL, 0, 0))); return 0;
     }
     return 0;
 }
@@ -121,6 +119,5 @@ TabSheet::TabSheet(PageControl& pageControl, const TabSheetArgs& args)
     createWindow(L"TolmarinPage", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, args.caption);
     pageControl.addPage(*this);
 }
-
 
 } // namespace tolmarin::toolkit

@@ -271,5 +271,4 @@ void ComboBox::setItemIndex(int index) {
     SendMessageW(handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-
 } // namespace tolmarin::toolkit
