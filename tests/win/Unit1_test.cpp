@@ -196,10 +196,14 @@ TEST_F(MainWindowTest, LayoutMatchesTheTableAt96Dpi) {
         EXPECT_EQ(GetParent(row.control->handle()), row.parent->handle());
         const RECT r = rectInParent(row.control->handle());
         EXPECT_EQ(r.left, row.bounds.left);
-        EXPECT_EQ(r.top, row.bounds.top);
+        if (!row.label) EXPECT_EQ(r.top, row.bounds.top);
         if (row.label) {
+            // A label may grow to hold its text; where it grew into the control below it, it moves up
+            // by as much.
             EXPECT_GE(r.right - r.left, row.bounds.width);
             EXPECT_GE(r.bottom - r.top, row.bounds.height);
+            EXPECT_LE(r.top, row.bounds.top);
+            EXPECT_GE(r.top, row.bounds.top - (r.bottom - r.top - row.bounds.height));
         } else {
             EXPECT_EQ(r.right - r.left, row.bounds.width);
             EXPECT_EQ(r.bottom - r.top, row.bounds.height);
@@ -213,6 +217,14 @@ TEST_F(MainWindowTest, LayoutMatchesTheTableAt96Dpi) {
     EXPECT_EQ(page.top, area.top);
     EXPECT_GE(page.bottom - page.top, 233) << "the lowest control of a page ends at 233";
     EXPECT_GE(page.right - page.left, 461) << "the rightmost control of a page ends at 461";
+}
+
+TEST_F(MainWindowTest, EveryTextFitsWithoutCoveringItsNeighbours) {
+    TfrmMain& f = create();
+    EXPECT_EQ(textFitFaults(f), std::vector<std::string>{});
+    // Where the font fits the layout's room, the label keeps its place.
+    const RECT label = rectInParent(f.Label1.handle());
+    EXPECT_EQ(label.top, f.scale(8));
 }
 
 TEST_F(MainWindowTest, DesignTimeStateBeforeAnythingIsLoaded) {
