@@ -189,6 +189,15 @@ int lineHeight(HWND window) {
     return metrics.tmHeight;
 }
 
+// A window's text, or its class where it has none (a list).
+std::string describe(HWND window) {
+    std::string text = windowText(window);
+    if (!text.empty()) return text;
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    return toolkit::narrow(className);
+}
+
 bool overlap(const RECT& a, const RECT& b) {
     RECT common{};
     return IntersectRect(&common, &a, &b) != 0;
@@ -206,7 +215,7 @@ void collectTextFitFaults(toolkit::Control& container, std::vector<std::string>&
             for (Control* sibling : container.children()) {
                 const RECT other = rectInParent(sibling->handle());
                 if (sibling != child && !overlap(layout, other) && overlap(now, other))
-                    faults.push_back("label " + name + " covers " + windowText(sibling->handle()));
+                    faults.push_back("label " + name + " covers " + describe(sibling->handle()));
             }
         } else if (dynamic_cast<ListBox*>(child)) {
             if (SendMessageW(window, LB_GETITEMHEIGHT, 0, 0) < lineHeight(window))
