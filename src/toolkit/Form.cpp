@@ -49,6 +49,24 @@ Control* findAcceleratorIn(const Control& container, wchar_t ch) {
     return nullptr;
 }
 
+struct WorkAreaSearch {
+    RECT window{};
+    bool seen = false;
+};
+
+// Stops at the first monitor whose work area shows part of the window.
+BOOL CALLBACK findWorkAreaShowing(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto& search = *reinterpret_cast<WorkAreaSearch*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT common{};
+    if (GetMonitorInfoW(monitor, &info) && IntersectRect(&common, &info.rcWork, &search.window)) {
+        search.seen = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void keepLabelsClear(const Control& container) {
     for (Control* child : container.children()) {
         if (auto* label = dynamic_cast<Label*>(child)) label->keepClearOfNeighbours();
@@ -153,6 +171,7 @@ void Form::moveTo(int left, int top) {
     GetWindowPlacement(handle(), &placement);
     OffsetRect(&placement.rcNormalPosition, left - restored_.left, top - restored_.top);
     OffsetRect(&restored_, left - restored_.left, top - restored_.top);
+    if (!IsWindowVisible(handle())) placement.showCmd = SW_HIDE; // moving shows nothing
     SetWindowPlacement(handle(), &placement);
 }
 
@@ -161,27 +180,11 @@ void Form::setLeft(int left) { moveTo(left, top()); }
 void Form::setTop(int top) { moveTo(left(), top); }
 
 void Form::keepOnWorkArea() {
-    RECT window{};
-    GetWindowRect(handle(), &window);
-    struct Search {
-        RECT window;
-        bool seen = false;
-    } search{window};
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(data);
-            MONITORINFO info{};
-            info.cbSize = sizeof info;
-            RECT common{};
-            if (GetMonitorInfoW(monitor, &info) && IntersectRect(&common, &info.rcWork, &s.window)) {
-                s.seen = true;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WorkAreaSearch search;
+    GetWindowRect(handle(), &search.window);
+    EnumDisplayMonitors(nullptr, nullptr, findWorkAreaShowing, reinterpret_cast<LPARAM>(&search));
     if (search.seen) return;
+    const RECT window = search.window;
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &info)) return;

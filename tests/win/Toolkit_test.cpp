@@ -368,6 +368,28 @@ TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
     EXPECT_EQ(sizeShown, "3 x 2");
 }
 
+TEST_F(FormTest, AMinimisedFormReportsAndMovesThePlaceItComesBackTo) {
+    form.moveTo(100, 120);
+    show();
+    ShowWindow(form.handle(), SW_MINIMIZE);
+    pumpFor(app, 30);
+    ASSERT_TRUE(IsIconic(form.handle()));
+    EXPECT_EQ(form.left(), 100);
+    EXPECT_EQ(form.top(), 120);
+
+    form.setLeft(140);
+    form.setTop(160);
+    EXPECT_EQ(form.left(), 140);
+    EXPECT_EQ(form.top(), 160);
+    EXPECT_TRUE(IsIconic(form.handle()));
+    ShowWindow(form.handle(), SW_RESTORE);
+    pumpFor(app, 30);
+    RECT r{};
+    GetWindowRect(form.handle(), &r);
+    EXPECT_EQ(r.left, 140);
+    EXPECT_EQ(r.top, 160);
+}
+
 TEST_F(FormTest, PictureDialogStaysWhollyOnTheWorkAreaBesideAWindowAtTheScreensEdge) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
