@@ -9,16 +9,29 @@
 #include "platform/System.h"
 #include "view/MainView.h"
 
+#include <optional>
 #include <string>
 
 namespace tolmarin {
 
 namespace {
 
+// Only the pseudo-entry "(なし)" removes a picture. A list without a selection (the picture in use is
+// no listed one, a JPEG in the picture folder, say) keeps it: the user who changes only the wallpaper
+// style must not lose the wallpaper.
+bool hasSelection(const ListControl& list) { return list.itemIndex() >= 0; }
+
 void desktopSection(MainView& view, Services& services) {
+    // Nothing selected: the wallpaper in use, set again so that the new style shows on it. Without the
+    // desktop key it is unknown, and left alone.
+    std::optional<std::string> picture;
+    if (hasSelection(view.lbDesktopFile))
+        picture = selectedPicture(view.lbDesktopFile, view.edtDesktopFileDir);
     {
         const std::unique_ptr<Registry> registry = services.registry.create();
         if (registry->openKey(keys::kDesktop)) {
+            // Read before anything is written, so that a value that cannot be read changes nothing.
+            if (!picture) picture = registry->readString(keys::kWallpaper);
             // Stretched is a style of its own; centred and tiled share style 0 and differ in
             // TileWallpaper, which also takes -1 when no style is selected.
             const int style = view.cbWallpaperStyle.itemIndex();
@@ -32,14 +45,16 @@ void desktopSection(MainView& view, Services& services) {
             registry->closeKey();
         }
     }
+    if (!picture) return;
 
-    const std::string picture = selectedPicture(view.lbDesktopFile, view.edtDesktopFileDir);
     const unsigned flags = view.chkSaveWallpaper.checked() ? kSpifUpdateIniFile | kSpifSendChange : 0;
-    if (!services.wallpaper.setDeskWallpaper(picture, flags))
+    if (!services.wallpaper.setDeskWallpaper(*picture, flags))
         services.dialogs.warning(ansi("デスクトップの壁紙設定ができませんでした。"));
 }
 
 void toolbarSection(MainView& view, Services& services) {
+    // Nothing selected keeps BackBitmap as it is; "(なし)" writes it empty.
+    if (!hasSelection(view.lbIEToolbarFile)) return;
     const std::string picture = selectedPicture(view.lbIEToolbarFile, view.edtIEToolbarFileDir);
     const std::unique_ptr<Registry> registry = services.registry.create();
     if (registry->openKey(keys::kToolbar)) {

@@ -5,8 +5,9 @@ namespace tolmarin {
 struct MainView;
 struct Services;
 
-// Desktop, toolbar and Messenger sections in this order, each gated by its permission box. A failed
-// registry write throws Error and ends the command.
+// Desktop, toolbar and Messenger sections in this order, each gated by its permission box. A list
+// without a selection keeps its picture (the desktop section still writes the style); "(なし)" removes
+// it. A failed registry write throws Error and ends the command.
 void applyCommand(MainView& view, Services& services);
 
 // btnDelIEToolbar: asks, then deletes the toolbar's BackBitmap value; silent otherwise.

@@ -32,6 +32,7 @@ public:
     // Place in the parent's tab order; -1 for controls that take no focus (labels, images, pages).
     int tabOrder() const { return tabOrder_; }
     bool tabStop() const { return tabOrder_ >= 0; }
+    Bounds96 bounds96() const { return bounds96_; }
     // Help topic of the control; 0 leaves it to the parent.
     int helpContext() const { return helpContext_; }
     int dpi();

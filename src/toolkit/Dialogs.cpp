@@ -2,9 +2,11 @@
 
 #include "platform/CodePage.h"
 #include "platform/win32/WideText.h"
+#include "toolkit/Dpi.h"
 #include "toolkit/Handle.h"
 #include "toolkit/Image.h"
 
+#include <algorithm>
 #include <commdlg.h>
 #include <cstring>
 #include <dlgs.h>
@@ -93,9 +95,28 @@ bool OpenDialog::execute(HWND owner) {
 
 namespace {
 
-// An in-memory dialog template for the preview pane, laid out in dialog units. The standard controls take
-// the place of stc32, which spans the template's height, so the pane lies to their right and level with
-// them.
+// Posted by the hook once the dialog is up, so that it acts after the dialog has placed itself.
+constexpr UINT kPlaceDialogMessage = WM_APP + 0x31;
+
+// The whole dialog on the work area of the monitor that holds most of it: no larger than the work area,
+// moved in by as little as it takes.
+void keepDialogOnWorkArea(HWND dialog) {
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &info)) return;
+    const RECT& work = info.rcWork;
+    const LONG width = std::min(r.right - r.left, work.right - work.left);
+    const LONG height = std::min(r.bottom - r.top, work.bottom - work.top);
+    const LONG x = std::clamp(r.left, work.left, work.right - width);
+    const LONG y = std::clamp(r.top, work.top, work.bottom - height);
+    if (x != r.left || y != r.top || width != r.right - r.left || height != r.bottom - r.top)
+        SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// An in-memory dialog template for the preview pane. The standard controls take the place of stc32 and
+// the pane lies to their right; the hook sizes both in pixels.
 std::string previewTemplate() {
     std::vector<WORD> words;
     auto dword = [&](DWORD v) {
@@ -109,7 +130,7 @@ std::string previewTemplate() {
     dword(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
     dword(0);           // extended style
     words.push_back(3); // items
-    for (WORD v : {0, 0, 112, 150})
+    for (WORD v : {0, 0, 8, 8})
         words.push_back(v); // x, y, cx, cy
     words.push_back(0);     // no menu
     words.push_back(0);     // default class
@@ -126,10 +147,40 @@ std::string previewTemplate() {
         words.push_back(0);      // no text
         words.push_back(0);      // no creation data
     };
-    item(SS_LEFT, 0, 0, 1, 150, stc32);
-    item(SS_CENTER, 6, 14, 100, 10, kPreviewSizeId);
-    item(SS_OWNERDRAW, 6, 26, 100, 90, kPreviewPaneId);
+    // Placeholders: the hook lays the pane out in pixels.
+    item(SS_LEFT, 0, 0, 1, 8, stc32);
+    item(SS_CENTER, 2, 0, 4, 4, kPreviewSizeId);
+    item(SS_OWNERDRAW, 2, 4, 4, 4, kPreviewPaneId);
     return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(WORD));
+}
+
+// The pane in screen pixels rather than dialog units: the units of a large dialog font made it wider
+// than the whole of a small screen. A picture of the screen's proportions at a size that leaves the
+// dialog room on a screen 1024 pixels wide; the dialog lays out its own controls to its left.
+void layOutPreviewPane(HWND pane) {
+    const int dpi = screenDpi();
+    const int margin = scale96(8, dpi), width = scale96(160, dpi), height = scale96(120, dpi);
+    RECT standard{};
+    GetWindowRect(GetDlgItem(pane, stc32), &standard);
+    MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&standard), 2);
+    const HWND size = GetDlgItem(pane, kPreviewSizeId);
+    TEXTMETRICW metrics{};
+    {
+        const WindowDc dc(size);
+        const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(size, WM_GETFONT, 0, 0)));
+        GetTextMetricsW(dc.get(), &metrics);
+    }
+    const int left = standard.right + margin, top = scale96(24, dpi);
+    SetWindowPos(size, nullptr, left, top, width, metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetDlgItem(pane, kPreviewPaneId), nullptr, left, top + metrics.tmHeight + margin / 2, width,
+                 height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The dialog puts its own controls in stc32's place and moves what lies below stc32 down below them:
+    // stc32 spans the pane's height, so the pane stays level with them.
+    const int bottom = top + metrics.tmHeight + margin / 2 + height + margin;
+    SetWindowPos(GetDlgItem(pane, stc32), nullptr, 0, 0, standard.right - standard.left, bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(pane, nullptr, 0, 0, left + width + margin, bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace
@@ -155,11 +206,18 @@ UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM 
         // The pane's text in the font of the dialog around it.
         const LRESULT font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
         SendDlgItemMessageW(dialog, kPreviewSizeId, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+        layOutPreviewPane(dialog);
         return TRUE;
     }
     case WM_NOTIFY:
-        if (self && reinterpret_cast<NMHDR*>(lParam)->code == CDN_SELCHANGE) self->selectionChanged(dialog);
+        switch (reinterpret_cast<NMHDR*>(lParam)->code) {
+        case CDN_INITDONE: PostMessageW(dialog, kPlaceDialogMessage, 0, 0); break;
+        case CDN_SELCHANGE:
+            if (self) self->selectionChanged(dialog);
+            break;
+        }
         return 0;
+    case kPlaceDialogMessage: keepDialogOnWorkArea(GetParent(dialog)); return TRUE;
     case WM_DRAWITEM:
         if (self && wParam == kPreviewPaneId) {
             self->drawPreview(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));

@@ -50,6 +50,31 @@ Control* findAcceleratorIn(const Control& container, wchar_t ch) {
     return nullptr;
 }
 
+struct WorkAreaSearch {
+    RECT window{};
+    bool seen = false;
+};
+
+// Stops at the first monitor whose work area shows part of the window.
+BOOL CALLBACK findWorkAreaShowing(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto& search = *reinterpret_cast<WorkAreaSearch*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT common{};
+    if (GetMonitorInfoW(monitor, &info) && IntersectRect(&common, &info.rcWork, &search.window)) {
+        search.seen = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void keepLabelsClear(const Control& container) {
+    for (Control* child : container.children()) {
+        if (auto* label = dynamic_cast<Label*>(child)) label->keepClearOfNeighbours();
+        keepLabelsClear(*child);
+    }
+}
+
 void collectButtons(const Control& container, std::vector<Button*>& out) {
     for (Control* child : container.children()) {
         if (auto* button = dynamic_cast<Button*>(child)) out.push_back(button);
@@ -80,6 +105,7 @@ Form::Form(Application& application, const FormArgs& args)
         kFormExStyle, className.c_str(), wide(args.caption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, application.instance(), this);
     if (!window) win32::throwLastError("CreateWindowEx");
+    GetWindowRect(window, &restored_);
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(application.icon()));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(application.smallIcon()));
 }
@@ -109,6 +135,8 @@ void Form::setVisible(bool visible) {
     }
     if (!shownOnce_) {
         shownOnce_ = true;
+        keepLabelsClear(*this);
+        keepOnWorkArea();
         // Accelerators stay underlined and the focus stays marked, as in a dialog of old.
         SendMessageW(handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
     }
@@ -121,24 +149,51 @@ bool Form::visible() const { return IsWindowVisible(handle()) != 0; }
 
 void Form::release() { PostMessageW(handle(), kReleaseMessage, 0, 0); }
 
-int Form::left() const {
+RECT Form::restoredRect() const {
+    if (IsIconic(handle())) return restored_;
     RECT r{};
     GetWindowRect(handle(), &r);
-    return r.left;
+    return r;
 }
 
-int Form::top() const {
-    RECT r{};
-    GetWindowRect(handle(), &r);
-    return r.top;
+int Form::left() const { return restoredRect().left; }
+
+int Form::top() const { return restoredRect().top; }
+
+void Form::moveTo(int left, int top) {
+    if (!IsIconic(handle())) {
+        SetWindowPos(handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // The placement's normal position is in workspace coordinates, which may lie off the screen's by the
+    // taskbar: moved by the difference, it needs no conversion.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(handle(), &placement);
+    OffsetRect(&placement.rcNormalPosition, left - restored_.left, top - restored_.top);
+    OffsetRect(&restored_, left - restored_.left, top - restored_.top);
+    if (!IsWindowVisible(handle())) placement.showCmd = SW_HIDE; // moving shows nothing
+    SetWindowPlacement(handle(), &placement);
 }
 
-void Form::setLeft(int left) {
-    SetWindowPos(handle(), nullptr, left, top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void Form::setLeft(int left) { moveTo(left, top()); }
 
-void Form::setTop(int top) {
-    SetWindowPos(handle(), nullptr, left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void Form::setTop(int top) { moveTo(left(), top); }
+
+void Form::keepOnWorkArea() {
+    WorkAreaSearch search;
+    GetWindowRect(handle(), &search.window);
+    EnumDisplayMonitors(nullptr, nullptr, findWorkAreaShowing, reinterpret_cast<LPARAM>(&search));
+    if (search.seen) return;
+    const RECT window = search.window;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &info)) return;
+    const RECT& work = info.rcWork;
+    const LONG width = window.right - window.left, height = window.bottom - window.top;
+    const LONG x = std::clamp(window.left, work.left, std::max(work.left, work.right - width));
+    const LONG y = std::clamp(window.top, work.top, std::max(work.top, work.bottom - height));
+    moveTo(x, y);
 }
 
 std::vector<Control*> Form::tabSequence() {
@@ -270,6 +325,10 @@ void Form::updateDefaultButton() {
 LRESULT Form::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE: dispatch([this] { close(); }); return 0;
+    case WM_WINDOWPOSCHANGED:
+        // Where the window comes back to when restored: the system moves a minimised one elsewhere.
+        if (!IsIconic(handle())) GetWindowRect(handle(), &restored_);
+        break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             const HWND focusWindow = GetFocus();

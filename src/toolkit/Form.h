@@ -51,10 +51,13 @@ public:
     Button* defaultButton = nullptr;
     Button* cancelButton = nullptr;
 
+    // The outer top-left corner where the window is shown when not minimised: a minimised window
+    // reports, and is moved to, the place it comes back to.
     int left() const override;
     int top() const override;
     void setLeft(int left) override;
     void setTop(int top) override;
+    void moveTo(int left, int top);
 
     // The controls that Tab visits, in order: each container's children by tab order, depth first,
     // only those that can take the focus now.
@@ -83,7 +86,12 @@ private:
     HWND lastFocus_ = nullptr;
     Button* shownDefault_ = nullptr;
     bool shownOnce_ = false;
+    RECT restored_{}; // the outer rectangle when last not minimised
     bool pressButton(Button* button);
+    RECT restoredRect() const;
+    // A window placed where no part of it shows on any monitor's work area (a monitor removed since, a
+    // position saved elsewhere) comes onto the nearest work area; any part showing leaves it in place.
+    void keepOnWorkArea();
 };
 
 } // namespace tolmarin::toolkit

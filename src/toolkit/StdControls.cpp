@@ -18,6 +18,27 @@ HBRUSH transparentOnFace(HDC dc) {
     return GetSysColorBrush(COLOR_BTNFACE);
 }
 
+// Height of a line of text in the window's font, descenders included.
+int fontLineHeight(HWND window) {
+    const WindowDc dc(window);
+    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.get(), &metrics);
+    return metrics.tmHeight;
+}
+
+RECT rectInParent(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool overlaps(const RECT& a, const RECT& b) {
+    RECT common{};
+    return IntersectRect(&common, &a, &b) != 0;
+}
+
 } // namespace
 
 // Button
@@ -111,6 +132,35 @@ void Label::fitText() {
         SetWindowPos(handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Label::keepClearOfNeighbours() {
+    if (!parent()) return;
+    const RECT layout = scale96(bounds96_, dpi());
+    const RECT now = rectInParent(handle());
+    // Controls that the label covers now but not in the layout: those it has grown into. A label laid
+    // over another control on purpose (a note over a picture) stays over it.
+    std::vector<RECT> others;
+    for (Control* sibling : parent()->children())
+        if (sibling != this) {
+            const RECT other = rectInParent(sibling->handle());
+            if (!overlaps(layout, other)) others.push_back(other);
+        }
+    int up = 0, back = 0;
+    for (const RECT& other : others) {
+        if (!overlaps(now, other)) continue;
+        if (other.top >= layout.bottom)
+            up = std::max(up, static_cast<int>(now.bottom - other.top));
+        else if (other.left >= layout.right)
+            back = std::max(back, static_cast<int>(now.right - other.left));
+    }
+    if (!up && !back) return;
+    RECT moved = now;
+    OffsetRect(&moved, -back, -up);
+    if (moved.left < 0 || moved.top < 0) return;
+    for (const RECT& other : others)
+        if (overlaps(moved, other)) return; // no room: the text stays whole
+    SetWindowPos(handle(), nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool Label::acceleratorPressed() {
     if (!focusTarget_ || !focusTarget_->canFocus()) return false;
     focusTarget_->setFocus();
@@ -137,7 +187,9 @@ bool Label::reflectSetCursor() {
 ListBox::ListBox(Control& parent, const ListBoxArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
     createWindow(L"LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                  WS_EX_CLIENTEDGE, "");
-    SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(form().scale(args.itemHeight96), 0));
+    // Rows at least as high as a line of the font, so that descenders are not cut off.
+    const int itemHeight = std::max(form().scale(args.itemHeight96), fontLineHeight(handle()));
+    SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
     if (args.showHint) application().hints().attach(*this);
 }
 
@@ -225,7 +277,7 @@ ComboBox::ComboBox(Control& parent, const ComboBoxArgs& args)
     : Control(&parent, args.tabOrder, args.bounds96) {
     createWindow(L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, "");
     const HWND box = handle();
-    const int itemHeight = form().scale(args.itemHeight96);
+    const int itemHeight = std::max(form().scale(args.itemHeight96), fontLineHeight(box));
     SendMessageW(box, CB_SETITEMHEIGHT, 0, itemHeight);
     for (const std::string& item : args.items)
         SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));

@@ -76,6 +76,9 @@ struct LabelArgs {
 class Label : public Control {
 public:
     Label(Control& parent, const LabelArgs& args);
+    // A label that has grown into the control below it (or to its right) moves up (or left) by as much,
+    // where that place is free; elsewhere it keeps its place. Run once every sibling exists.
+    void keepClearOfNeighbours();
     NotifyEvent onClick;
     Control* focusTarget() const { return focusTarget_; }
     bool isLink() const { return link_; }
@@ -94,7 +97,7 @@ private:
 struct ListBoxArgs {
     Bounds96 bounds96;
     int tabOrder = -1;
-    int itemHeight96 = 12;
+    int itemHeight96 = 12; // grown to a line of the font where that is higher
     bool showHint = false; // asks the application's hint handler while the cursor rests on it
 };
 
@@ -131,7 +134,7 @@ struct ComboBoxArgs {
     Bounds96 bounds96; // the closed box
     int tabOrder = -1;
     std::vector<std::string> items;
-    int itemHeight96 = 12;
+    int itemHeight96 = 12; // grown to a line of the font where that is higher
 };
 
 // A drop-down list without typing; the selection by index.

@@ -169,6 +169,108 @@ TEST_F(ProgramTest, OkAppliesTheChosenWallpaperAndStyle) {
     EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
 }
 
+TEST_F(ProgramTest, ChangingOnlyTheStyleKeepsPicturesThatAreNoListedOnes) {
+    // The wallpaper is a JPEG and the toolbar picture a GIF in the picture folder: the lists show
+    // neither, and nothing is selected in them.
+    addBitmaps({"a.bmp"});
+    writeFile(folder.file("photo.jpg"), "\xFF\xD8\xFF\xE0 JFIF");
+    writeFile(folder.file("bar.gif"), "GIF89a");
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\nIEToolbarFileDir=" + folder.ansi() +
+                  "\r\n[ChangePermission]\r\nDesktop=1\r\nIEToolbar=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("photo.jpg"));
+    writeRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap", at("bar.gif"));
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND desktopList = listBoxOfSize(window, 221, 173), toolbarList = listBoxOfSize(window, 141, 173);
+    ASSERT_TRUE(desktopList && toolbarList);
+    ASSERT_EQ(SendMessageW(desktopList, LB_GETCURSEL, 0, 0), LB_ERR);
+    ASSERT_EQ(SendMessageW(toolbarList, LB_GETCURSEL, 0, 0), LB_ERR);
+    HWND style = Program::findControlByClass(window, L"ComboBox");
+    ASSERT_NE(style, nullptr);
+    SendMessageW(style, CB_SETCURSEL, 1, 0); // 並べて
+    program.clickButton(window, "OK");
+    EXPECT_EQ(program.waitForExit(), 0u);
+
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("photo.jpg"));
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), "0");
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "1");
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"), at("bar.gif"));
+}
+
+// The primary monitor's work area, where the window must show.
+RECT primaryWorkArea() {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info.rcWork;
+}
+
+TEST_F(ProgramTest, ClosingWhileMinimisedSavesThePlaceTheWindowComesBackTo) {
+    writeSettings("[MainWindow]\r\nLeft=100\r\nTop=120\r\n");
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    RECT r{};
+    GetWindowRect(window, &r);
+    ASSERT_EQ(r.left, 100);
+    ASSERT_EQ(r.top, 120);
+
+    // The taskbar's minimise, then its "close window".
+    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    waitUntil([&] { return IsIconic(window) != 0; });
+    ASSERT_TRUE(IsIconic(window));
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(r.left != 100 || r.top != 120) << "the system leaves a minimised window where it was";
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(program.waitForExit(), 0u);
+
+    const auto saved = settingsLines();
+    ASSERT_GE(saved.size(), 3u);
+    EXPECT_EQ(saved[1], "Left=100");
+    EXPECT_EQ(saved[2], "Top=120");
+}
+
+TEST_F(ProgramTest, APlaceOffEveryScreenComesOntoTheWorkAreaAndAPartlyVisibleOneStays) {
+    const RECT work = primaryWorkArea();
+    struct Case {
+        int left, top;
+        bool moves;
+    } cases[] = {
+        {-32000, -32000, true},                            // saved minimised by another program
+        {int(work.right) + 400, int(work.top) + 50, true}, // a monitor on the right, removed since
+        {int(work.left) - 200, int(work.top) + 40, false}, // partly off the left edge: as the user put it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+        writeSettings("[MainWindow]\r\nLeft=" + std::to_string(c.left) + "\r\nTop=" + std::to_string(c.top) +
+                      "\r\n");
+        Program program(folder, "");
+        HWND window = program.waitForWindow("Tolmarin");
+        ASSERT_NE(window, nullptr);
+        RECT r{};
+        GetWindowRect(window, &r);
+        if (c.moves) {
+            EXPECT_GE(r.left, work.left);
+            EXPECT_GE(r.top, work.top);
+            EXPECT_LE(r.right, work.right);
+            EXPECT_LE(r.bottom, work.bottom);
+            // Onto the nearest edge: as close to the saved place as the work area allows.
+            EXPECT_TRUE(r.left == work.left || r.right == work.right);
+        } else {
+            EXPECT_EQ(r.left, c.left);
+            EXPECT_EQ(r.top, c.top);
+        }
+        program.clickButton(window, "キャンセル");
+        EXPECT_EQ(program.waitForExit(), 0u);
+        const auto saved = settingsLines();
+        ASSERT_GE(saved.size(), 3u);
+        EXPECT_EQ(saved[1], "Left=" + std::to_string(r.left));
+        EXPECT_EQ(saved[2], "Top=" + std::to_string(r.top));
+    }
+}
+
 TEST_F(ProgramTest, ToolbarBackgroundIsWrittenThenDeletedAfterConfirmation) {
     addBitmaps({"bar.bmp"});
     writeSettings("[Path]\r\nIEToolbarFileDir=" + folder.ansi() +

@@ -101,7 +101,8 @@ TEST(HighDensity, DISABLED_At144Dpi) {
     LOGFONTW font{};
     GetObjectW(f.font(), sizeof font, &font);
     EXPECT_EQ(font.lfHeight, -18);
-    EXPECT_EQ(SendMessageW(f.lbDesktopFile.handle(), LB_GETITEMHEIGHT, 0, 0), 18);
+    EXPECT_GE(SendMessageW(f.lbDesktopFile.handle(), LB_GETITEMHEIGHT, 0, 0), 18);
+    EXPECT_EQ(textFitFaults(f), std::vector<std::string>{});
     EXPECT_EQ(f.imgAboutIcon.width(), 48);
     EXPECT_EQ(TabCtrl_GetRowCount(f.pageMain.handle()), 1);
     const RECT page = rectInParent(f.tshDesktop.handle());

@@ -368,6 +368,60 @@ TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
     EXPECT_EQ(sizeShown, "3 x 2");
 }
 
+TEST_F(FormTest, AMinimisedFormReportsAndMovesThePlaceItComesBackTo) {
+    form.moveTo(100, 120);
+    show();
+    ShowWindow(form.handle(), SW_MINIMIZE);
+    pumpFor(app, 30);
+    ASSERT_TRUE(IsIconic(form.handle()));
+    EXPECT_EQ(form.left(), 100);
+    EXPECT_EQ(form.top(), 120);
+
+    form.setLeft(140);
+    form.setTop(160);
+    EXPECT_EQ(form.left(), 140);
+    EXPECT_EQ(form.top(), 160);
+    EXPECT_TRUE(IsIconic(form.handle()));
+    ShowWindow(form.handle(), SW_RESTORE);
+    pumpFor(app, 30);
+    RECT r{};
+    GetWindowRect(form.handle(), &r);
+    EXPECT_EQ(r.left, 140);
+    EXPECT_EQ(r.top, 160);
+}
+
+TEST_F(FormTest, PictureDialogStaysWhollyOnTheWorkAreaBesideAWindowAtTheScreensEdge) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(form.handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT work = monitor.rcWork;
+    form.moveTo(work.right - 150, work.bottom - 150);
+    show();
+    OpenPictureDialog dialog({.defaultExt = "bmp",
+                              .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+                              .options = OFN_HIDEREADONLY | OFN_ENABLESIZING});
+    DialogWatcher watcher;
+    watcher.delayMs = 300;
+    RECT box{}, pane{};
+    watcher.onShown = [&](HWND shown, const ShownDialog&) {
+        GetWindowRect(shown, &box);
+        for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (HWND found = GetDlgItem(child, kPreviewPaneId)) GetWindowRect(found, &pane);
+        PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_FALSE(dialog.execute(form.handle()));
+    EXPECT_GE(box.left, work.left);
+    EXPECT_GE(box.top, work.top);
+    EXPECT_LE(box.right, work.right);
+    EXPECT_LE(box.bottom, work.bottom);
+    // The pane shows, inside the dialog, at a size that depends on the screen's density only.
+    EXPECT_GE(pane.left, box.left);
+    EXPECT_LE(pane.right, box.right);
+    EXPECT_LE(pane.bottom, box.bottom);
+    EXPECT_EQ(pane.right - pane.left, form.scale(160));
+    EXPECT_EQ(pane.bottom - pane.top, form.scale(120));
+}
+
 TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenReleasesOrEndsTheLoop) {
     std::vector<std::string> closes;
     form.onClose = [&](Control& sender, CloseAction& action) {

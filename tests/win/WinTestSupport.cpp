@@ -1,6 +1,7 @@
 #include "WinTestSupport.h"
 
 #include "platform/win32/WideText.h"
+#include "toolkit/StdControls.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,65 @@ RECT rectInParent(HWND window) {
     GetWindowRect(window, &r);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+namespace {
+
+int lineHeight(HWND window) {
+    const HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
+// A window's text, or its class where it has none (a list).
+std::string describe(HWND window) {
+    std::string text = windowText(window);
+    if (!text.empty()) return text;
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    return narrow(className);
+}
+
+bool overlap(const RECT& a, const RECT& b) {
+    RECT common{};
+    return IntersectRect(&common, &a, &b) != 0;
+}
+
+void collectTextFitFaults(toolkit::Control& container, std::vector<std::string>& faults) {
+    using namespace toolkit;
+    for (Control* child : container.children()) {
+        const HWND window = child->handle();
+        const std::string name = windowText(window);
+        if (dynamic_cast<Label*>(child)) {
+            const RECT now = rectInParent(window);
+            if (now.bottom - now.top < lineHeight(window)) faults.push_back("label cut off: " + name);
+            const RECT layout = scale96(child->bounds96(), child->dpi());
+            for (Control* sibling : container.children()) {
+                const RECT other = rectInParent(sibling->handle());
+                if (sibling != child && !overlap(layout, other) && overlap(now, other))
+                    faults.push_back("label " + name + " covers " + describe(sibling->handle()));
+            }
+        } else if (dynamic_cast<ListBox*>(child)) {
+            if (SendMessageW(window, LB_GETITEMHEIGHT, 0, 0) < lineHeight(window))
+                faults.push_back("list rows cut off");
+        } else if (dynamic_cast<ComboBox*>(child)) {
+            if (SendMessageW(window, CB_GETITEMHEIGHT, 0, 0) < lineHeight(window))
+                faults.push_back("drop-down rows cut off");
+        }
+        collectTextFitFaults(*child, faults);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> textFitFaults(toolkit::Control& root) {
+    std::vector<std::string> faults;
+    collectTextFitFaults(root, faults);
+    return faults;
 }
 
 } // namespace tolmarin::testing

@@ -2,6 +2,7 @@
 // Helpers for tests of real windows under Wine: pumping the application's messages, keys typed
 // through the system's input, and modal dialogs recorded and answered from a hook on the test's thread.
 #include "toolkit/Application.h"
+#include "toolkit/Control.h"
 
 #include <windows.h>
 
@@ -76,6 +77,11 @@ public:
 private:
     std::string path_;
 };
+
+// Where the texts of a window do not fit, one line each: a label lower than a line of its font or
+// covering a control that its place in the layout leaves clear, a list or drop-down list whose rows are
+// lower than a line of its font. Empty when every text fits.
+std::vector<std::string> textFitFaults(toolkit::Control& root);
 
 // The text of a window as ANSI.
 std::string windowText(HWND window);

@@ -114,8 +114,11 @@ TEST_F(ApplyTest, DesktopStyleAndPicture) {
         {0, 1, true, "0", "0", "C:\\desk\\a.bmp", 3},
         {1, 2, false, "0", "1", "D:\\full\\w.bmp", 0},
         {2, 0, true, "2", "0", "", 3},
-        {-1, -1, true, "0", "-1", "", 3},
+        // Nothing selected: only the style changes; the wallpaper in use is set again under it.
+        {-1, -1, true, "0", "-1", "C:\\Users\\photo.jpg", 3},
+        {1, -1, false, "0", "1", "C:\\Users\\photo.jpg", 0},
     };
+    store().set(kDesktopKey, "Wallpaper", "C:\\Users\\photo.jpg");
     w.chkPermitChangeDesk.value = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
@@ -132,6 +135,35 @@ TEST_F(ApplyTest, DesktopStyleAndPicture) {
     }
 }
 
+TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
+    store().set(kDesktopKey, "Wallpaper", "C:\\Users\\photo.jpg");
+    store().set(kToolbarKey, "BackBitmap", "C:\\old\\bar.bmp");
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = true;
+    w.cbWallpaperStyle.value = 2;
+    w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = -1;
+    apply();
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
+                            "wallpaper C:\\Users\\photo.jpg 3"}));
+    EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "C:\\old\\bar.bmp");
+
+    // Without the desktop key the wallpaper in use is unknown: no call at all, rather than one that
+    // removes it.
+    store().keys.erase(systemCodePage().upper(kDesktopKey));
+    log().clear();
+    apply();
+    EXPECT_EQ(log(), Items{"open " + kDesktopKey});
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+
+    // A wallpaper value that cannot be read ends the command before anything is written.
+    store().set(kDesktopKey, "WallpaperStyle", "0");
+    store().set(kDesktopKey, "Wallpaper", "\x01", false);
+    log().clear();
+    EXPECT_THROW(apply(), Error);
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "close"}));
+    EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), "0");
+    EXPECT_EQ(store().liveObjects, 0);
+}
+
 TEST_F(ApplyTest, DesktopKeyMissingStillSetsTheWallpaper) {
     store().keys.clear();
     w.chkPermitChangeDesk.value = true;
@@ -145,6 +177,7 @@ TEST_F(ApplyTest, DesktopKeyMissingStillSetsTheWallpaper) {
 
 TEST_F(ApplyTest, RefusedWallpaperIsReportedAndTheCommandGoesOn) {
     w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+    w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = 0;
     w.lbMsgrFile.selected = 1;
     wallpaper.result = false;
     apply();
@@ -168,6 +201,7 @@ TEST_F(ApplyTest, RefusedRegistryWriteEndsTheCommand) {
           "open " + kToolbarKey, "write BackBitmap=", "close"}},
     };
     w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+    w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = 0;
     w.lbMsgrFile.selected = w.lbMsgrLogoFile.selected = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
@@ -194,7 +228,6 @@ TEST_F(ApplyTest, ToolbarBackground) {
         std::string folder, written;
     } cases[] = {
         {0, "C:\\tb", ""},
-        {-1, "C:\\tb", ""},
         {1, "C:\\tb", "C:\\tb\\t.bmp"},
         {1, "C:\\tb\\", "C:\\tb\\t.bmp"},
         {2, "C:\\tb", "D:\\full\\t.bmp"},
