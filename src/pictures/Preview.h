@@ -3,11 +3,13 @@
 // in memory, keeping its proportions, until it fits the box.
 #include "graphics/Bitmap.h"
 
+#include <functional>
 #include <string>
 
 namespace tolmarin {
 
 class FileSystem;
+class FileReader;
 
 // What a preview box offers: its current extents, into which a picture must fit, and what it shows.
 // The box draws its bitmap at the bitmap's own size from its top-left corner.
@@ -30,6 +32,12 @@ struct PreviewSize {
 // larger one is scaled by the smaller of the two axis ratios, each rounded to single precision, and
 // its extents truncated (never below one pixel).
 PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxHeight);
+
+// Reads a bitmap file and returns it at the size `fit` gives for its extents: as decoded when `fit` says
+// it fits (keeping its pixel format and palette), else shrunk while it is read, to exactly the pixels
+// StretchGraphic gives for the decoded picture, without ever holding the file or the whole picture.
+// The header is checked before any pixel is read: a picture too large or malformed throws Error then.
+Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit);
 
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only bitmaps are previewed). A bitmap

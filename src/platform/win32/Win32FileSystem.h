@@ -15,6 +15,8 @@ public:
     bool copyFile(const std::string& source, const std::string& target) override;
     // Opened for reading while nobody writes to it: a file open for writing elsewhere cannot be read.
     std::optional<std::string> readFile(const std::string& path) override;
+    // The same rules as readFile, but the content is read in pieces as the caller asks for them.
+    std::unique_ptr<FileReader> openFile(const std::string& path) override;
     // Writes the content to a temporary file beside the file, flushes it and then puts it in the
     // file's place. Messages: "ファイル %s を作成できません" when the file cannot be created or replaced,
     // "ストリームへの書き込みエラー" when the content cannot be written in full.
