@@ -152,7 +152,8 @@ Header readHeader(const Bytes& head, std::uint64_t fileSize, std::uint64_t maxPi
     if (header.pixelOffset < tableEnd || header.pixelOffset > fileSize) invalid();
     // Uncompressed pixels must all be there; checked now, so that no file too short for its extents
     // has memory reserved for them.
-    if (!header.rle() && header.stride * static_cast<std::uint64_t>(header.height) > fileSize - header.pixelOffset)
+    if (!header.rle() &&
+        header.stride * static_cast<std::uint64_t>(header.height) > fileSize - header.pixelOffset)
         invalid();
     return header;
 }
@@ -276,9 +277,7 @@ template <typename Emit> void decodeRle(PixelInput& in, const Header& header, Em
             const std::int64_t end = std::min<std::int64_t>(x + pixels, width);
             for (std::int64_t at = x; at < end; ++at) {
                 const std::int64_t i = at - x;
-                put(at, rle8      ? absolute[i]
-                        : (i & 1) ? (absolute[i / 2] & 0x0F)
-                                  : (absolute[i / 2] >> 4));
+                put(at, rle8 ? absolute[i] : (i & 1) ? (absolute[i / 2] & 0x0F) : (absolute[i / 2] >> 4));
             }
             x += value;
             if (available < bytes) break;
@@ -370,7 +369,8 @@ struct BmpReader::State {
         if (pixelsRead) throw Error("The bitmap's pixels have been read already");
         pixelsRead = true;
         if (header.pixelOffset <= head.size())
-            return PixelInput(file, std::string_view(head).substr(static_cast<std::size_t>(header.pixelOffset)));
+            return PixelInput(file,
+                              std::string_view(head).substr(static_cast<std::size_t>(header.pixelOffset)));
         PixelInput in(file, {});
         in.skip(header.pixelOffset - head.size());
         return in;

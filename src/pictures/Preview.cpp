@@ -29,13 +29,15 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
     return {extent(bitmapWidth), extent(bitmapHeight), true};
 }
 
-Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit) {
+Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
+                  const std::function<void()>& working) {
     BmpReader reader(file);
     const PreviewSize size = fit(reader.width(), reader.height());
     if (!size.shrink) return reader.decodeAll();
     StreamingReduction reduction(reader.width(), reader.height(), size.width, size.height);
     reader.readRows(reduction.group(), [&](int y, const std::uint8_t* const* rows, int count) {
         reduction.addRows(y, rows, count);
+        if (working) working();
     });
     return reduction.finish();
 }
@@ -61,9 +63,9 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files) {
     // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
     // held; one that fits is read as it is.
     const int boxWidth = box->width(), boxHeight = box->height();
-    box->setBitmap(loadFitted(*file, [&](int width, int height) {
-        return fitPreview(width, height, boxWidth, boxHeight);
-    }));
+    box->setBitmap(loadFitted(
+        *file, [&](int width, int height) { return fitPreview(width, height, boxWidth, boxHeight); },
+        [box] { box->working(); }));
 }
 
 } // namespace tolmarin

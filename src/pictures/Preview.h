@@ -20,6 +20,8 @@ public:
     virtual int height() const = 0;
     virtual void clear() = 0;                  // shows nothing
     virtual void setBitmap(Bitmap bitmap) = 0; // shows this bitmap instead of what it showed
+    // Called now and then while a picture is read and shrunk: a box may show that the program is busy.
+    virtual void working() {}
 };
 
 struct PreviewSize {
@@ -37,7 +39,9 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
 // it fits (keeping its pixel format and palette), else shrunk while it is read, to exactly the pixels
 // StretchGraphic gives for the decoded picture, without ever holding the file or the whole picture.
 // The header is checked before any pixel is read: a picture too large or malformed throws Error then.
-Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit);
+// `working`, when given, is called after each group of rows shrunk.
+Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
+                  const std::function<void()>& working = {});
 
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only bitmaps are previewed). A bitmap

@@ -265,7 +265,9 @@ struct RowNarrowing::Impl {
         }
         constexpr std::uint32_t kChunkPixels = 256;
         for (std::uint32_t k0 = 0; k0 < count;) {
-            const auto lastOf = [&](std::uint32_t i) { return spans[i].wholeEnd + (spans[i].endFraction ? 1 : 0); };
+            const auto lastOf = [&](std::uint32_t i) {
+                return spans[i].wholeEnd + (spans[i].endFraction ? 1 : 0);
+            };
             const std::uint32_t first = spans[k0].wholeFirst;
             std::uint32_t k1 = k0 + 1;
             while (k1 < count && lastOf(k1) - first <= kChunkPixels)
@@ -298,7 +300,8 @@ struct RowNarrowing::Impl {
             k->transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(chunk.first),
                            3 * static_cast<std::size_t>(chunk.last - chunk.first), columns.data());
             k->reduceColumns(columns.data(), spans.data() + chunk.k0, chunk.k1 - chunk.k0, factor,
-                             results.data() + 3 * static_cast<std::size_t>(chunk.k0) * k->group, carry.data());
+                             results.data() + 3 * static_cast<std::size_t>(chunk.k0) * k->group,
+                             carry.data());
         }
         k->transposeOut(results.data(), 3 * static_cast<std::size_t>(count), out.data(), 0);
     }

@@ -62,8 +62,9 @@ struct StreamingReduction::Impl {
     // before it, and the one before that when its end is cut inside this row. The weights are those of
     // the height pass: the cut start row, the whole rows, the cut end row.
     void accumulate(std::uint32_t y, const std::uint8_t* row) {
-        const auto after = std::upper_bound(bounds.begin(), bounds.end() - 1, y,
-                                            [](std::uint32_t value, const Boundary& b) { return value < b.index; });
+        const auto after =
+            std::upper_bound(bounds.begin(), bounds.end() - 1, y,
+                             [](std::uint32_t value, const Boundary& b) { return value < b.index; });
         const std::uint32_t k = static_cast<std::uint32_t>(after - bounds.begin()) - 1;
         const std::uint32_t start = bounds[k].index == y ? kWholeWeight - bounds[k].fraction : kWholeWeight;
         add(k, row, start);
@@ -108,7 +109,8 @@ struct StreamingReduction::Impl {
             const int now = std::min(group, count - done);
             narrowing->run(rows + done, narrowedRows.data(), now);
             for (int i = 0; i < now; ++i)
-                accumulate(static_cast<std::uint32_t>(y + done + i), narrowedRows[static_cast<std::size_t>(i)]);
+                accumulate(static_cast<std::uint32_t>(y + done + i),
+                           narrowedRows[static_cast<std::size_t>(i)]);
         }
     }
 
@@ -128,7 +130,8 @@ struct StreamingReduction::Impl {
     }
 };
 
-StreamingReduction::StreamingReduction(int width, int height, int newWidth, int newHeight, StretchKernel kernel)
+StreamingReduction::StreamingReduction(int width, int height, int newWidth, int newHeight,
+                                       StretchKernel kernel)
     : impl_(std::make_unique<Impl>(width, height, newWidth, newHeight, kernel)) {}
 
 StreamingReduction::~StreamingReduction() = default;

@@ -210,7 +210,8 @@ std::unique_ptr<FileReader> Win32FileSystem::openFile(const std::string& path) {
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) throw cannotOpen(path);
-    return std::make_unique<Win32FileReader>(std::move(file), path, static_cast<std::uint64_t>(size.QuadPart));
+    return std::make_unique<Win32FileReader>(std::move(file), path,
+                                             static_cast<std::uint64_t>(size.QuadPart));
 }
 
 std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {

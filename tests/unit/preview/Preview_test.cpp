@@ -97,9 +97,11 @@ public:
         shown = std::move(bitmap);
         showing = true;
     }
+    void working() override { ++workCalls; }
 
     Bitmap shown;
     bool showing = false;
+    int workCalls = 0;
 
 private:
     int width_, height_;
@@ -202,6 +204,12 @@ TEST_F(PreviewTest, LargerBitmapIsShrunkToFitAs24Bit) {
         EXPECT_EQ(desktop.shown.pixelFormat(), PixelFormat::pf24bit);
         EXPECT_TRUE(desktop.shown.palette().empty());
     }
+    // The box hears of the work while a picture is shrunk, so that it can show the program busy.
+    files.files["tall.bmp"] = bitmapFile(300, 1000);
+    desktop.workCalls = 0;
+    ShowPreview(&desktop, "tall.bmp", files);
+    EXPECT_GE(desktop.workCalls, 1000 / 32);
+
     MemoryBox toolbar{297, 149};
     files.files["strip.bmp"] = bitmapFile(2000, 20);
     ShowPreview(&toolbar, "strip.bmp", files);
