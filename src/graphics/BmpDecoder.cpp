@@ -455,8 +455,9 @@ void BmpReader::readRows(int group, const RowSink& sink) {
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(header.width);
     const std::size_t stride = static_cast<std::size_t>(header.stride);
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(group));
-    std::vector<std::uint8_t> converted;
-    if (header.bits != 24 || header.rle()) converted.resize(rowBytes * group);
+    // Buffers that are written before they are read: left uninitialised.
+    std::unique_ptr<std::uint8_t[]> converted;
+    if (header.bits != 24 || header.rle()) converted.reset(new std::uint8_t[rowBytes * group]);
 
     // Hands over `count` file rows from `first` on, whose converted bytes are at rows[0..count); the
     // sink gets them top row first.
@@ -472,7 +473,7 @@ void BmpReader::readRows(int group, const RowSink& sink) {
     if (header.rle()) {
         int fileRow = 0, filled = 0;
         decodeRle(in, header, [&](const std::uint8_t* row) {
-            std::uint8_t* target = converted.data() + rowBytes * filled;
+            std::uint8_t* target = converted.get() + rowBytes * filled;
             convert(row, target);
             rows[static_cast<std::size_t>(filled++)] = target;
             if (filled == group) {
@@ -485,16 +486,16 @@ void BmpReader::readRows(int group, const RowSink& sink) {
         return;
     }
 
-    std::vector<std::uint8_t> chunk(stride * group);
+    const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[stride * group]);
     for (int fileRow = 0; fileRow < header.height; fileRow += group) {
         const int count = std::min(group, header.height - fileRow);
-        in.readExactly(chunk.data(), stride * count);
+        in.readExactly(chunk.get(), stride * count);
         for (int i = 0; i < count; ++i) {
-            const std::uint8_t* row = chunk.data() + stride * i;
+            const std::uint8_t* row = chunk.get() + stride * i;
             if (header.bits == 24) {
                 rows[static_cast<std::size_t>(i)] = row;
             } else {
-                std::uint8_t* target = converted.data() + rowBytes * i;
+                std::uint8_t* target = converted.get() + rowBytes * i;
                 convert(row, target);
                 rows[static_cast<std::size_t>(i)] = target;
             }

@@ -244,7 +244,7 @@ struct RowNarrowing::Impl {
     };
     std::vector<Chunk> chunks;
     std::uint32_t widest = 0;
-    std::vector<std::uint8_t> spare, columns, results;
+    std::unique_ptr<std::uint8_t[]> spare, columns, results; // written before they are read
     std::vector<std::uint32_t> carry;
     std::vector<const std::uint8_t*> in;
     std::vector<std::uint8_t*> out;
@@ -281,9 +281,9 @@ struct RowNarrowing::Impl {
             k0 = k1;
         }
         const std::size_t group = static_cast<std::size_t>(k->group);
-        spare.resize(3 * static_cast<std::size_t>(count));
-        columns.resize((3 * static_cast<std::size_t>(widest) + 16) * group);
-        results.resize(3 * static_cast<std::size_t>(count) * group);
+        spare.reset(new std::uint8_t[3 * static_cast<std::size_t>(count)]);
+        columns.reset(new std::uint8_t[(3 * static_cast<std::size_t>(widest) + 16) * group]);
+        results.reset(new std::uint8_t[3 * static_cast<std::size_t>(count) * group]);
         carry.resize(3 * 32);
         in.resize(group);
         out.resize(group);
@@ -293,17 +293,17 @@ struct RowNarrowing::Impl {
         // Rows past the last one repeat it when read and go to a scratch row when written.
         for (int r = 0; r < k->group; ++r) {
             in[static_cast<std::size_t>(r)] = source[std::min(r, rows - 1)];
-            out[static_cast<std::size_t>(r)] = r < rows ? destination[r] : spare.data();
+            out[static_cast<std::size_t>(r)] = r < rows ? destination[r] : spare.get();
         }
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
         for (const Chunk& chunk : chunks) {
             k->transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(chunk.first),
-                           3 * static_cast<std::size_t>(chunk.last - chunk.first), columns.data());
-            k->reduceColumns(columns.data(), spans.data() + chunk.k0, chunk.k1 - chunk.k0, factor,
-                             results.data() + 3 * static_cast<std::size_t>(chunk.k0) * k->group,
+                           3 * static_cast<std::size_t>(chunk.last - chunk.first), columns.get());
+            k->reduceColumns(columns.get(), spans.data() + chunk.k0, chunk.k1 - chunk.k0, factor,
+                             results.get() + 3 * static_cast<std::size_t>(chunk.k0) * k->group,
                              carry.data());
         }
-        k->transposeOut(results.data(), 3 * static_cast<std::size_t>(count), out.data(), 0);
+        k->transposeOut(results.get(), 3 * static_cast<std::size_t>(count), out.data(), 0);
     }
 
     // The plain pass over copies of the rows.
