@@ -300,8 +300,7 @@ struct RowNarrowing::Impl {
             k->transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(chunk.first),
                            3 * static_cast<std::size_t>(chunk.last - chunk.first), columns.get());
             k->reduceColumns(columns.get(), spans.data() + chunk.k0, chunk.k1 - chunk.k0, factor,
-                             results.get() + 3 * static_cast<std::size_t>(chunk.k0) * k->group,
-                             carry.data());
+                             results.get() + 3 * static_cast<std::size_t>(chunk.k0) * k->group, carry.data());
         }
         k->transposeOut(results.get(), 3 * static_cast<std::size_t>(count), out.data(), 0);
     }
