@@ -84,7 +84,9 @@ def main():
             def pillow(gap):
                 with Image.open(path) as picture:
                     picture.load()
-                    picture.convert("RGB").resize((new_width, new_height), Image.BOX, reducing_gap=gap)
+                    # A paletted picture is averaged in colour, as ours is (Pillow would pick pixels).
+                    rgb = picture if picture.mode == "RGB" else picture.convert("RGB")
+                    rgb.resize((new_width, new_height), Image.BOX, reducing_gap=gap)
 
             read_ms = measure(lambda: read_file(path), seconds)
             rows = [
@@ -94,7 +96,8 @@ def main():
                 ("pillow open+load+box", measure(lambda: pillow(None), seconds),
                  peak_kib([sys.executable, "-c",
                            "import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
-                           "im.convert('RGB').resize((int(sys.argv[2]), int(sys.argv[3])), Image.BOX)",
+                           "im = im if im.mode == 'RGB' else im.convert('RGB'); "
+                           "im.resize((int(sys.argv[2]), int(sys.argv[3])), Image.BOX)",
                            path, str(new_width), str(new_height)])),
                 ("pillow open+load+reduce+box", measure(lambda: pillow(1.0), seconds), None),
             ]

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -294,28 +295,33 @@ template <typename Emit> void decodeRle(PixelInput& in, const Header& header, Em
 class RowConverter {
 public:
     RowConverter(const Header& header, const std::vector<PaletteEntry>& palette)
-        : bits_(header.bits), width_(header.width), palette_(palette),
+        : bits_(header.bits), width_(header.width),
           masked_(header.compression == kBiBitfields || header.bits == 16),
           red_(header.compression == kBiBitfields ? header.redMask : 0x7C00),
           green_(header.compression == kBiBitfields ? header.greenMask : 0x03E0),
-          blue_(header.compression == kBiBitfields ? header.blueMask : 0x001F) {}
+          blue_(header.compression == kBiBitfields ? header.blueMask : 0x001F) {
+        // An index past the palette has no colour of its own: it shows black.
+        for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i)
+            colours_[i] = palette[i].blue | palette[i].green << 8 | palette[i].red << 16;
+    }
 
     void operator()(const std::uint8_t* source, std::uint8_t* target) const {
         const int width = width_;
         if (bits_ <= 8) {
-            for (int x = 0; x < width; ++x, target += 3) {
-                unsigned index;
+            const auto index = [&](int x) -> unsigned {
                 switch (bits_) {
-                case 1: index = (source[x >> 3] >> (7 - (x & 7))) & 1u; break;
-                case 4: index = (x & 1) ? (source[x >> 1] & 0x0Fu) : (source[x >> 1] >> 4); break;
-                default: index = source[x];
+                case 1: return (source[x >> 3] >> (7 - (x & 7))) & 1u;
+                case 4: return (x & 1) ? (source[x >> 1] & 0x0Fu) : (source[x >> 1] >> 4);
+                default: return source[x];
                 }
-                // An index past the palette has no colour of its own: it shows black.
-                const PaletteEntry colour = index < palette_.size() ? palette_[index] : PaletteEntry{};
-                target[0] = colour.blue;
-                target[1] = colour.green;
-                target[2] = colour.red;
-            }
+            };
+            // Four bytes a pixel, the fourth overwritten by the next pixel; the last one takes three.
+            for (int x = 0; x < width - 1; ++x)
+                std::memcpy(target + 3 * x, &colours_[index(x)], 4);
+            const std::uint32_t last = colours_[index(width - 1)];
+            target[3 * (width - 1)] = static_cast<std::uint8_t>(last);
+            target[3 * (width - 1) + 1] = static_cast<std::uint8_t>(last >> 8);
+            target[3 * (width - 1) + 2] = static_cast<std::uint8_t>(last >> 16);
         } else if (bits_ == 24) {
             std::memcpy(target, source, 3 * static_cast<std::size_t>(width));
         } else if (!masked_) { // 32 bits: blue, green, red and an unused byte
@@ -342,7 +348,7 @@ public:
 
 private:
     int bits_, width_;
-    const std::vector<PaletteEntry>& palette_;
+    std::array<std::uint32_t, 256> colours_{}; // blue, green, red of each palette index, little-endian
     bool masked_;
     ChannelMask red_, green_, blue_;
 };
