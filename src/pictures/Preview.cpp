@@ -30,8 +30,8 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
 }
 
 Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
-                  const std::function<void()>& working) {
-    BmpReader reader(file);
+                  const std::function<void()>& working, std::uint64_t maxPixels) {
+    BmpReader reader(file, maxPixels);
     const PreviewSize size = fit(reader.width(), reader.height());
     if (!size.shrink) return reader.decodeAll();
     StreamingReduction reduction(reader.width(), reader.height(), size.width, size.height);

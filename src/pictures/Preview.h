@@ -2,7 +2,9 @@
 // The preview boxes of the desktop and toolbar pages: the selected picture at its own size, or shrunk
 // in memory, keeping its proportions, until it fits the box.
 #include "graphics/Bitmap.h"
+#include "graphics/BmpDecoder.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -39,9 +41,10 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
 // it fits (keeping its pixel format and palette), else shrunk while it is read, to exactly the pixels
 // StretchGraphic gives for the decoded picture, without ever holding the file or the whole picture.
 // The header is checked before any pixel is read: a picture too large or malformed throws Error then.
-// `working`, when given, is called after each group of rows shrunk.
+// `working`, when given, is called after each group of rows shrunk. Pictures of more than maxPixels
+// pixels are refused.
 Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
-                  const std::function<void()>& working = {});
+                  const std::function<void()>& working = {}, std::uint64_t maxPixels = kMaxBmpPixels);
 
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only bitmaps are previewed). A bitmap
