@@ -19,13 +19,18 @@ struct StreamingReduction::Impl {
     std::vector<std::uint8_t> narrowed;    // a group's narrowed rows, when the height shrinks too
     std::vector<std::uint8_t*> narrowedRows;
 
-    // The height pass: boundaries b(0) to b(newHeight) and one sum per destination byte, 32 bits while
-    // a destination row takes at most 64 source rows, 64 beyond (as the height pass itself does).
+    // The height pass: boundaries b(0) to b(newHeight), and for each destination row the number of
+    // source rows still to come and, while some are, its sums (one per byte). A row is finished as soon
+    // as its last source row is in, so rows that arrive in order keep two or three rows of sums open.
+    // The sums are those of the height pass, in 64 bits; a destination row of at most 64 source rows
+    // never leaves the 32 bits its level is taken from.
     bool shortens = false, narrow = true;
     std::uint32_t factor = 0;
     std::vector<Boundary> bounds;
-    std::vector<std::uint32_t> narrowSums;
-    std::vector<std::uint64_t> wideSums;
+    std::vector<std::uint32_t> remaining;
+    std::vector<int> slotOf; // -1: no sums open
+    std::vector<std::vector<std::uint64_t>> slots;
+    std::vector<int> freeSlots;
 
     Impl(int width, int height, int newWidth, int newHeight, StretchKernel kernel)
         : width(width), height(height), newWidth(newWidth), newHeight(newHeight) {
@@ -44,11 +49,13 @@ struct StreamingReduction::Impl {
             for (std::uint32_t i = 0; i <= count; ++i)
                 bounds[i] = reductionBoundary(n, count, i);
         }
-        const std::size_t bytes = 3 * static_cast<std::size_t>(newWidth) * count;
-        if (narrow)
-            narrowSums.assign(bytes, kReduceStart);
-        else
-            wideSums.assign(bytes, kReduceStart);
+        remaining.resize(count);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const Boundary s = bounds[k], e = bounds[k + 1];
+            remaining[k] =
+                (e.index - s.index - 1) + (s.fraction != kWholeWeight ? 1 : 0) + (e.fraction != 0 ? 1 : 0);
+        }
+        slotOf.assign(count, -1);
         if (narrowing) {
             const std::size_t group = static_cast<std::size_t>(narrowing->group());
             narrowed.resize(3 * static_cast<std::size_t>(newWidth) * group);
@@ -74,15 +81,31 @@ struct StreamingReduction::Impl {
     void add(std::uint32_t k, const std::uint8_t* row, std::uint32_t weight) {
         if (weight == 0) return; // a cut row of no weight is not read
         const std::size_t bytes = 3 * static_cast<std::size_t>(newWidth);
-        if (narrow) {
-            std::uint32_t* sums = narrowSums.data() + bytes * k;
-            for (std::size_t b = 0; b < bytes; ++b)
-                sums[b] += row[b] * weight;
-        } else {
-            std::uint64_t* sums = wideSums.data() + bytes * k;
-            for (std::size_t b = 0; b < bytes; ++b)
-                sums[b] += static_cast<std::uint64_t>(row[b]) * weight;
+        if (slotOf[k] < 0) {
+            if (freeSlots.empty()) {
+                freeSlots.push_back(static_cast<int>(slots.size()));
+                slots.emplace_back(bytes);
+            }
+            slotOf[k] = freeSlots.back();
+            freeSlots.pop_back();
+            std::fill(slots[slotOf[k]].begin(), slots[slotOf[k]].end(), std::uint64_t{kReduceStart});
         }
+        std::uint64_t* sums = slots[slotOf[k]].data();
+        for (std::size_t b = 0; b < bytes; ++b)
+            sums[b] += static_cast<std::uint64_t>(row[b]) * weight;
+        if (--remaining[k] == 0) finishRow(k);
+    }
+
+    void finishRow(std::uint32_t k) {
+        const std::uint64_t* sums = slots[slotOf[k]].data();
+        std::uint8_t* out = result.scanLine(static_cast<int>(k));
+        const std::size_t bytes = 3 * static_cast<std::size_t>(newWidth);
+        for (std::size_t b = 0; b < bytes; ++b)
+            out[b] = narrow ? narrowLevel(static_cast<std::uint32_t>(sums[b]), factor)
+                            : wideLevel(sums[b], static_cast<std::uint32_t>(height),
+                                        static_cast<std::uint32_t>(newHeight));
+        freeSlots.push_back(slotOf[k]);
+        slotOf[k] = -1;
     }
 
     void addRows(int y, const std::uint8_t* const* rows, int count) {
@@ -115,17 +138,9 @@ struct StreamingReduction::Impl {
     }
 
     Bitmap finish() {
-        if (shortens) {
-            const std::size_t bytes = 3 * static_cast<std::size_t>(newWidth);
-            for (int k = 0; k < newHeight; ++k) {
-                std::uint8_t* out = result.scanLine(k);
-                const std::size_t at = bytes * static_cast<std::size_t>(k);
-                for (std::size_t b = 0; b < bytes; ++b)
-                    out[b] = narrow ? narrowLevel(narrowSums[at + b], factor)
-                                    : wideLevel(wideSums[at + b], static_cast<std::uint32_t>(height),
-                                                static_cast<std::uint32_t>(newHeight));
-            }
-        }
+        if (shortens &&
+            std::any_of(remaining.begin(), remaining.end(), [](std::uint32_t n) { return n != 0; }))
+            throw Error("Rows of the picture are missing");
         return std::move(result);
     }
 };
