@@ -22,14 +22,15 @@ struct StreamingReduction::Impl {
     // The height pass: boundaries b(0) to b(newHeight), and for each destination row the number of
     // source rows still to come and, while some are, its sums (one per byte). A row is finished as soon
     // as its last source row is in, so rows that arrive in order keep two or three rows of sums open.
-    // The sums are those of the height pass, in 64 bits; a destination row of at most 64 source rows
-    // never leaves the 32 bits its level is taken from.
+    // The sums are those of the height pass: 32 bits while a destination row takes at most 64 source
+    // rows, 64 beyond.
     bool shortens = false, narrow = true;
     std::uint32_t factor = 0;
     std::vector<Boundary> bounds;
     std::vector<std::uint32_t> remaining;
     std::vector<int> slotOf; // -1: no sums open
-    std::vector<std::vector<std::uint64_t>> slots;
+    std::vector<std::vector<std::uint32_t>> narrowSlots;
+    std::vector<std::vector<std::uint64_t>> wideSlots;
     std::vector<int> freeSlots;
 
     Impl(int width, int height, int newWidth, int newHeight, StretchKernel kernel)
@@ -80,6 +81,21 @@ struct StreamingReduction::Impl {
 
     void add(std::uint32_t k, const std::uint8_t* row, std::uint32_t weight) {
         if (weight == 0) return; // a cut row of no weight is not read
+        if (narrow)
+            addTo(narrowSlots, k, row, weight);
+        else
+            addTo(wideSlots, k, row, weight);
+        if (--remaining[k] == 0) {
+            if (narrow)
+                finishRow(narrowSlots, k);
+            else
+                finishRow(wideSlots, k);
+        }
+    }
+
+    template <typename Sum>
+    void addTo(std::vector<std::vector<Sum>>& slots, std::uint32_t k, const std::uint8_t* row,
+               std::uint32_t weight) {
         const std::size_t bytes = 3 * static_cast<std::size_t>(newWidth);
         if (slotOf[k] < 0) {
             if (freeSlots.empty()) {
@@ -88,22 +104,29 @@ struct StreamingReduction::Impl {
             }
             slotOf[k] = freeSlots.back();
             freeSlots.pop_back();
-            std::fill(slots[slotOf[k]].begin(), slots[slotOf[k]].end(), std::uint64_t{kReduceStart});
+            std::fill(slots[slotOf[k]].begin(), slots[slotOf[k]].end(), Sum{kReduceStart});
         }
-        std::uint64_t* sums = slots[slotOf[k]].data();
-        for (std::size_t b = 0; b < bytes; ++b)
-            sums[b] += static_cast<std::uint64_t>(row[b]) * weight;
-        if (--remaining[k] == 0) finishRow(k);
+        Sum* sums = slots[slotOf[k]].data();
+        if (weight == kWholeWeight) { // most rows: a shift instead of a multiplication
+            for (std::size_t b = 0; b < bytes; ++b)
+                sums[b] += static_cast<Sum>(row[b]) << 18;
+        } else {
+            for (std::size_t b = 0; b < bytes; ++b)
+                sums[b] += static_cast<Sum>(row[b]) * weight;
+        }
     }
 
-    void finishRow(std::uint32_t k) {
-        const std::uint64_t* sums = slots[slotOf[k]].data();
+    template <typename Sum> void finishRow(std::vector<std::vector<Sum>>& slots, std::uint32_t k) {
+        const Sum* sums = slots[slotOf[k]].data();
         std::uint8_t* out = result.scanLine(static_cast<int>(k));
         const std::size_t bytes = 3 * static_cast<std::size_t>(newWidth);
-        for (std::size_t b = 0; b < bytes; ++b)
-            out[b] = narrow ? narrowLevel(static_cast<std::uint32_t>(sums[b]), factor)
-                            : wideLevel(sums[b], static_cast<std::uint32_t>(height),
-                                        static_cast<std::uint32_t>(newHeight));
+        for (std::size_t b = 0; b < bytes; ++b) {
+            if constexpr (sizeof(Sum) == 4)
+                out[b] = narrowLevel(sums[b], factor);
+            else
+                out[b] = wideLevel(sums[b], static_cast<std::uint32_t>(height),
+                                   static_cast<std::uint32_t>(newHeight));
+        }
         freeSlots.push_back(slotOf[k]);
         slotOf[k] = -1;
     }
