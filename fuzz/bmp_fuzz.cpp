@@ -1,9 +1,15 @@
 // Bitmap files from anywhere: decoding and the conversion to 24 bits must never crash, read out of
-// bounds or run away with memory, and every decoded bitmap must be whole.
+// bounds or run away with memory, and every decoded bitmap must be whole. The preview's path, which
+// shrinks while it reads, must refuse exactly what decoding refuses and give exactly the bytes of the
+// decoded picture shrunk by the plain filter.
 #include "graphics/BmpDecoder.h"
 #include "graphics/Picture.h"
+#include "pictures/Preview.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "stretch/StretchFilter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,14 +33,44 @@ unsigned touch(const Bitmap& bitmap) {
     return sum;
 }
 
+bool sameBytes(const Bitmap& a, const Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y) {
+        if (!std::equal(a.scanLine(y), a.scanLine(y) + 3 * a.width(), b.scanLine(y))) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // A smaller pixel limit than the program's keeps each run quick; it is checked before any pixel
+    // memory is reserved, so the paths taken are the same.
+    constexpr std::uint64_t kPixels = 1u << 16;
+    Bitmap expected;
+    bool decoded = false;
     try {
-        // A smaller pixel limit than the program's keeps each run quick; it is checked before any
-        // pixel memory is reserved, so the paths taken are the same.
-        Bitmap bitmap = decodeBmp(bytes, 1u << 16);
+        expected = decodeBmp(bytes, kPixels);
+        decoded = true;
+        plain::StretchGraphic(&expected, std::max(1, expected.width() / 3),
+                              std::max(1, expected.height() / 2));
+    } catch (const Error&) {
+    }
+    try {
+        MemoryFileReader file{std::string(bytes)};
+        const Bitmap shrunk = loadFitted(
+            file,
+            [](int width, int height) {
+                return PreviewSize{std::max(1, width / 3), std::max(1, height / 2), true};
+            },
+            {}, kPixels);
+        require(decoded && shrunk.pixelFormat() == PixelFormat::pf24bit && sameBytes(shrunk, expected));
+    } catch (const Error&) {
+        require(!decoded);
+    }
+    try {
+        Bitmap bitmap = decodeBmp(bytes, kPixels);
         require(bitmap.width() > 0 && bitmap.height() > 0);
         require(bitmap.stride() >=
                 (static_cast<std::size_t>(bitmap.width()) * bitsPerPixel(bitmap.pixelFormat()) + 7) / 8);

@@ -3,9 +3,14 @@
 #include "graphics/Bitmap.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tolmarin {
+
+class FileReader;
 
 // Pictures with more pixels than this are refused before any pixel memory is reserved.
 constexpr std::uint64_t kMaxBmpPixels = 1ull << 28;
@@ -13,7 +18,8 @@ constexpr std::uint64_t kMaxBmpPixels = 1ull << 28;
 // Decodes the whole content of a bitmap file: a file header followed by an OS/2 core header (12 bytes),
 // an info header (40 bytes, or 52/56 with the masks inside) or a V4/V5 header (108/124); 1, 4 and 8
 // bits per pixel with a palette, 16, 24 and 32 bits; uncompressed, RLE8, RLE4 or bit fields; rows
-// bottom-up or top-down.
+// bottom-up or top-down. A pixel offset of 0 in the file header means the pixels follow the header
+// and colour table at once.
 //
 // The bitmap keeps the file's pixel format and palette where it can hold them: 1, 4 and 8 bits with
 // the palette (RLE files too), 16 bits with 5-6-5 (pf16bit) or 5-5-5 (pf15bit) masks, 24 bits, and 32
@@ -23,5 +29,35 @@ constexpr std::uint64_t kMaxBmpPixels = 1ull << 28;
 // the pixels it never reached stay palette index 0. Uncompressed pixel data must be complete.
 // Anything else malformed, unsupported or with more than maxPixels pixels throws Error.
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBmpPixels);
+
+// A bitmap file read front to back in pieces. The header and colour table are read and checked when it
+// is opened, so a malformed, unsupported or too large picture is refused before any pixel is read;
+// then the pixels are read once, either whole (decodeAll) or as 24-bit rows (readRows).
+class BmpReader {
+public:
+    // Throws Error as decodeBmp does.
+    explicit BmpReader(FileReader& file, std::uint64_t maxPixels = kMaxBmpPixels);
+    ~BmpReader();
+    BmpReader(const BmpReader&) = delete;
+    BmpReader& operator=(const BmpReader&) = delete;
+
+    int width() const;
+    int height() const;
+
+    // The picture as decodeBmp gives it.
+    Bitmap decodeAll();
+
+    // Receives `count` consecutive rows of the picture, the first being row `y` (0 is the top), each as
+    // 3 * width bytes of blue, green, red: the colours decodeBmp's bitmap has once converted to 24 bits.
+    // The rows are valid during the call only.
+    using RowSink = std::function<void(int y, const std::uint8_t* const* rows, int count)>;
+    // Reads the pixels and hands them over in groups of `group` rows (fewer for the last group), in the
+    // order the file stores them. Uncompressed 24-bit rows are handed over where they were read.
+    void readRows(int group, const RowSink& sink);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace tolmarin

@@ -5,26 +5,32 @@
 
 namespace tolmarin {
 
+// The channel is the run of set bits that starts at the mask's lowest set bit; further bits of an
+// unusual, split mask are not part of it. Its value widens to 8 bits as the system's own drawing does,
+// so that a picture shown as it is and the same picture shrunk show the same colours: the value goes
+// to the top of the byte and its top bits are repeated once below it (5 bits: (v << 3) | (v >> 2);
+// 6 bits: (v << 2) | (v >> 4)). A channel of more than 8 bits keeps its top 8.
 class ChannelMask {
 public:
-    explicit ChannelMask(std::uint32_t mask) : mask_(mask) {
-        if (mask_ == 0) return;
-        while (((mask_ >> shift_) & 1u) == 0)
+    explicit ChannelMask(std::uint32_t mask) {
+        if (mask == 0) return;
+        while (((mask >> shift_) & 1u) == 0)
             ++shift_;
-        max_ = mask_ >> shift_;
+        while (shift_ + bits_ < 32 && ((mask >> (shift_ + bits_)) & 1u) != 0)
+            ++bits_;
     }
 
-    // The channel's level scaled to 0..255, rounded to nearest; a channel without bits is 0.
+    // The channel's 8-bit level; a channel without bits is 0.
     std::uint8_t level(std::uint32_t pixel) const {
-        if (max_ == 0) return 0;
-        const std::uint64_t value = (pixel & mask_) >> shift_;
-        return static_cast<std::uint8_t>((value * 255 + max_ / 2) / max_);
+        if (bits_ == 0) return 0;
+        if (bits_ >= 8) return static_cast<std::uint8_t>(pixel >> (shift_ + bits_ - 8));
+        const std::uint32_t top = ((pixel >> shift_) << (8 - bits_)) & (0xFFu << (8 - bits_)) & 0xFFu;
+        return static_cast<std::uint8_t>(top | (top >> bits_));
     }
 
 private:
-    std::uint32_t mask_;
     int shift_ = 0;
-    std::uint64_t max_ = 0;
+    int bits_ = 0;
 };
 
 } // namespace tolmarin

@@ -1,11 +1,13 @@
 #include "pictures/Preview.h"
 
+#include "graphics/BmpDecoder.h"
 #include "graphics/Picture.h"
 #include "platform/FileSystem.h"
-#include "stretch/StretchFilter.h"
+#include "stretch/StreamingReduction.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace tolmarin {
@@ -27,28 +29,43 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
     return {extent(bitmapWidth), extent(bitmapHeight), true};
 }
 
+Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
+                  const std::function<void()>& working, std::uint64_t maxPixels) {
+    BmpReader reader(file, maxPixels);
+    const PreviewSize size = fit(reader.width(), reader.height());
+    if (!size.shrink) return reader.decodeAll();
+    StreamingReduction reduction(reader.width(), reader.height(), size.width, size.height);
+    reader.readRows(reduction.group(), [&](int y, const std::uint8_t* const* rows, int count) {
+        reduction.addRows(y, rows, count);
+        if (working) working();
+    });
+    return reduction.finish();
+}
+
 void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files) {
     if (!box) return;
     if (path.empty() || !files.fileExists(path)) {
         box->clear();
         return;
     }
-    pictureKindOf(path); // an extension that names no picture fails before the file is read
-    std::optional<std::string> bytes = files.readFile(path);
-    if (!bytes) { // gone since it was seen
+    const PictureKind kind = pictureKindOf(path); // an extension that names no picture fails before any read
+    if (kind != PictureKind::Bitmap) {
+        // Icons and metafiles are checked, and then show nothing.
+        if (std::optional<std::string> bytes = files.readFile(path)) loadPictureFromBytes(path, *bytes);
         box->clear();
         return;
     }
-    Picture picture = loadPictureFromBytes(path, *bytes);
-    bytes.reset();
-    if (picture.kind != PictureKind::Bitmap) {
+    std::unique_ptr<FileReader> file = files.openFile(path);
+    if (!file) { // gone since it was seen
         box->clear();
         return;
     }
-    Bitmap& bitmap = picture.bitmap;
-    const PreviewSize size = fitPreview(bitmap.width(), bitmap.height(), box->width(), box->height());
-    if (size.shrink) StretchGraphic(&bitmap, size.width, size.height);
-    box->setBitmap(std::move(bitmap));
+    // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
+    // held; one that fits is read as it is.
+    const int boxWidth = box->width(), boxHeight = box->height();
+    box->setBitmap(loadFitted(
+        *file, [&](int width, int height) { return fitPreview(width, height, boxWidth, boxHeight); },
+        [box] { box->working(); }));
 }
 
 } // namespace tolmarin

@@ -2,12 +2,16 @@
 // The preview boxes of the desktop and toolbar pages: the selected picture at its own size, or shrunk
 // in memory, keeping its proportions, until it fits the box.
 #include "graphics/Bitmap.h"
+#include "graphics/BmpDecoder.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tolmarin {
 
 class FileSystem;
+class FileReader;
 
 // What a preview box offers: its current extents, into which a picture must fit, and what it shows.
 // The box draws its bitmap at the bitmap's own size from its top-left corner.
@@ -18,6 +22,8 @@ public:
     virtual int height() const = 0;
     virtual void clear() = 0;                  // shows nothing
     virtual void setBitmap(Bitmap bitmap) = 0; // shows this bitmap instead of what it showed
+    // Called now and then while a picture is read and shrunk: a box may show that the program is busy.
+    virtual void working() {}
 };
 
 struct PreviewSize {
@@ -30,6 +36,15 @@ struct PreviewSize {
 // larger one is scaled by the smaller of the two axis ratios, each rounded to single precision, and
 // its extents truncated (never below one pixel).
 PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxHeight);
+
+// Reads a bitmap file and returns it at the size `fit` gives for its extents: as decoded when `fit` says
+// it fits (keeping its pixel format and palette), else shrunk while it is read, to exactly the pixels
+// StretchGraphic gives for the decoded picture, without ever holding the file or the whole picture.
+// The header is checked before any pixel is read: a picture too large or malformed throws Error then.
+// `working`, when given, is called after each group of rows shrunk. Pictures of more than maxPixels
+// pixels are refused.
+Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
+                  const std::function<void()>& working = {}, std::uint64_t maxPixels = kMaxBmpPixels);
 
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only bitmaps are previewed). A bitmap

@@ -1,10 +1,36 @@
 #pragma once
 // Files and folders as the program uses them. Paths are ANSI text.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tolmarin {
+
+// A file opened for reading front to back, a piece at a time.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    // The file's size in bytes when it was opened.
+    virtual std::uint64_t size() const = 0;
+    // Fills up to `count` bytes from where the last read stopped; fewer only at the end of the file, 0
+    // there. Throws Error when the file cannot be read.
+    virtual std::size_t read(void* buffer, std::size_t count) = 0;
+};
+
+// A reader over content already in memory.
+class MemoryFileReader : public FileReader {
+public:
+    explicit MemoryFileReader(std::string content) : content_(std::move(content)) {}
+    std::uint64_t size() const override { return content_.size(); }
+    std::size_t read(void* buffer, std::size_t count) override;
+
+private:
+    std::string content_;
+    std::size_t position_ = 0;
+};
 
 class FileSystem {
 public:
@@ -23,6 +49,9 @@ public:
     // Whole content of a file; nullopt when it does not exist (or is a folder). Throws Error when it
     // exists but cannot be read.
     virtual std::optional<std::string> readFile(const std::string& path) = 0;
+    // The file opened for reading in pieces; null when it does not exist (or is a folder). Throws Error
+    // when it exists but cannot be opened. The default reads the whole file through readFile.
+    virtual std::unique_ptr<FileReader> openFile(const std::string& path);
     // Replaces the file's content; on any failure the previous file stays as it was. Throws Error with
     // the message of the failing step.
     virtual void replaceFile(const std::string& path, const std::string& content) = 0;

@@ -1,12 +1,14 @@
-// The fast kernels for AVX2, chosen at run time where the processor has it. Not built for Windows: its
-// compilers spill 256-bit vectors to stack slots they cannot keep 32-byte aligned.
+// The fast kernels for AVX2, chosen at run time where the processor has it. On 64-bit Windows the compiler
+// cannot align the stack to 32 bytes, yet spills 256-bit vectors with aligned moves; the Windows builds
+// have the assembler turn every aligned vector move into an unaligned one (see CMakeLists.txt), which
+// costs nothing on processors with AVX2 and makes those spills safe.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "stretch/StretchKernels.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
 
@@ -17,7 +19,12 @@
 #pragma GCC target("avx2")
 #endif
 
+#if defined(__i386__)
+// 32-bit Windows only keeps the stack 4-byte aligned; realign where vectors may be spilled.
+#define KERNEL_ENTRY __attribute__((force_align_arg_pointer))
+#else
 #define KERNEL_ENTRY
+#endif
 
 namespace tolmarin::stretch {
 

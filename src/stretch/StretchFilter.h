@@ -56,8 +56,7 @@ void ReduceVertical(const Bitmap& source, Bitmap& destination, TStretchProgress 
 } // namespace plain
 
 // The implementations the production path can run on. `plain` is always there; the others depend on
-// the processor (and on the build: AVX2 is not used in Windows builds, whose compiler cannot keep
-// 32-byte stack slots aligned).
+// the processor.
 enum class StretchKernel { plain, sse2, avx2 };
 bool stretchKernelAvailable(StretchKernel kernel);
 // The fastest available one; the unqualified functions use it.

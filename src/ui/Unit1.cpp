@@ -9,6 +9,7 @@
 #include "targets/Apply.h"
 #include "targets/Unattended.h"
 #include "toolkit/Application.h"
+#include "toolkit/BusyCursor.h"
 #include "toolkit/CommandLine.h"
 
 #include "Version.h"
@@ -19,17 +20,24 @@ using namespace toolkit;
 
 namespace {
 
-// A preview box over an image control: fits pictures into the control's current size.
+// A preview box over an image control: fits pictures into the control's current size. A preview that
+// takes longer than a moment shows the busy cursor until it is done.
 class ImagePreview final : public PreviewBox {
 public:
-    explicit ImagePreview(Image& image) : image_(image) {}
+    explicit ImagePreview(Image& image) : image_(image), start_(GetTickCount()) {}
     int width() const override { return image_.width(); }
     int height() const override { return image_.height(); }
     void clear() override { image_.clear(); }
     void setBitmap(Bitmap bitmap) override { image_.setBitmap(std::move(bitmap)); }
+    void working() override {
+        constexpr DWORD kMoment = 100; // ms
+        if (!busy_.shown() && GetTickCount() - start_ >= kMoment) busy_.show();
+    }
 
 private:
     Image& image_;
+    DWORD start_;
+    BusyCursor busy_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "toolkit/BusyCursor.h"
 #include "toolkit/CommandLine.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
@@ -93,6 +94,20 @@ TEST(UniqueHandle, ClosesExactlyOnceWhateverPathOwnershipTakes) {
     }
     EXPECT_EQ(closesA, 1);
     EXPECT_EQ(closesB, 1);
+}
+
+TEST(BusyCursor, ShowsTheBusyCursorFromShowUntilItGoesThenThePreviousOne) {
+    const HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    const HCURSOR wait = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT));
+    SetCursor(arrow);
+    {
+        BusyCursor busy;
+        EXPECT_EQ(GetCursor(), arrow); // not before it is asked for
+        busy.show();
+        busy.show();
+        EXPECT_EQ(GetCursor(), wait);
+    }
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST(Scale96, ScalesByTheDensityRoundingToNearest) {

@@ -1,8 +1,9 @@
 // tolmarin-resize [--plain] [--time N] IN.bmp OUT.bmp WIDTH HEIGHT
-//   Resizes a bitmap file with the stretch filter and writes a 24-bit bitmap file.
-//   --plain   use the scalar reference passes instead of the fast ones
-//   --time N  resize N times in memory and print the median time in milliseconds (file reading and
-//             writing not counted)
+//   Resizes a bitmap file with the stretch filter and writes a 24-bit bitmap file. A reduction runs the
+//   window's preview path: the picture is shrunk while the file is read, never held whole.
+//   --plain   decode the whole picture and resize it with the scalar reference passes
+//   --time N  run the whole path (read, decode, resize; not the writing) N times and print the median
+//             time in milliseconds
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,28 +53,25 @@ int main(int argc, char** argv) {
         return usage();
     }
     try {
-        const Bitmap source = resize::readBmp(positional[0]);
-        const auto stretch = [&](Bitmap& bitmap) {
-            if (usePlain)
-                plain::StretchGraphic(&bitmap, width, height);
-            else
-                StretchGraphic(&bitmap, width, height);
+        const std::string& in = positional[0];
+        const auto load = [&] {
+            if (!usePlain) return resize::readBmpResized(in, width, height);
+            Bitmap bitmap = resize::readBmp(in);
+            plain::StretchGraphic(&bitmap, width, height);
+            return bitmap;
         };
-        Bitmap result = source;
-        stretch(result);
+        const Bitmap result = load();
         if (runs > 0) {
             std::vector<double> times;
             for (int i = 0; i < runs; ++i) {
-                Bitmap bitmap = source; // the filter works in place: each run starts from the source
                 const auto start = std::chrono::steady_clock::now();
-                stretch(bitmap);
+                const Bitmap again = load();
                 const auto stop = std::chrono::steady_clock::now();
                 times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
             }
             std::sort(times.begin(), times.end());
-            std::printf("%.3f ms median of %d (%dx%d -> %dx%d, %s)\n", times[times.size() / 2], runs,
-                        source.width(), source.height(), result.width(), result.height(),
-                        usePlain ? "plain" : "fast");
+            std::printf("%.3f ms median of %d (%s -> %dx%d, %s)\n", times[times.size() / 2], runs, in.c_str(),
+                        result.width(), result.height(), usePlain ? "plain" : "fast");
         }
         resize::writeBmp(positional[1], result);
     } catch (const Error& e) {

@@ -180,15 +180,43 @@ bool Win32FileSystem::copyFile(const std::string& source, const std::string& tar
     return moveIntoPlace(temp, target);
 }
 
-std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
+namespace {
+
+class Win32FileReader final : public FileReader {
+public:
+    Win32FileReader(FileHandle file, std::string path, std::uint64_t size)
+        : file_(std::move(file)), path_(std::move(path)), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    std::size_t read(void* buffer, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+            DWORD read = 0;
+            if (!ReadFile(file_.get(), static_cast<char*>(buffer) + done, chunk, &read, nullptr))
+                throw cannotOpen(path_);
+            if (read == 0) break;
+            done += read;
+        }
+        return done;
+    }
+
+private:
+    FileHandle file_;
+    std::string path_;
+    std::uint64_t size_;
+};
+
+} // namespace
+
+std::unique_ptr<FileReader> Win32FileSystem::openFile(const std::string& path) {
     const DWORD attributes = attributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Only a file that is there and cannot be looked at is an error; anything else counts as missing.
         const DWORD error = GetLastError();
         if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
-            return std::nullopt;
+            return nullptr;
     } else if (isFolder(attributes)) {
-        return std::nullopt;
+        return nullptr;
     }
 
     // Nobody may be writing to it while we read; a rename that puts a new file in its place may go on
@@ -201,20 +229,23 @@ std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
     });
     if (!opened) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return nullptr;
         throw cannotOpen(path);
     }
-    std::string content;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30))
-        content.reserve(static_cast<std::size_t>(size.QuadPart));
+    if (!GetFileSizeEx(file.get(), &size)) throw cannotOpen(path);
+    return std::make_unique<Win32FileReader>(std::move(file), path,
+                                             static_cast<std::uint64_t>(size.QuadPart));
+}
+
+std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
+    std::unique_ptr<FileReader> reader = openFile(path);
+    if (!reader) return std::nullopt;
+    std::string content;
+    if (reader->size() < (1ull << 30)) content.reserve(static_cast<std::size_t>(reader->size()));
     char buffer[64 * 1024];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) throw cannotOpen(path);
-        if (read == 0) break;
+    while (const std::size_t read = reader->read(buffer, sizeof buffer))
         content.append(buffer, read);
-    }
     return content;
 }
 

@@ -18,6 +18,8 @@ public:
     // Opened for reading while nobody writes to it: a file open for writing elsewhere cannot be read. A
     // momentary sharing conflict is tried again for about a second before it is reported.
     std::optional<std::string> readFile(const std::string& path) override;
+    // The same rules as readFile, but the content is read in pieces as the caller asks for them.
+    std::unique_ptr<FileReader> openFile(const std::string& path) override;
     // Writes the content to a temporary file beside the file, flushes it and then renames it into the
     // file's place, so a reader sees the old file or the new one, never none. In a folder where no new
     // file can be made, an existing writable file is rewritten in place. Messages: "ファイル %s を作成で

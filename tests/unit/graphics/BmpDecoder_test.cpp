@@ -1,12 +1,16 @@
 #include "graphics/BmpDecoder.h"
 
+#include "graphics/ChannelMask.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "unit/graphics/BmpWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <map>
 
 // The cases name only the fields of a file that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -79,7 +83,7 @@ std::vector<DecodeCase> decodeCases() {
                      PixelFormat::pf8bit, 3, 2,
                      Colours{paletteColour(0), paletteColour(255), paletteColour(7), paletteColour(128),
                              paletteColour(1), paletteColour(2)}});
-    // 5-bit levels scale to 8 bits: 31 -> 255, 16 -> 132, 1 -> 8.
+    // 5-bit levels widen to 8 bits by repeating their top bits: 31 -> 255, 16 -> 132, 1 -> 8.
     cases.push_back(
         {"16 bit 5-5-5",
          writeBmp({.width = 3, .height = 1, .bits = 16, .pixels = packRows({{0x7C00, 0x0200, 0x0001}}, 16)}),
@@ -402,6 +406,173 @@ TEST(BmpDecoderTest, PixelLimitIsTheCallersChoice) {
     // Without a pixel limit the largest extents still compute their size without overflow.
     EXPECT_THROW(decodeBmp(writeBmp({.width = INT32_MAX, .height = INT32_MAX, .bits = 32}), UINT64_MAX),
                  Error);
+}
+
+// ---- Bit-field channels -------------------------------------------------------------------------------
+
+TEST(ChannelMaskTest, WidensByRepeatingTheTopBitsAsTheSystemDraws) {
+    const struct {
+        std::uint32_t mask, pixel;
+        int level;
+    } cases[] = {
+        {0x001F, 7, 57},                // 5 bits: (v << 3) | (v >> 2), where rounding would give 58
+        {0x7C00, 7 << 10, 57},          // the same channel higher up
+        {0x07E0, 33 << 5, 134},         // 6 bits: (v << 2) | (v >> 4)
+        {0x000F, 0x9, 0x99},            // 4 bits
+        {0x0001, 1, 0xC0},              // 1 bit: the top bit repeated once
+        {0x0E00, 0x0A00, 0xB4},         // 3 bits: 101 -> 101 101 00
+        {0x3FF00000, 0x2AB00000, 0xAA}, // 10 bits keep their top 8
+        {0xFF000000, 0x80000000, 0x80}, // the top byte of 32
+        {0x0F0F, 0x0F03, 0x33},         // a split mask: its lowest run only
+        {0, 0xFFFFFFFF, 0},             // no bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.mask << " " << c.pixel);
+        EXPECT_EQ(ChannelMask(c.mask).level(c.pixel), c.level);
+    }
+}
+
+// ---- Reading in pieces --------------------------------------------------------------------------------
+
+// A file whose reads are counted; it may claim to be larger than what it holds.
+class CountingReader : public FileReader {
+public:
+    CountingReader(std::string content, std::uint64_t claimedSize = 0)
+        : content_(std::move(content)), size_(claimedSize ? claimedSize : content_.size()) {}
+    std::uint64_t size() const override { return size_; }
+    std::size_t read(void* buffer, std::size_t count) override {
+        const std::size_t n = std::min(count, content_.size() - position_);
+        std::memcpy(buffer, content_.data() + position_, n);
+        position_ += n;
+        bytesRead += n;
+        return n;
+    }
+    std::uint64_t bytesRead = 0;
+
+private:
+    std::string content_;
+    std::uint64_t size_;
+    std::size_t position_ = 0;
+};
+
+// The picture's colours as readRows hands them over, top row first.
+Colours rowColours(const std::string& file, int group) {
+    CountingReader reader(file);
+    BmpReader bmp(reader);
+    std::map<int, Colours> rows;
+    int lastStart = -1, lastEnd = -1;
+    bmp.readRows(group, [&](int y, const std::uint8_t* const* data, int count) {
+        EXPECT_LE(count, group);
+        // Top-down files go on below the last group, bottom-up ones above it.
+        EXPECT_TRUE(lastStart < 0 || y == lastEnd || y + count == lastStart) << "rows out of order";
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(rows.count(y + i), 0u) << "row " << y + i << " twice";
+            for (int x = 0; x < bmp.width(); ++x) {
+                const std::uint8_t* p = data[i] + 3 * x;
+                rows[y + i].push_back(p[2] << 16 | p[1] << 8 | p[0]);
+            }
+        }
+        lastStart = y;
+        lastEnd = y + count;
+    });
+    EXPECT_EQ(reader.bytesRead, file.size()) << "the file is read once, front to back";
+    Colours colours;
+    for (auto& [y, row] : rows)
+        colours.insert(colours.end(), row.begin(), row.end());
+    return colours;
+}
+
+TEST(BmpReaderTest, RowsAreTheDecodedPictureIn24Bits) {
+    using namespace std::string_literals;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const DecodeCase& c : decodeCases())
+        files.emplace_back(c.name, c.file);
+    files.emplace_back(
+        "RLE8",
+        rle(8, 4, 3, "\x01\x01\x00\x03\x02\x03\x04\x00\x00\x00\x01\x05\x00\x02\x02\x01\x01\x06\x00\x01"s));
+    files.emplace_back("RLE4 cut short", rle(4, 6, 5, "\x06\x12\x00\x00\x00\x05\x34\x56\x70\x00"s));
+    files.emplace_back("RLE8 delta over rows", rle(8, 3, 6, "\x01\x04\x00\x02\x01\x03\x02\x05\x00\x01"s));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        const Colours expected = colours24(decodeBmp(file));
+        for (int group : {1, 2, 32})
+            EXPECT_EQ(rowColours(file, group), expected) << "group " << group;
+    }
+}
+
+TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsRead) {
+    const auto header = [](int width, int height) {
+        std::string file = writeBmp({.width = width, .height = height, .bits = 24});
+        return file;
+    };
+    // 20000 x 20000 is too large; the file claims all its 1.2 GB but none of it is read.
+    CountingReader huge(header(20000, 20000), 54 + 60000ull * 20000);
+    try {
+        BmpReader reader(huge);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), ansi("ビットマップ画像が大きすぎます"));
+    }
+    EXPECT_LE(huge.bytesRead, 54u);
+    // A large picture that is accepted has only its header read until its pixels are asked for; a file
+    // too short for its extents is refused at once.
+    CountingReader large(header(16000, 12000), 54 + 48000ull * 12000);
+    BmpReader reader(large);
+    EXPECT_EQ(reader.width(), 16000);
+    EXPECT_EQ(reader.height(), 12000);
+    EXPECT_LE(large.bytesRead, 54u);
+    CountingReader cut(header(16000, 12000));
+    EXPECT_THROW(BmpReader{cut}, Error);
+}
+
+TEST(BmpDecoderTest, PixelOffsetZeroMeansRightAfterTheHeaderAndColourTable) {
+    const std::uint32_t c0 = 0x102030, c1 = 0xC86432;
+    const struct {
+        const char* name;
+        BmpFile file;
+        Colours colours;
+    } cases[] = {
+        {"8 bit, two colours",
+         {.width = 2,
+          .height = 1,
+          .bits = 8,
+          .colorsUsed = 2,
+          .palette = {c0, c1},
+          .pixels = packRows({{1, 0}}, 8)},
+         Colours{c1, c0}},
+        {"1 bit, full table",
+         {.width = 2, .height = 1, .bits = 1, .palette = {c0, c1}, .pixels = packRows({{0, 1}}, 1)},
+         Colours{c0, c1}},
+        {"core header",
+         {.headerSize = 12,
+          .width = 1,
+          .height = 1,
+          .bits = 1,
+          .palette = {c0, c1},
+          .pixels = packRows({{1}}, 1)},
+         Colours{c1}},
+        {"24 bit with a colour table of two",
+         {.width = 1,
+          .height = 1,
+          .bits = 24,
+          .colorsUsed = 2,
+          .palette = {c0, c1},
+          .pixels = packRows({{c1}}, 24)},
+         Colours{c1}},
+        {"16 bit masks after the header",
+         {.width = 1,
+          .height = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
+          .pixels = packRows({{0x001F}}, 16)},
+         Colours{0x0000FF}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        c.file.pixelOffset = 0;
+        EXPECT_EQ(colours24(decodeBmp(writeBmp(c.file))), c.colours);
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "pictures/Preview.h"
 
+#include "graphics/BmpDecoder.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "stretch/StretchFilter.h"
 #include "unit/graphics/BmpWriter.h"
+#include "unit/stretch/StretchTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -93,9 +97,11 @@ public:
         shown = std::move(bitmap);
         showing = true;
     }
+    void working() override { ++workCalls; }
 
     Bitmap shown;
     bool showing = false;
+    int workCalls = 0;
 
 private:
     int width_, height_;
@@ -198,6 +204,12 @@ TEST_F(PreviewTest, LargerBitmapIsShrunkToFitAs24Bit) {
         EXPECT_EQ(desktop.shown.pixelFormat(), PixelFormat::pf24bit);
         EXPECT_TRUE(desktop.shown.palette().empty());
     }
+    // The box hears of the work while a picture is shrunk, so that it can show the program busy.
+    files.files["tall.bmp"] = bitmapFile(300, 1000);
+    desktop.workCalls = 0;
+    ShowPreview(&desktop, "tall.bmp", files);
+    EXPECT_GE(desktop.workCalls, 1000 / 32);
+
     MemoryBox toolbar{297, 149};
     files.files["strip.bmp"] = bitmapFile(2000, 20);
     ShowPreview(&toolbar, "strip.bmp", files);
@@ -208,6 +220,109 @@ TEST_F(PreviewTest, LargerBitmapIsShrunkToFitAs24Bit) {
     EXPECT_NEAR(pixel[0], 128, 10);
     EXPECT_EQ(pixel[1], 0);
     EXPECT_NEAR(pixel[2], 128, 10);
+}
+
+// Files of every kind the decoder takes, with random pixels; RLE streams of random runs, one line each.
+std::vector<std::pair<std::string, std::string>> randomFiles(int width, int height, std::mt19937& random) {
+    std::uniform_int_distribution<std::uint32_t> any;
+    const auto rows = [&](int bits) {
+        std::string pixels;
+        const int stride = (width * bits + 31) / 32 * 4;
+        for (int y = 0; y < height; ++y)
+            for (int b = 0; b < stride; ++b)
+                pixels += char(any(random) & 0xFF);
+        return pixels;
+    };
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(any(random) & 0xFFFFFF);
+    const auto rle = [&] {
+        std::string stream;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width;) {
+                const int run = 1 + static_cast<int>(any(random) % 9);
+                stream += char(run);
+                stream += char(any(random) & 0xFF);
+                x += run;
+            }
+            stream += std::string("\0\0", 2);
+        }
+        return stream;
+    };
+    using testing::BmpFile;
+    using testing::writeBmp;
+    std::vector<std::pair<std::string, std::string>> files;
+    files.emplace_back("24 bit",
+                       writeBmp({.width = width, .height = height, .bits = 24, .pixels = rows(24)}));
+    files.emplace_back("24 bit top-down",
+                       writeBmp({.width = width, .height = -height, .bits = 24, .pixels = rows(24)}));
+    for (int bits : {1, 4, 8}) {
+        // A short palette: some indices have no colour.
+        files.emplace_back(std::to_string(bits) + " bit",
+                           writeBmp({.width = width,
+                                     .height = height,
+                                     .bits = static_cast<std::uint16_t>(bits),
+                                     .colorsUsed = bits == 8 ? 200u : 0u,
+                                     .palette = std::vector<std::uint32_t>(
+                                         palette.begin(), palette.begin() + (bits == 8 ? 200 : 1 << bits)),
+                                     .pixels = rows(bits)}));
+    }
+    files.emplace_back("16 bit 5-5-5",
+                       writeBmp({.width = width, .height = height, .bits = 16, .pixels = rows(16)}));
+    const std::vector<std::uint32_t> masks[] = {{0xF800, 0x07E0, 0x001F}, {0x0F00, 0x00F0, 0x000F}};
+    for (const auto& m : masks)
+        files.emplace_back("16 bit fields", writeBmp({.width = width,
+                                                      .height = height,
+                                                      .bits = 16,
+                                                      .compression = 3,
+                                                      .masks = m,
+                                                      .pixels = rows(16)}));
+    files.emplace_back("32 bit",
+                       writeBmp({.width = width, .height = height, .bits = 32, .pixels = rows(32)}));
+    files.emplace_back("32 bit 10-10-10", writeBmp({.width = width,
+                                                    .height = -height,
+                                                    .bits = 32,
+                                                    .compression = 3,
+                                                    .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+                                                    .pixels = rows(32)}));
+    files.emplace_back("RLE8", writeBmp({.width = width,
+                                         .height = height,
+                                         .bits = 8,
+                                         .compression = 1,
+                                         .palette = palette,
+                                         .pixels = rle()}));
+    files.emplace_back("RLE4",
+                       writeBmp({.width = width,
+                                 .height = height,
+                                 .bits = 4,
+                                 .compression = 2,
+                                 .palette = std::vector<std::uint32_t>(palette.begin(), palette.begin() + 16),
+                                 .pixels = rle()}));
+    return files;
+}
+
+TEST(LoadFittedTest, ShrinksWhileReadingToTheBytesOfTheWholePictureShrunk) {
+    std::mt19937 random(99);
+    const struct {
+        int width, height, newWidth, newHeight;
+    } cases[] = {{75, 41, 20, 11}, {75, 41, 74, 40}, {75, 41, 1, 1}, {75, 41, 75, 3}, {40, 90, 39, 5}};
+    for (const auto& c : cases) {
+        for (const auto& [name, file] : randomFiles(c.width, c.height, random)) {
+            SCOPED_TRACE(name + " to " + std::to_string(c.newWidth) + "x" + std::to_string(c.newHeight));
+            Bitmap expected = decodeBmp(file);
+            plain::StretchGraphic(&expected, c.newWidth, c.newHeight);
+            MemoryFileReader reader(file);
+            const Bitmap actual = loadFitted(reader, [&](int width, int height) {
+                EXPECT_EQ(width, c.width);
+                EXPECT_EQ(height, c.height);
+                return PreviewSize{c.newWidth, c.newHeight, true};
+            });
+            EXPECT_EQ(actual.pixelFormat(), PixelFormat::pf24bit);
+            ASSERT_EQ(actual.width(), c.newWidth);
+            ASSERT_EQ(actual.height(), c.newHeight);
+            EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolmarin {
+
+std::size_t MemoryFileReader::read(void* buffer, std::size_t count) {
+    const std::size_t n = std::min(count, content_.size() - position_);
+    std::memcpy(buffer, content_.data() + position_, n);
+    position_ += n;
+    return n;
+}
+
+std::unique_ptr<FileReader> FileSystem::openFile(const std::string& path) {
+    std::optional<std::string> content = readFile(path);
+    if (!content) return nullptr;
+    return std::make_unique<MemoryFileReader>(std::move(*content));
+}
+
+} // namespace tolmarin

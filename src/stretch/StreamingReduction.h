@@ -1,0 +1,36 @@
+#pragma once
+// Shrinking a picture while its rows arrive, so that it never has to be held whole.
+#include <cstdint>
+#include <memory>
+
+#include "graphics/Bitmap.h"
+#include "stretch/StretchFilter.h"
+
+namespace tolmarin {
+
+// Reduces a width x height picture to newWidth x newHeight (each at least 1 and at most the old extent)
+// from its rows, handed over in groups in any order, each row exactly once. The result is byte for byte
+// what StretchGraphic gives for the whole picture converted to 24 bits. Each group is narrowed at once;
+// the height pass keeps one sum per destination byte, so what is held is about the size of the result.
+class StreamingReduction {
+public:
+    // Throws Error for extents out of range.
+    StreamingReduction(int width, int height, int newWidth, int newHeight,
+                       StretchKernel kernel = bestStretchKernel());
+    ~StreamingReduction();
+    StreamingReduction(const StreamingReduction&) = delete;
+    StreamingReduction& operator=(const StreamingReduction&) = delete;
+
+    // Rows per group that keep the width pass fastest.
+    int group() const;
+    // Rows y to y + count - 1 of the picture, 3 * width bytes of blue, green, red each.
+    void addRows(int y, const std::uint8_t* const* rows, int count);
+    // The reduced 24-bit picture, once every row has been added.
+    Bitmap finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tolmarin

@@ -1,0 +1,15 @@
+#include "toolkit/BusyCursor.h"
+
+namespace tolmarin::toolkit {
+
+void BusyCursor::show() {
+    if (shown_) return;
+    previous_ = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+    shown_ = true;
+}
+
+BusyCursor::~BusyCursor() {
+    if (shown_) SetCursor(previous_);
+}
+
+} // namespace tolmarin::toolkit

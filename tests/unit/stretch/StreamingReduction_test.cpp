@@ -1,0 +1,99 @@
+// The reduction that takes a picture's rows as they are read, against the plain filter on the whole
+// picture: any difference is a fault of the streaming code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "platform/Error.h"
+#include "stretch/StreamingReduction.h"
+#include "unit/stretch/StretchTestSupport.h"
+
+namespace tolmarin {
+namespace {
+
+using testing::picture;
+using testing::pixels;
+
+enum class Order { topDown, bottomUp, shuffled };
+
+// Hands the picture's rows over in groups of `group` (the last one shorter) in the given order.
+Bitmap streamed(const Bitmap& source, int newWidth, int newHeight, StretchKernel kernel, int group,
+                Order order, std::mt19937& random) {
+    StreamingReduction reduction(source.width(), source.height(), newWidth, newHeight, kernel);
+    std::vector<int> starts;
+    for (int y = 0; y < source.height(); y += group)
+        starts.push_back(y);
+    if (order == Order::bottomUp) std::reverse(starts.begin(), starts.end());
+    if (order == Order::shuffled) std::shuffle(starts.begin(), starts.end(), random);
+    for (int y : starts) {
+        const int count = std::min(group, source.height() - y);
+        std::vector<const std::uint8_t*> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(source.scanLine(y + i));
+        reduction.addRows(y, rows.data(), count);
+    }
+    return reduction.finish();
+}
+
+void expectSameAsPlain(int width, int height, int newWidth, int newHeight, std::mt19937& random) {
+    std::uniform_int_distribution<int> level(0, 255), coin(0, 1), groups(1, 40);
+    const Bitmap noise = picture(width, height, [&](int, int, int) { return level(random); });
+    const Bitmap extremes = picture(width, height, [&](int, int, int) { return coin(random) ? 255 : 0; });
+    for (const Bitmap* source : {&noise, &extremes}) {
+        Bitmap expected = *source;
+        plain::StretchGraphic(&expected, newWidth, newHeight);
+        for (StretchKernel kernel : {StretchKernel::plain, StretchKernel::sse2, StretchKernel::avx2}) {
+            if (!stretchKernelAvailable(kernel)) continue;
+            for (Order order : {Order::topDown, Order::bottomUp, Order::shuffled}) {
+                const int group = order == Order::topDown ? 32 : groups(random);
+                const Bitmap actual = streamed(*source, newWidth, newHeight, kernel, group, order, random);
+                const std::string what =
+                    std::to_string(width) + "x" + std::to_string(height) + " -> " + std::to_string(newWidth) +
+                    "x" + std::to_string(newHeight) + " kernel " + std::to_string(static_cast<int>(kernel)) +
+                    " group " + std::to_string(group) + " order " + std::to_string(static_cast<int>(order));
+                ASSERT_EQ(actual.width(), newWidth) << what;
+                ASSERT_EQ(actual.height(), newHeight) << what;
+                ASSERT_EQ(pixels(actual), pixels(expected)) << what;
+            }
+        }
+    }
+}
+
+TEST(StreamingReductionTest, SameBytesAsThePlainFilterOnTheWholePicture) {
+    std::mt19937 random(77);
+    const struct {
+        int width, height, newWidth, newHeight;
+    } cases[] = {
+        {1, 1, 1, 1},         {1, 40, 1, 3},       {40, 1, 3, 1},      {7, 7, 6, 6},     {100, 33, 99, 32},
+        {209, 156, 207, 155}, {300, 100, 207, 69}, {2000, 20, 296, 2}, {60, 60, 60, 7},  {60, 60, 7, 60},
+        {641, 20, 10, 20},    {20, 641, 20, 10},   {385, 385, 6, 6},   {3000, 40, 6, 1}, {40, 3000, 5, 1},
+        {90, 70, 5, 3},       {97, 65, 13, 31},
+    };
+    for (const auto& c : cases) {
+        expectSameAsPlain(c.width, c.height, c.newWidth, c.newHeight, random);
+        if (HasFatalFailure()) return;
+    }
+    std::uniform_int_distribution<int> extent(1, 150);
+    for (int i = 0; i < 60; ++i) {
+        const int width = extent(random), height = extent(random);
+        std::uniform_int_distribution<int> newWidth(1, width), newHeight(1, height);
+        expectSameAsPlain(width, height, newWidth(random), newHeight(random), random);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(StreamingReductionTest, RefusesWhatIsNoReductionOfTheWholePicture) {
+    EXPECT_THROW(StreamingReduction(10, 10, 11, 5), Error);
+    EXPECT_THROW(StreamingReduction(10, 10, 5, 0), Error);
+    StreamingReduction reduction(10, 10, 5, 5);
+    const std::uint8_t row[30] = {};
+    const std::uint8_t* rows[] = {row, row};
+    EXPECT_THROW(reduction.addRows(9, rows, 2), Error); // past the bottom
+    reduction.addRows(0, rows, 2);
+    EXPECT_THROW(reduction.finish(), Error); // rows 2 to 9 never came
+}
+
+} // namespace
+} // namespace tolmarin
