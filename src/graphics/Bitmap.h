@@ -25,8 +25,6 @@ public:
     int height() const { return height_; }
     // New extents keep the pixel format and palette; the pixels after a change are unspecified.
     // Throws Error when the image would be unreasonably large.
-    void setWidth(int width) { setSize(width, height_); }
-    void setHeight(int height) { setSize(width_, height); }
     void setSize(int width, int height);
 
     PixelFormat pixelFormat() const { return format_; }
@@ -47,8 +45,6 @@ public:
         return pixels_.data() + static_cast<std::size_t>(y) * stride_;
     }
     std::size_t stride() const { return stride_; }
-
-    void assign(const Bitmap& other) { *this = other; }
 
 private:
     int width_ = 0;

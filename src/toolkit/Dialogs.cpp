@@ -187,7 +187,6 @@ void layOutPreviewPane(HWND pane) {
 
 void OpenPictureDialog::prepare(OPENFILENAMEA& ofn) {
     preview_.reset();
-    previewPath_.clear();
     const std::string dialogTemplate = previewTemplate();
     templateMemory_.reset(GlobalAlloc(GMEM_FIXED, dialogTemplate.size()));
     if (!templateMemory_) return; // the dialog still runs, without its pane
@@ -234,7 +233,6 @@ void OpenPictureDialog::selectionChanged(HWND dialog) {
                                      reinterpret_cast<LPARAM>(path.data()));
     path.resize(length > 0 ? std::strlen(path.c_str()) : 0);
     preview_.reset();
-    previewPath_ = path;
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
     if (loadPreview && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         try {
@@ -273,10 +271,15 @@ void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
 
 // Folder browser
 
+namespace {
+
+// The browser's callback: selects the start folder (the callback data) once the browser is up.
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
     if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
     return 0;
 }
+
+} // namespace
 
 std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
     char displayName[MAX_PATH + 1] = {};

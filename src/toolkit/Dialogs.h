@@ -38,7 +38,6 @@ class OpenDialog {
 public:
     explicit OpenDialog(FileDialogArgs args) : args_(std::move(args)) {}
     virtual ~OpenDialog() = default;
-    const FileDialogArgs& args() const { return args_; }
     std::string fileName;
     // Runs modally; false when the user cancels.
     bool execute(HWND owner);
@@ -58,10 +57,6 @@ public:
     // Reads a picture for the preview; nothing when the file shows no picture. Errors show nothing.
     std::function<std::optional<Bitmap>(const std::string& path)> loadPreview;
 
-    // What the pane shows now (for tests and drawing).
-    const std::optional<Bitmap>& preview() const { return preview_; }
-    const std::string& previewPath() const { return previewPath_; }
-
 protected:
     void prepare(OPENFILENAMEA& ofn) override;
 
@@ -71,7 +66,6 @@ private:
     void drawPreview(const DRAWITEMSTRUCT& item);
     GlobalMemory templateMemory_;
     std::optional<Bitmap> preview_;
-    std::string previewPath_;
 };
 
 // The system's file-save dialog.
@@ -90,7 +84,5 @@ constexpr int kPreviewSizeId = 0x0502;
 // The shell's folder browser opened at startFolder: the chosen folder's file-system path, or "" when the
 // user cancels or the chosen item has no file-system path.
 std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder);
-// The browser's callback: selects the start folder (the callback data) once the browser is up.
-int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM lParam, LPARAM data);
 
 } // namespace tolmarin::toolkit

@@ -26,7 +26,6 @@ public:
     void setIcon(HICON icon);
 
     bool empty() const { return !bitmap_ && !icon_; }
-    const Bitmap* bitmap() const { return bitmap_ ? &*bitmap_ : nullptr; }
     HICON icon() const { return icon_; }
 
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

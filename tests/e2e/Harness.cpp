@@ -1,5 +1,7 @@
 #include "e2e/Harness.h"
 
+#include "graphics/BmpEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -70,35 +72,14 @@ std::string readFile(const fs::path& path) {
 }
 
 std::string bitmapBytes(int width, int height, unsigned char blue, unsigned char green, unsigned char red) {
-    const int stride = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t imageSize = std::uint32_t(stride * height);
-    std::string bytes(54 + imageSize, '\0');
-    auto put16 = [&](std::size_t at, std::uint32_t v) {
-        bytes[at] = char(v & 0xFF);
-        bytes[at + 1] = char(v >> 8 & 0xFF);
-    };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, std::uint32_t(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, std::uint32_t(width));
-    put32(22, std::uint32_t(height));
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, imageSize);
+    Bitmap bitmap;
+    bitmap.setSize(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const std::size_t at = 54 + std::size_t(y * stride + x * 3);
-            bytes[at] = char(blue);
-            bytes[at + 1] = char(green);
-            bytes[at + 2] = char(red);
+            std::uint8_t* pixel = bitmap.scanLine(y) + 3 * x;
+            pixel[0] = blue, pixel[1] = green, pixel[2] = red;
         }
-    return bytes;
+    return encodeBmp24(bitmap);
 }
 
 std::optional<std::string> readRegistryText(HKEY root, const std::string& key, const std::string& name) {

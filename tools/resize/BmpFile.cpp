@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "graphics/BmpDecoder.h"
+#include "graphics/BmpEncoder.h"
 #include "graphics/Picture.h"
 #include "pictures/Preview.h"
 #include "platform/Error.h"
@@ -20,15 +21,6 @@
 namespace tolmarin::resize {
 
 namespace {
-
-void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 // A file read with the system's own calls, a piece at a time.
 class PosixFileReader final : public FileReader {
@@ -88,33 +80,9 @@ Bitmap readBmpResized(const std::string& path, int width, int height) {
 }
 
 void writeBmp(const std::string& path, const Bitmap& bitmap) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(bitmap.width()) * 3 + 3) / 4 * 4;
-    const std::uint32_t imageBytes = stride * static_cast<std::uint32_t>(bitmap.height());
-    std::vector<std::uint8_t> out;
-    out.reserve(54 + imageBytes);
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, 54 + imageBytes);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(bitmap.width()));
-    put32(out, static_cast<std::uint32_t>(bitmap.height()));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, imageBytes);
-    put32(out, 2835); // 72 dpi
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
-    for (int y = bitmap.height() - 1; y >= 0; --y) {
-        const std::uint8_t* row = bitmap.scanLine(y);
-        out.insert(out.end(), row, row + 3 * bitmap.width());
-        out.insert(out.end(), stride - 3 * bitmap.width(), 0);
-    }
+    const std::string bytes = encodeBmp24(bitmap);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) throw Error("Cannot write " + path);
 }
 
