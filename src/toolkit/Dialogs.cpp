@@ -1,6 +1,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/SystemLibraries.h"
 #include "toolkit/Handle.h"
 #include "toolkit/Image.h"
 #include "toolkit/WideText.h"
@@ -69,6 +70,18 @@ std::string fileDialogFilter(const std::string& filter) {
     result.push_back('\0');
     result.push_back('\0');
     return result;
+}
+
+bool OpenDialog::run(OPENFILENAMEA& ofn) {
+    static const auto getOpenFileName =
+        win32::systemFunction<decltype(GetOpenFileNameA)>(L"comdlg32.dll", "GetOpenFileNameA");
+    return getOpenFileName(&ofn) != 0;
+}
+
+bool SaveDialog::run(OPENFILENAMEA& ofn) {
+    static const auto getSaveFileName =
+        win32::systemFunction<decltype(GetSaveFileNameA)>(L"comdlg32.dll", "GetSaveFileNameA");
+    return getSaveFileName(&ofn) != 0;
 }
 
 bool OpenDialog::execute(HWND owner) {
@@ -215,12 +228,23 @@ void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
 
 // Folder browser
 
+void freeItemIdList(LPITEMIDLIST list) {
+    static const auto coTaskMemFree =
+        win32::systemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+    coTaskMemFree(list);
+}
+
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
     if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
     return 0;
 }
 
 std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
+    static const auto shBrowseForFolder =
+        win32::systemFunction<decltype(SHBrowseForFolderA)>(L"shell32.dll", "SHBrowseForFolderA");
+    static const auto shGetPathFromIDList =
+        win32::systemFunction<decltype(SHGetPathFromIDListA)>(L"shell32.dll", "SHGetPathFromIDListA");
+    win32::enterComApartment();
     char displayName[MAX_PATH + 1] = {};
     BROWSEINFOA info{};
     info.hwndOwner = owner;
@@ -231,10 +255,10 @@ std::string browseForFolder(HWND owner, const std::string& title, const std::str
     info.lpfn = BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(startFolder.c_str());
     info.iImage = 0;
-    const ItemIdList chosen(SHBrowseForFolderA(&info));
+    const ItemIdList chosen(shBrowseForFolder(&info));
     if (!chosen) return {};
     char path[MAX_PATH + 1] = {};
-    if (!SHGetPathFromIDListA(chosen.get(), path)) return {};
+    if (!shGetPathFromIDList(chosen.get(), path)) return {};
     return std::string(path);
 }
 

@@ -24,7 +24,9 @@ using FontHandle = UniqueHandle<NullInvalid<HFONT, &DeleteObject>>;
 using IconHandle = UniqueHandle<NullInvalid<HICON, &DestroyIcon>>;
 using HookHandle = UniqueHandle<NullInvalid<HHOOK, &UnhookWindowsHookEx>>;
 using GlobalMemory = UniqueHandle<NullInvalid<HGLOBAL, &GlobalFree>>;
-using ItemIdList = UniqueHandle<NullInvalid<LPITEMIDLIST, &CoTaskMemFree>>;
+// An item list the shell allocated; freed by COM's allocator, whose library is loaded at the first use.
+void freeItemIdList(LPITEMIDLIST list);
+using ItemIdList = UniqueHandle<NullInvalid<LPITEMIDLIST, &freeItemIdList>>;
 
 // A device context borrowed from a window (GetDC), given back on every path.
 class WindowDc {

@@ -138,7 +138,12 @@ ListBox::ListBox(Control& parent, const ListBoxArgs& args) : Control(&parent, ar
     createWindow(L"LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                  WS_EX_CLIENTEDGE, "");
     SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(form().scale(args.itemHeight96), 0));
-    if (args.showHint) application().hints().attach(*this);
+    showHint_ = args.showHint;
+    if (showHint_) application().hints().attach(*this);
+}
+
+ListBox::~ListBox() {
+    if (showHint_) application().hints().detach(*this);
 }
 
 void ListBox::clear() {
@@ -146,9 +151,30 @@ void ListBox::clear() {
     items_.clear();
 }
 
-void ListBox::add(const std::string& entry) {
+void ListBox::send(const std::string& entry) {
     SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(entry).c_str()));
+}
+
+void ListBox::add(const std::string& entry) {
+    send(entry);
     items_.push_back(entry);
+}
+
+void ListBox::addAll(const std::vector<std::string>& entries) {
+    if (entries.empty()) return;
+    // One update for all: room reserved once, and no scroll bar update or repaint for each entry.
+    std::size_t bytes = 0;
+    for (const std::string& entry : entries)
+        bytes += (entry.size() + 1) * sizeof(wchar_t);
+    SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(handle(), LB_INITSTORAGE, entries.size(), static_cast<LPARAM>(bytes));
+    items_.reserve(items_.size() + entries.size());
+    for (const std::string& entry : entries) {
+        send(entry);
+        items_.push_back(entry);
+    }
+    SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(handle(), nullptr, TRUE);
 }
 
 int ListBox::count() const { return static_cast<int>(items_.size()); }
@@ -157,8 +183,9 @@ std::string ListBox::item(int index) const { return items_.at(static_cast<std::s
 
 int ListBox::indexOf(const std::string& text) const {
     const CodePage& cp = systemCodePage();
+    const std::string wanted = cp.upper(text);
     for (std::size_t i = 0; i < items_.size(); ++i)
-        if (cp.sameText(items_[i], text)) return static_cast<int>(i);
+        if (items_[i].size() == text.size() && cp.upper(items_[i]) == wanted) return static_cast<int>(i);
     return -1;
 }
 
@@ -177,8 +204,7 @@ void ListBox::assign(const ListControl& other) {
     for (int i = 0; i < other.count(); ++i)
         entries.push_back(other.item(i));
     clear();
-    for (const std::string& entry : entries)
-        add(entry);
+    addAll(entries);
 }
 
 void ListBox::click() {
