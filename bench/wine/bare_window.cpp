@@ -1,8 +1,9 @@
 // The peer of the start-up benchmark: the least a program with a window like ours does. It creates a hidden
 // window with a tab control and 60 child controls (buttons, labels, edits, check boxes, list boxes, a combo
 // box) in the window's font, and exits. Given two folders, it also fills two of its list boxes with the
-// bitmaps found in them (FindFirstFileA, LB_ADDSTRING), as a plain program would.
-//   bare_window.exe [DESKTOP_FOLDER TOOLBAR_FOLDER]
+// bitmaps found in them (FindFirstFileA, LB_ADDSTRING), as a plain program would; with "--search-only" it
+// only searches the folders (the platform's share of a long list).
+//   bare_window.exe [DESKTOP_FOLDER TOOLBAR_FOLDER [--search-only]]
 #include <windows.h>
 
 #include <commctrl.h>
@@ -24,12 +25,12 @@ HWND child(HWND parent, const wchar_t* className, DWORD style, int index, HFONT 
     return window;
 }
 
-void fill(HWND list, const std::string& folder) {
+void fill(HWND list, const std::string& folder, bool searchOnly) {
     WIN32_FIND_DATAA entry{};
     HANDLE find = FindFirstFileA((folder + "\\*.bmp").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !searchOnly)
             SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.cFileName));
     } while (FindNextFileA(find, &entry));
     FindClose(find);
@@ -86,8 +87,9 @@ int main(int argc, char** argv) {
         }
     }
     if (argc >= 3) {
-        fill(lists[0], argv[1]);
-        fill(lists[1], argv[2]);
+        const bool searchOnly = argc >= 4 && std::string(argv[3]) == "--search-only";
+        fill(lists[0], argv[1], searchOnly);
+        fill(lists[1], argv[2], searchOnly);
     }
     DestroyWindow(window);
     DeleteObject(font);

@@ -148,6 +148,8 @@ def main():
             ("tolmarin -a, 1 bitmap per list", *program(one_exe)),
             ("tolmarin -a, 10000 bitmaps per list", *program(long_exe)),
             ("bare window, 2 lists of 10000", ["wine", bare, windows_path(long_a), windows_path(long_b)], work),
+            ("bare window, 2 folders of 10000 searched only",
+             ["wine", bare, windows_path(long_a), windows_path(long_b), "--search-only"], work),
         ],
         rounds,
     )

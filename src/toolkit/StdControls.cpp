@@ -169,8 +169,13 @@ void ListBox::addAll(const std::vector<std::string>& entries) {
     SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
     SendMessageW(handle(), LB_INITSTORAGE, entries.size(), static_cast<LPARAM>(bytes));
     items_.reserve(items_.size() + entries.size());
+    std::wstring text; // one buffer for all: an ANSI byte never makes more than one UTF-16 unit
     for (const std::string& entry : entries) {
-        send(entry);
+        text.resize(entry.size() + 1);
+        const int length = MultiByteToWideChar(CP_ACP, 0, entry.data(), static_cast<int>(entry.size()),
+                                               text.data(), static_cast<int>(text.size()));
+        text[static_cast<std::size_t>(std::max(length, 0))] = L'\0';
+        SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         items_.push_back(entry);
     }
     SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
