@@ -47,8 +47,7 @@ InUse readInUse(MainView& view, Services& services) {
 }
 
 void appendFolder(ListControl& list, FileSystem& files, const std::string& folderText, const char* pattern) {
-    for (const std::string& name : files.findFiles(AddPathDelimiter(folderText) + pattern))
-        list.add(name);
+    list.addAll(files.findFiles(AddPathDelimiter(folderText) + pattern));
 }
 
 // Selects the picture in use: by its bare name when it lies in the list's folder (nothing when the

@@ -9,7 +9,6 @@
 #include "toolkit/Hints.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 namespace tolmarin::toolkit {
 
@@ -42,16 +41,12 @@ Application::Application(HINSTANCE instance)
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // the folder browser needs COM
     const int dpi = screenDpi();
     icon_.reset(loadIcon(instance_, scale96(32, dpi)));
     smallIcon_.reset(loadIcon(instance_, scale96(16, dpi)));
 }
 
-Application::~Application() {
-    hints_.reset();
-    CoUninitialize();
-}
+Application::~Application() { hints_.reset(); }
 
 std::string Application::exeName() const {
     std::string path(1024, '\0');
@@ -101,6 +96,7 @@ bool Application::handleMessage(const MSG& message) {
     case WM_MBUTTONDOWN:
     case WM_MOUSEWHEEL: hints_->cancel(); break;
     }
+    hints_->messagePosted(message);
     Form* form = formOf(message.hwnd);
     if (!form || !form->preTranslateMessage(message)) {
         TranslateMessage(&message);

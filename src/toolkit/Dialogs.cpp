@@ -1,6 +1,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/SystemLibraries.h"
 #include "platform/win32/WideText.h"
 #include "toolkit/Dpi.h"
 #include "toolkit/Handle.h"
@@ -71,6 +72,18 @@ std::string fileDialogFilter(const std::string& filter) {
     result.push_back('\0');
     result.push_back('\0');
     return result;
+}
+
+bool OpenDialog::run(OPENFILENAMEA& ofn) {
+    static const auto getOpenFileName =
+        win32::systemFunction<decltype(GetOpenFileNameA)>(L"comdlg32.dll", "GetOpenFileNameA");
+    return getOpenFileName(&ofn) != 0;
+}
+
+bool SaveDialog::run(OPENFILENAMEA& ofn) {
+    static const auto getSaveFileName =
+        win32::systemFunction<decltype(GetSaveFileNameA)>(L"comdlg32.dll", "GetSaveFileNameA");
+    return getSaveFileName(&ofn) != 0;
 }
 
 bool OpenDialog::execute(HWND owner) {
@@ -282,6 +295,11 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
 } // namespace
 
 std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
+    static const auto shBrowseForFolder =
+        win32::systemFunction<decltype(SHBrowseForFolderA)>(L"shell32.dll", "SHBrowseForFolderA");
+    static const auto shGetPathFromIDList =
+        win32::systemFunction<decltype(SHGetPathFromIDListA)>(L"shell32.dll", "SHGetPathFromIDListA");
+    win32::enterComApartment();
     char displayName[MAX_PATH + 1] = {};
     BROWSEINFOA info{};
     info.hwndOwner = owner;
@@ -292,10 +310,10 @@ std::string browseForFolder(HWND owner, const std::string& title, const std::str
     info.lpfn = BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(startFolder.c_str());
     info.iImage = 0;
-    const ItemIdList chosen(SHBrowseForFolderA(&info));
+    const ItemIdList chosen(shBrowseForFolder(&info));
     if (!chosen) return {};
     char path[MAX_PATH + 1] = {};
-    if (!SHGetPathFromIDListA(chosen.get(), path)) return {};
+    if (!shGetPathFromIDList(chosen.get(), path)) return {};
     return std::string(path);
 }
 

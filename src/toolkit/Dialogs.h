@@ -44,7 +44,7 @@ public:
 
 protected:
     virtual void prepare(OPENFILENAMEA& ofn) {}
-    virtual bool run(OPENFILENAMEA& ofn) { return GetOpenFileNameA(&ofn) != 0; }
+    virtual bool run(OPENFILENAMEA& ofn);
 
 private:
     FileDialogArgs args_;
@@ -74,7 +74,7 @@ public:
     using OpenDialog::OpenDialog;
 
 protected:
-    bool run(OPENFILENAMEA& ofn) override { return GetSaveFileNameA(&ofn) != 0; }
+    bool run(OPENFILENAMEA& ofn) override;
 };
 
 // The preview pane's controls in the picture dialog's extra template.

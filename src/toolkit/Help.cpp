@@ -1,6 +1,7 @@
 #include "toolkit/Help.h"
 
 #include "platform/PathRules.h"
+#include "platform/win32/SystemLibraries.h"
 
 #include <shellapi.h>
 
@@ -28,7 +29,11 @@ void showHelp(HWND owner, const std::string& exeName, const std::string& helpFil
         const DWORD attributes = GetFileAttributesA(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     });
-    if (!page.empty()) ShellExecuteA(owner, "open", page.c_str(), nullptr, nullptr, SW_SHOW);
+    if (page.empty()) return;
+    static const auto shellExecute =
+        win32::systemFunction<decltype(ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
+    win32::enterComApartment();
+    shellExecute(owner, "open", page.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 } // namespace tolmarin::toolkit

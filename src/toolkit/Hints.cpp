@@ -4,6 +4,7 @@
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -11,9 +12,8 @@ namespace tolmarin::toolkit {
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x48494e54; // "HINT"
-constexpr UINT_PTR kTimerId = 0x48494e54;
-constexpr UINT kShortPause = 50; // from one hint to the next
+constexpr UINT_PTR kTimerId = 0x48494e54; // "HINT"
+constexpr UINT kShortPause = 50;          // from one hint to the next
 
 } // namespace
 
@@ -22,34 +22,44 @@ HintManager::HintManager(Application& application) : application_(application) {
 HintManager::~HintManager() = default;
 
 void HintManager::attach(Control& control) {
-    SetWindowSubclass(control.handle(), subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    if (!attached(control.handle())) attached_.push_back(&control);
 }
 
-LRESULT CALLBACK HintManager::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR data) {
-    auto* self = reinterpret_cast<HintManager*>(data);
-    Control* control = Control::fromHandle(window);
-    switch (message) {
-    case WM_MOUSEMOVE:
-        if (control) self->mouseMoved(*control, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        break;
-    case WM_MOUSELEAVE:
-        if (control) self->mouseLeft(*control);
-        break;
-    case WM_TIMER:
-        if (wParam == kTimerId) {
-            self->timerFired();
-            return 0;
-        }
-        break;
-    case WM_NCDESTROY:
-        KillTimer(window, kTimerId);
-        if (self->pending_ && self->pending_->handle() == window) self->pending_ = nullptr;
-        if (self->control_ && self->control_->handle() == window) self->hide();
-        RemoveWindowSubclass(window, subclassProc, kSubclassId);
-        break;
+void HintManager::detach(Control& control) {
+    std::erase(attached_, &control);
+    if (pending_ == &control) {
+        if (IsWindow(control.handle())) KillTimer(control.handle(), kTimerId);
+        pending_ = nullptr;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    if (control_ == &control) hide();
+}
+
+Control* HintManager::attached(HWND window) const {
+    if (!window) return nullptr;
+    for (Control* control : attached_)
+        if (control->handle() == window) return control;
+    return nullptr;
+}
+
+void HintManager::messagePosted(const MSG& message) {
+    if (message.message != WM_MOUSEMOVE && message.message != WM_MOUSELEAVE) return;
+    Control* control = attached(message.hwnd);
+    if (!control) return;
+    if (message.message == WM_MOUSEMOVE)
+        mouseMoved(*control, POINT{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)});
+    else
+        mouseLeft(*control);
+}
+
+// The pause is timed on the control's window with a procedure of its own, so that it ends in any message
+// loop and never reaches the control's window procedure.
+void CALLBACK HintManager::timerProc(HWND window, UINT, UINT_PTR, DWORD) {
+    Control* control = Control::fromHandle(window);
+    if (!control) {
+        KillTimer(window, kTimerId);
+        return;
+    }
+    control->application().hints().timerFired();
 }
 
 void HintManager::mouseMoved(Control& control, POINT point) {
@@ -60,7 +70,7 @@ void HintManager::mouseMoved(Control& control, POINT point) {
     pending_ = &control;
     pendingPoint_ = point;
     SetTimer(control.handle(), kTimerId, wasShown ? kShortPause : static_cast<UINT>(application_.hintPause),
-             nullptr);
+             timerProc);
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, control.handle(), 0};
     TrackMouseEvent(&track);
 }

@@ -6,6 +6,7 @@
 #include "toolkit/Handle.h"
 
 #include <string>
+#include <vector>
 
 namespace tolmarin::toolkit {
 
@@ -18,8 +19,14 @@ public:
     HintManager(const HintManager&) = delete;
     HintManager& operator=(const HintManager&) = delete;
 
-    // The control asks for hints from now on (until it is destroyed).
+    // The control asks for hints from now on, until it is detached (its destructor does that).
     void attach(Control& control);
+    void detach(Control& control);
+    // Looks at a message the application's loop is about to dispatch: mouse moves over and leaving an
+    // attached control. Watching the loop costs nothing per message sent to the control; a subclass of it
+    // would cost several window-property look-ups on each (under Wine each one a server call), and a list
+    // filled with thousands of entries is sent a message for every one.
+    void messagePosted(const MSG& message);
     // Hides a shown hint and forgets a pending one.
     void cancel();
 
@@ -30,9 +37,8 @@ public:
     Control* control() const { return control_; }
 
 private:
-    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data);
-    static void CALLBACK timerProc(HWND, UINT, UINT_PTR id, DWORD);
+    static void CALLBACK timerProc(HWND window, UINT, UINT_PTR id, DWORD);
+    Control* attached(HWND window) const;
     void mouseMoved(Control& control, POINT point);
     void mouseLeft(Control& control);
     void timerFired();
@@ -42,7 +48,7 @@ private:
 
     Application& application_;
     WindowHandle tooltip_;
-    UINT_PTR timer_ = 0;
+    std::vector<Control*> attached_;
     Control* pending_ = nullptr; // the control the cursor rests on
     POINT pendingPoint_{};
     Control* control_ = nullptr; // the control whose hint is shown

@@ -190,7 +190,12 @@ ListBox::ListBox(Control& parent, const ListBoxArgs& args) : Control(&parent, ar
     // Rows at least as high as a line of the font, so that descenders are not cut off.
     const int itemHeight = std::max(form().scale(args.itemHeight96), fontLineHeight(handle()));
     SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
-    if (args.showHint) application().hints().attach(*this);
+    showHint_ = args.showHint;
+    if (showHint_) application().hints().attach(*this);
+}
+
+ListBox::~ListBox() {
+    if (showHint_) application().hints().detach(*this);
 }
 
 void ListBox::clear() {
@@ -198,9 +203,35 @@ void ListBox::clear() {
     items_.clear();
 }
 
-void ListBox::add(const std::string& entry) {
+void ListBox::send(const std::string& entry) {
     SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(entry).c_str()));
+}
+
+void ListBox::add(const std::string& entry) {
+    send(entry);
     items_.push_back(entry);
+}
+
+void ListBox::addAll(const std::vector<std::string>& entries) {
+    if (entries.empty()) return;
+    // One update for all: room reserved once, and no scroll bar update or repaint for each entry.
+    std::size_t bytes = 0;
+    for (const std::string& entry : entries)
+        bytes += (entry.size() + 1) * sizeof(wchar_t);
+    SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(handle(), LB_INITSTORAGE, entries.size(), static_cast<LPARAM>(bytes));
+    items_.reserve(items_.size() + entries.size());
+    std::wstring text; // one buffer for all: an ANSI byte never makes more than one UTF-16 unit
+    for (const std::string& entry : entries) {
+        text.resize(entry.size() + 1);
+        const int length = MultiByteToWideChar(CP_ACP, 0, entry.data(), static_cast<int>(entry.size()),
+                                               text.data(), static_cast<int>(text.size()));
+        text[static_cast<std::size_t>(std::max(length, 0))] = L'\0';
+        SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        items_.push_back(entry);
+    }
+    SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(handle(), nullptr, TRUE);
 }
 
 int ListBox::count() const { return static_cast<int>(items_.size()); }
@@ -209,8 +240,9 @@ std::string ListBox::item(int index) const { return items_.at(static_cast<std::s
 
 int ListBox::indexOf(const std::string& text) const {
     const CodePage& cp = systemCodePage();
+    const std::string wanted = cp.upper(text);
     for (std::size_t i = 0; i < items_.size(); ++i)
-        if (cp.sameText(items_[i], text)) return static_cast<int>(i);
+        if (items_[i].size() == text.size() && cp.upper(items_[i]) == wanted) return static_cast<int>(i);
     return -1;
 }
 
@@ -229,8 +261,7 @@ void ListBox::assign(const ListControl& other) {
     for (int i = 0; i < other.count(); ++i)
         entries.push_back(other.item(i));
     clear();
-    for (const std::string& entry : entries)
-        add(entry);
+    addAll(entries);
 }
 
 void ListBox::click() {

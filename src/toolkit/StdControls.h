@@ -106,10 +106,12 @@ struct ListBoxArgs {
 class ListBox : public Control, public ListControl {
 public:
     ListBox(Control& parent, const ListBoxArgs& args);
+    ~ListBox() override;
     NotifyEvent onClick;
 
     void clear() override;
     void add(const std::string& entry) override;
+    void addAll(const std::vector<std::string>& entries) override;
     int count() const override;
     std::string item(int index) const override;
     int indexOf(const std::string& text) const override;
@@ -127,7 +129,10 @@ public:
     void reflectCommand(WORD code) override;
 
 private:
+    void send(const std::string& entry);
+
     std::vector<std::string> items_; // the exact ANSI bytes of each entry
+    bool showHint_ = false;
 };
 
 struct ComboBoxArgs {

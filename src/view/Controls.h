@@ -2,6 +2,7 @@
 // What the program's logic needs of the window's controls. The window implements these over real
 // controls; tests implement them over memory (tests/support). The controls hold the program's state.
 #include <string>
+#include <vector>
 
 namespace tolmarin {
 
@@ -10,6 +11,11 @@ public:
     virtual ~ListControl() = default;
     virtual void clear() = 0; // removes all entries; nothing selected afterwards
     virtual void add(const std::string& entry) = 0;
+    // Appends the entries in order, as add would one by one (a real list box takes them in one update).
+    virtual void addAll(const std::vector<std::string>& entries) {
+        for (const std::string& entry : entries)
+            add(entry);
+    }
     virtual int count() const = 0;
     virtual std::string item(int index) const = 0;
     // Index of the first entry equal to text ignoring letter case (whole characters), or -1.

@@ -5,7 +5,12 @@
 
 #include <commctrl.h>
 
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace tolmarin::e2e {
@@ -437,6 +442,54 @@ TEST_F(ProgramTest, UnattendedRunFallsBackToTheWindowAfterAnError) {
     program.clickButton(window, "キャンセル");
     EXPECT_EQ(program.waitForExit(), 1u);
     EXPECT_FALSE(settingsLines().empty());
+}
+
+// The names of the libraries a program file imports, read from its import table.
+std::set<std::string> importedLibraries(const std::string& image) {
+    const auto at = [&](std::size_t offset, std::size_t size) {
+        if (offset > image.size() || size > image.size() - offset) throw std::runtime_error("truncated");
+        return image.data() + offset;
+    };
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, at(0, sizeof dos), sizeof dos);
+    IMAGE_NT_HEADERS64 nt;
+    std::memcpy(&nt, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt), sizeof nt);
+    const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) +
+                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                                 nt.FileHeader.SizeOfOptionalHeader;
+    const auto fileOffset = [&](DWORD rva) -> std::size_t {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+            IMAGE_SECTION_HEADER section;
+            std::memcpy(&section, at(sections + i * sizeof section, sizeof section), sizeof section);
+            if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData)
+                return rva - section.VirtualAddress + section.PointerToRawData;
+        }
+        throw std::runtime_error("address outside the sections");
+    };
+    std::set<std::string> names;
+    const DWORD table = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    for (std::size_t entry = fileOffset(table);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        IMAGE_IMPORT_DESCRIPTOR descriptor;
+        std::memcpy(&descriptor, at(entry, sizeof descriptor), sizeof descriptor);
+        if (descriptor.Name == 0) break;
+        std::string name(at(fileOffset(descriptor.Name), 1));
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.insert(name);
+    }
+    return names;
+}
+
+// The file dialogs' library (which brings in the print spooler), the shell and COM are loaded when a
+// dialog, a link or the help first needs them; a start, and an unattended run, goes without them.
+TEST(ProgramFileTest, StartsWithoutTheDialogShellAndComLibraries) {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    const auto exe = std::filesystem::path(std::wstring(buffer, n)).parent_path() / TOLMARIN_EXE_NAME;
+    const std::set<std::string> imports = importedLibraries(readFile(exe));
+    EXPECT_TRUE(imports.count("user32.dll")) << "no import table read";
+    for (const char* later : {"comdlg32.dll", "shell32.dll", "ole32.dll", "winspool.drv"})
+        EXPECT_FALSE(imports.count(later)) << later;
 }
 
 } // namespace

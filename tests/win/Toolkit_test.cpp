@@ -9,6 +9,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Handle.h"
 #include "toolkit/Help.h"
+#include "toolkit/Hints.h"
 #include "toolkit/Image.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
@@ -17,6 +18,10 @@
 
 #include <commctrl.h>
 #include <dlgs.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tolmarin::testing {
 namespace {
@@ -230,6 +235,57 @@ TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.itemIndex(), -1);
+}
+
+// A folder of thousands of pictures goes in as one update: every entry listed in order, the scroll bar
+// covering them all, and the list updating itself again afterwards.
+TEST_F(FormTest, ListBoxTakesThousandsOfEntriesAtOnce) {
+    ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
+    list.add("(none)");
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("picture " + std::to_string(i) + ".bmp");
+    list.addAll(names);
+    show();
+    ASSERT_EQ(list.count(), 3001);
+    EXPECT_EQ(SendMessageW(list.handle(), LB_GETCOUNT, 0, 0), 3001);
+    EXPECT_EQ(list.item(3000), "picture 2999.bmp");
+    wchar_t text[32] = {};
+    SendMessageW(list.handle(), LB_GETTEXT, 1501, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"picture 1500.bmp");
+    EXPECT_EQ(list.indexOf("PICTURE 1500.BMP"), 1501);
+
+    const auto scrollMax = [&] {
+        SCROLLINFO info{sizeof info, SIF_RANGE};
+        GetScrollInfo(list.handle(), SB_VERT, &info);
+        return info.nMax;
+    };
+    EXPECT_EQ(scrollMax(), 3000);
+    list.add("last.bmp");
+    EXPECT_EQ(scrollMax(), 3001);
+    list.addAll({});
+    EXPECT_EQ(list.count(), 3002);
+}
+
+// A list box that goes while its hint is up takes the hint with it, and nothing refers to it afterwards.
+TEST_F(FormTest, AListBoxGoneWhileItsHintIsUpTakesTheHintWithIt) {
+    app.onShowHint = [](std::string& hint, bool&, HintInfo&) { hint = "the whole entry"; };
+    auto list = std::make_unique<ListBox>(form, ListBoxArgs{.bounds96 = {8, 8, 141, 173}, .showHint = true});
+    list->add("entry");
+    show();
+    PostMessageW(list->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+    ASSERT_TRUE(pumpUntil(
+        app, [&] { return app.hints().shown(); }, 500));
+    EXPECT_EQ(app.hints().control(), list.get());
+    EXPECT_EQ(app.hints().text(), "the whole entry");
+
+    const HWND gone = list->handle();
+    list.reset();
+    EXPECT_FALSE(app.hints().shown());
+    EXPECT_EQ(app.hints().control(), nullptr);
+    PostMessageW(gone, WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+    pumpFor(app, 30);
+    EXPECT_FALSE(app.hints().shown());
 }
 
 TEST_F(FormTest, ListBoxClickFiresOnUserChangesOnly) {

@@ -69,6 +69,9 @@ template <typename T, auto Close, auto Invalid = nullptr> struct ClosedBy {
 // The closing functions that report success otherwise.
 inline bool closeKey(HKEY key) { return RegCloseKey(key) == ERROR_SUCCESS; }
 inline bool freeGlobal(HGLOBAL memory) { return GlobalFree(memory) == nullptr; }
+// An item list the shell allocated, freed by COM's allocator, whose library is loaded at its first use
+// (SystemLibraries.cpp).
+void freeItemIdList(LPITEMIDLIST list);
 
 inline constexpr INT_PTR kInvalidHandleValue = -1; // INVALID_HANDLE_VALUE as a template argument
 
@@ -80,6 +83,6 @@ using FontHandle = UniqueHandle<ClosedBy<HFONT, &DeleteObject>>;
 using IconHandle = UniqueHandle<ClosedBy<HICON, &DestroyIcon>>;
 using HookHandle = UniqueHandle<ClosedBy<HHOOK, &UnhookWindowsHookEx>>;
 using GlobalMemory = UniqueHandle<ClosedBy<HGLOBAL, &freeGlobal>>;
-using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &CoTaskMemFree>>;
+using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &freeItemIdList>>;
 
 } // namespace tolmarin::win32

@@ -1,0 +1,53 @@
+#include "platform/win32/SystemLibraries.h"
+#include "platform/win32/UniqueHandle.h"
+
+#include <objbase.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace tolmarin::win32 {
+
+namespace {
+
+std::string narrowAscii(const wchar_t* text) {
+    std::string result;
+    for (; *text; ++text)
+        result.push_back(static_cast<char>(*text));
+    return result;
+}
+
+} // namespace
+
+FARPROC systemProc(const wchar_t* module, const char* name) {
+    // From the system folder only, never from the program's or the current folder.
+    std::wstring path(MAX_PATH, L'\0');
+    UINT length = GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));
+    if (length >= path.size()) {
+        path.resize(length);
+        length = GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));
+    }
+    path.resize(length);
+    path += L'\\';
+    path += module;
+    HMODULE library = GetModuleHandleW(path.c_str());
+    if (!library) library = LoadLibraryW(path.c_str());
+    FARPROC proc = library ? GetProcAddress(library, name) : nullptr;
+    if (!proc) throw std::runtime_error(narrowAscii(module) + ": " + name + " is not available");
+    return proc;
+}
+
+void enterComApartment() {
+    static const bool entered = [] {
+        const auto coInitializeEx = systemFunction<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+        return SUCCEEDED(coInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    }();
+    (void)entered;
+}
+
+void freeItemIdList(LPITEMIDLIST list) {
+    static const auto coTaskMemFree = systemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+    coTaskMemFree(list);
+}
+
+} // namespace tolmarin::win32

@@ -1,0 +1,22 @@
+#pragma once
+// System libraries that only a dialog or a click needs are loaded at their first use rather than with the
+// program: the file dialogs' library alone brings in the print spooler (under Wine also the printing
+// system's libraries), the shell and COM bring in more, and an unattended run needs none of them.
+#include <windows.h>
+
+namespace tolmarin::win32 {
+
+// The address of `name` in the system library `module` (loaded from the system folder once and kept).
+// Throws a runtime_error naming both when either is missing.
+FARPROC systemProc(const wchar_t* module, const char* name);
+
+// The same, typed: systemFunction<decltype(ShellExecuteA)>(L"shell32.dll", "ShellExecuteA").
+template <typename Function> Function* systemFunction(const wchar_t* module, const char* name) {
+    return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(systemProc(module, name)));
+}
+
+// Makes this thread a single-threaded COM apartment, once, for the shell's folder browser and its open
+// command. The apartment ends with the process.
+void enterComApartment();
+
+} // namespace tolmarin::win32
