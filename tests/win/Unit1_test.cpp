@@ -164,6 +164,8 @@ TEST_F(MainWindowTest, DesignTimeStateBeforeAnythingIsLoaded) {
     EXPECT_EQ(f.lblUrl.caption(), f.lblUrlCheckNew.caption());
     EXPECT_TRUE(f.lblUrl.isLink() && f.lblUrlCheckNew.isLink() && f.lblMailTo.isLink());
     EXPECT_EQ(f.imgAboutIcon.icon(), app.icon());
+    // The version page shows the project's one version number.
+    EXPECT_EQ(f.lblAppVersion.caption(), "Version " TOLMARIN_VERSION);
     // Picking a Messenger entry shows nothing: both Messenger pictures stay empty.
     f.pageMain.setItemIndex(1);
     for (ListBox* list : {&f.lbMsgrFile, &f.lbMsgrLogoFile}) {
