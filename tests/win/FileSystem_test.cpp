@@ -15,6 +15,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tolmarin {
@@ -217,6 +218,33 @@ TEST_F(FileSystemTest, FileOpenElsewhereCannotBeRead) {
     OpenHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(reader.valid());
     EXPECT_EQ(fs.readFile(path), "[s]");
+}
+
+// A scanner or another copy of the program holds the file for a moment: reading and replacing wait for it
+// rather than fail at once.
+TEST_F(FileSystemTest, AMomentaryLockIsWaitedFor) {
+    const std::string path = dir / "settings.ini";
+    writeBytes(path, "[s]");
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replace" : "read");
+        HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        std::thread release([lock] {
+            Sleep(300);
+            CloseHandle(lock);
+        });
+        std::optional<std::string> content;
+        EXPECT_EQ(messageOf([&] {
+                      if (replacing)
+                          fs.replaceFile(path, "[t]");
+                      else
+                          content = fs.readFile(path);
+                  }),
+                  "<no error>");
+        release.join();
+        if (!replacing) EXPECT_EQ(content, "[s]");
+    }
+    EXPECT_EQ(readBytes(path), "[t]");
 }
 
 TEST_F(FileSystemTest, ReplacingFiles) {
