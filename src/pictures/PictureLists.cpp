@@ -99,10 +99,10 @@ std::string selectedPicture(const ListControl& list, const TextControl& folder) 
     return ResolveEntryPath(list.item(index), folder.text());
 }
 
-void browseForPicture(ListControl& list, const TextControl& folder, PictureKind kind, Services& services) {
+void browseForPicture(ListControl& list, const TextControl& folder, FileDialogKind kind, Services& services) {
     std::string chosen;
-    const bool picked =
-        kind == PictureKind::Bitmap ? services.dialogs.openPicture(chosen) : services.dialogs.openGif(chosen);
+    const bool picked = kind == FileDialogKind::Bitmap ? services.dialogs.openPicture(chosen)
+                                                       : services.dialogs.openGif(chosen);
     if (picked) {
         if (ExtractFilePath(chosen) == AddPathDelimiter(folder.text())) {
             // A picture of the list's folder is shown by its bare name; one added to the folder since the

@@ -19,9 +19,9 @@ void BuildPictureLists(MainView& view, Services& services);
 std::string selectedPicture(const ListControl& list, const TextControl& folder);
 
 // Which file dialog a browse button opens: bitmaps (with preview) or GIF files.
-enum class PictureKind { Bitmap, Gif };
+enum class FileDialogKind { Bitmap, Gif };
 // A browse button: runs the file dialog of its kind and selects or appends the chosen picture in the
 // list whose bare entries lie in `folder`; raises the list's click notification, also after a cancel.
-void browseForPicture(ListControl& list, const TextControl& folder, PictureKind kind, Services& services);
+void browseForPicture(ListControl& list, const TextControl& folder, FileDialogKind kind, Services& services);
 
 } // namespace tolmarin

@@ -248,15 +248,19 @@ void OpenPictureDialog::selectionChanged(HWND dialog) {
     preview_.reset();
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
     if (loadPreview && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        RECT pane{};
+        GetClientRect(GetDlgItem(dialog, kPreviewPaneId), &pane);
         try {
-            preview_ = loadPreview(path);
+            // Inside the pane's sunken edge.
+            preview_ = loadPreview(path, std::max(1, int(pane.right - pane.left) - 4),
+                                   std::max(1, int(pane.bottom - pane.top) - 4));
         } catch (...) {
             preview_.reset(); // a picture that does not load shows nothing here
         }
     }
     std::wstring size;
-    if (preview_ && !preview_->empty())
-        size = std::to_wstring(preview_->width()) + L" x " + std::to_wstring(preview_->height());
+    if (preview_ && !preview_->bitmap.empty())
+        size = std::to_wstring(preview_->width) + L" x " + std::to_wstring(preview_->height);
     SetDlgItemTextW(dialog, kPreviewSizeId, size.c_str());
     InvalidateRect(GetDlgItem(dialog, kPreviewPaneId), nullptr, TRUE);
 }
@@ -265,10 +269,11 @@ void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
     RECT area = item.rcItem;
     FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(item.hDC, &area, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    if (!preview_ || preview_->empty()) return;
+    if (!preview_ || preview_->bitmap.empty()) return;
     // Shrunk to fit with its proportions, never enlarged, centred in the pane.
+    const Bitmap& bitmap = preview_->bitmap;
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-    int width = preview_->width(), height = preview_->height();
+    int width = bitmap.width(), height = bitmap.height();
     if (width > areaWidth || height > areaHeight) {
         if (static_cast<long long>(width) * areaHeight > static_cast<long long>(height) * areaWidth) {
             height = std::max(1, static_cast<int>(static_cast<long long>(height) * areaWidth / width));
@@ -278,7 +283,7 @@ void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
             height = areaHeight;
         }
     }
-    drawBitmap(item.hDC, *preview_, area.left + (areaWidth - width) / 2, area.top + (areaHeight - height) / 2,
+    drawBitmap(item.hDC, bitmap, area.left + (areaWidth - width) / 2, area.top + (areaHeight - height) / 2,
                width, height);
 }
 

@@ -50,12 +50,22 @@ private:
     FileDialogArgs args_;
 };
 
+// What the preview pane shows: the picture fitted into the pane, and the picture's own extents for the
+// size line.
+struct PicturePreview {
+    Bitmap bitmap;
+    int width = 0;
+    int height = 0;
+};
+
 // The file-open dialog with a pane that previews the selected picture, shrunk to fit.
 class OpenPictureDialog : public OpenDialog {
 public:
     using OpenDialog::OpenDialog;
-    // Reads a picture for the preview; nothing when the file shows no picture. Errors show nothing.
-    std::function<std::optional<Bitmap>(const std::string& path)> loadPreview;
+    // Reads a picture for the preview, fitted into the pane's inner size (a large picture need never be
+    // held whole); nothing when the file shows no picture. Errors show nothing.
+    std::function<std::optional<PicturePreview>(const std::string& path, int paneWidth, int paneHeight)>
+        loadPreview;
 
 protected:
     void prepare(OPENFILENAMEA& ofn) override;
@@ -65,7 +75,7 @@ private:
     void selectionChanged(HWND dialog);
     void drawPreview(const DRAWITEMSTRUCT& item);
     GlobalMemory templateMemory_;
-    std::optional<Bitmap> preview_;
+    std::optional<PicturePreview> preview_;
 };
 
 // The system's file-save dialog.

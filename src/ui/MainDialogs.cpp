@@ -1,6 +1,7 @@
 #include "ui/MainDialogs.h"
 
 #include "graphics/Picture.h"
+#include "pictures/Preview.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "toolkit/Application.h"
@@ -23,12 +24,21 @@ MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files)
                    .options = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING}),
       application_(application) {
     // The pane shows bitmaps; other pictures and files that do not load show nothing.
-    OpenPictureDialog1.loadPreview = [&files](const std::string& path) -> std::optional<Bitmap> {
-        const std::optional<std::string> bytes = files.readFile(path);
-        if (!bytes) return std::nullopt;
-        Picture picture = loadPictureFromBytes(path, *bytes);
-        if (picture.kind != PictureKind::Bitmap) return std::nullopt;
-        return std::move(picture.bitmap);
+    // A bitmap is shrunk to the pane while it is read, as the window's previews are, so a huge picture
+    // neither freezes the dialog nor fills the memory; one whose header says too large is refused before
+    // any pixel is read.
+    OpenPictureDialog1.loadPreview = [&files](const std::string& path, int paneWidth,
+                                              int paneHeight) -> std::optional<toolkit::PicturePreview> {
+        if (pictureKindOf(path) != PictureKind::Bitmap) return std::nullopt;
+        const std::unique_ptr<FileReader> file = files.openFile(path);
+        if (!file) return std::nullopt;
+        toolkit::PicturePreview preview;
+        preview.bitmap = loadFitted(*file, [&](int width, int height) {
+            preview.width = width;
+            preview.height = height;
+            return fitPreview(width, height, paneWidth, paneHeight);
+        });
+        return preview;
     };
 }
 

@@ -246,13 +246,13 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(lbDesktopFile, edtDesktopFileDir, PictureKind::Bitmap, services_);
+        browseForPicture(lbDesktopFile, edtDesktopFileDir, FileDialogKind::Bitmap, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(lbMsgrFile, edtMsgrFileDir, PictureKind::Gif, services_);
+        browseForPicture(lbMsgrFile, edtMsgrFileDir, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(lbMsgrLogoFile, edtMsgrFileDir, PictureKind::Gif, services_);
+        browseForPicture(lbMsgrLogoFile, edtMsgrFileDir, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(lbIEToolbarFile, edtIEToolbarFileDir, PictureKind::Bitmap, services_);
+        browseForPicture(lbIEToolbarFile, edtIEToolbarFileDir, FileDialogKind::Bitmap, services_);
 }
 
 void TfrmMain::lbDesktopFileClick(Control& Sender) {

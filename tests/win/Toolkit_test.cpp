@@ -404,11 +404,14 @@ TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
          .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
          .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING});
     std::vector<std::string> loaded;
-    dialog.loadPreview = [&](const std::string& path) {
+    SIZE paneAsked{};
+    // A large picture, fitted into the pane by the loader; the size line shows the picture's own extents.
+    dialog.loadPreview = [&](const std::string& path, int paneWidth, int paneHeight) {
         loaded.push_back(path);
-        Bitmap bitmap;
-        bitmap.setSize(3, 2);
-        return std::optional<Bitmap>(bitmap);
+        paneAsked = {paneWidth, paneHeight};
+        PicturePreview preview{.width = 3000, .height = 2000};
+        preview.bitmap.setSize(3, 2);
+        return std::optional<PicturePreview>(std::move(preview));
     };
     DialogWatcher watcher;
     watcher.delayMs = 300;
@@ -436,7 +439,11 @@ TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
     EXPECT_TRUE(paneFound);
     ASSERT_FALSE(loaded.empty());
     EXPECT_TRUE(systemCodePage().sameText(loaded.back(), picture)) << loaded.back();
-    EXPECT_EQ(sizeShown, "3 x 2");
+    EXPECT_EQ(sizeShown, "3000 x 2000");
+    // The pane's inside at this density (160x120 at 96 DPI, less its edge).
+    EXPECT_GT(paneAsked.cx, 100);
+    EXPECT_GT(paneAsked.cy, 80);
+    EXPECT_LT(paneAsked.cx, 1000);
 }
 
 TEST_F(FormTest, AMinimisedFormReportsAndMovesThePlaceItComesBackTo) {

@@ -91,7 +91,7 @@ TEST_F(PictureListsTest, ASecondBuildGivesTheSameListsAndDropsBrowsedPictures) {
     const Items desktop = w.lbDesktopFile.items, toolbar = w.lbIEToolbarFile.items, msgr = w.lbMsgrFile.items;
 
     fake.dialogs.fileAnswers = {"E:\\other\\p.bmp"};
-    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, PictureKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, FileDialogKind::Bitmap, services);
     w.lbMsgrFile.setItemIndex(1);
     w.cbWallpaperStyle.setItemIndex(2);
     // A folder already known is never replaced by the registry's.
@@ -275,13 +275,13 @@ TEST_F(PictureListsTest, PictureInUseRule) {
 struct Browse {
     testing::MemoryList testing::MemoryMainWindow::*list;
     testing::MemoryText testing::MemoryMainWindow::*folder;
-    PictureKind kind;
+    FileDialogKind kind;
 };
 using W = testing::MemoryMainWindow;
-const Browse desktopFile{&W::lbDesktopFile, &W::edtDesktopFileDir, PictureKind::Bitmap};
-const Browse toolbarFile{&W::lbIEToolbarFile, &W::edtIEToolbarFileDir, PictureKind::Bitmap};
-const Browse msgrFile{&W::lbMsgrFile, &W::edtMsgrFileDir, PictureKind::Gif};
-const Browse msgrLogoFile{&W::lbMsgrLogoFile, &W::edtMsgrFileDir, PictureKind::Gif};
+const Browse desktopFile{&W::lbDesktopFile, &W::edtDesktopFileDir, FileDialogKind::Bitmap};
+const Browse toolbarFile{&W::lbIEToolbarFile, &W::edtIEToolbarFileDir, FileDialogKind::Bitmap};
+const Browse msgrFile{&W::lbMsgrFile, &W::edtMsgrFileDir, FileDialogKind::Gif};
+const Browse msgrLogoFile{&W::lbMsgrLogoFile, &W::edtMsgrFileDir, FileDialogKind::Gif};
 
 TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
     struct Case {
@@ -371,9 +371,9 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
 TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
     build();
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp", "e:\\P\\Q.BMP"};
-    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, PictureKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, FileDialogKind::Bitmap, services);
     w.lbDesktopFile.selected = 0;
-    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, PictureKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "E:\\p\\q.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
 }
