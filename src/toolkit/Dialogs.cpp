@@ -6,6 +6,7 @@
 #include "toolkit/Dpi.h"
 #include "toolkit/Handle.h"
 #include "toolkit/Image.h"
+#include "toolkit/StdControls.h"
 
 #include <algorithm>
 #include <commdlg.h>
@@ -177,19 +178,14 @@ void layOutPreviewPane(HWND pane) {
     GetWindowRect(GetDlgItem(pane, stc32), &standard);
     MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&standard), 2);
     const HWND size = GetDlgItem(pane, kPreviewSizeId);
-    TEXTMETRICW metrics{};
-    {
-        const WindowDc dc(size);
-        const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(size, WM_GETFONT, 0, 0)));
-        GetTextMetricsW(dc.get(), &metrics);
-    }
+    const int lineHeight = fontLineHeight(size);
     const int left = standard.right + margin, top = scale96(24, dpi);
-    SetWindowPos(size, nullptr, left, top, width, metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(GetDlgItem(pane, kPreviewPaneId), nullptr, left, top + metrics.tmHeight + margin / 2, width,
+    SetWindowPos(size, nullptr, left, top, width, lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetDlgItem(pane, kPreviewPaneId), nullptr, left, top + lineHeight + margin / 2, width,
                  height, SWP_NOZORDER | SWP_NOACTIVATE);
     // The dialog puts its own controls in stc32's place and moves what lies below stc32 down below them:
     // stc32 spans the pane's height, so the pane stays level with them.
-    const int bottom = top + metrics.tmHeight + margin / 2 + height + margin;
+    const int bottom = top + lineHeight + margin / 2 + height + margin;
     SetWindowPos(GetDlgItem(pane, stc32), nullptr, 0, 0, standard.right - standard.left, bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(pane, nullptr, 0, 0, left + width + margin, bottom,

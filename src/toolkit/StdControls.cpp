@@ -18,15 +18,6 @@ HBRUSH transparentOnFace(HDC dc) {
     return GetSysColorBrush(COLOR_BTNFACE);
 }
 
-// Height of a line of text in the window's font, descenders included.
-int fontLineHeight(HWND window) {
-    const WindowDc dc(window);
-    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc.get(), &metrics);
-    return metrics.tmHeight;
-}
-
 RECT rectInParent(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
@@ -40,6 +31,14 @@ bool overlaps(const RECT& a, const RECT& b) {
 }
 
 } // namespace
+
+int fontLineHeight(HWND window) {
+    const WindowDc dc(window);
+    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.get(), &metrics);
+    return metrics.tmHeight;
+}
 
 // Button
 
@@ -221,13 +220,8 @@ void ListBox::addAll(const std::vector<std::string>& entries) {
     SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
     SendMessageW(handle(), LB_INITSTORAGE, entries.size(), static_cast<LPARAM>(bytes));
     items_.reserve(items_.size() + entries.size());
-    std::wstring text; // one buffer for all: an ANSI byte never makes more than one UTF-16 unit
     for (const std::string& entry : entries) {
-        text.resize(entry.size() + 1);
-        const int length = MultiByteToWideChar(CP_ACP, 0, entry.data(), static_cast<int>(entry.size()),
-                                               text.data(), static_cast<int>(text.size()));
-        text[static_cast<std::size_t>(std::max(length, 0))] = L'\0';
-        SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        send(entry);
         items_.push_back(entry);
     }
     SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);

@@ -9,6 +9,9 @@
 
 namespace tolmarin::toolkit {
 
+// Height of a line of text in the window's font, descenders included.
+int fontLineHeight(HWND window);
+
 struct ButtonArgs {
     std::string caption;
     Bounds96 bounds96;

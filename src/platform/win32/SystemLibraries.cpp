@@ -1,5 +1,6 @@
 #include "platform/win32/SystemLibraries.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 #include <objbase.h>
 
@@ -7,17 +8,6 @@
 #include <string>
 
 namespace tolmarin::win32 {
-
-namespace {
-
-std::string narrowAscii(const wchar_t* text) {
-    std::string result;
-    for (; *text; ++text)
-        result.push_back(static_cast<char>(*text));
-    return result;
-}
-
-} // namespace
 
 FARPROC systemProc(const wchar_t* module, const char* name) {
     // From the system folder only, never from the program's or the current folder.
@@ -33,7 +23,7 @@ FARPROC systemProc(const wchar_t* module, const char* name) {
     HMODULE library = GetModuleHandleW(path.c_str());
     if (!library) library = LoadLibraryW(path.c_str());
     FARPROC proc = library ? GetProcAddress(library, name) : nullptr;
-    if (!proc) throw std::runtime_error(narrowAscii(module) + ": " + name + " is not available");
+    if (!proc) throw std::runtime_error(narrow(module) + ": " + name + " is not available");
     return proc;
 }
 

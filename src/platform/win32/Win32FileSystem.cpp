@@ -85,13 +85,11 @@ bool replaceable(DWORD attributes) { return !isFolder(attributes) && !isReadOnly
 
 // Puts the finished temporary file in the target's place with one rename, which the file system does
 // atomically: a reader, another copy of this program included, sees the old file or the new one and
-// never none. The new file takes the old one's attributes (hidden, say).
-bool moveIntoPlace(TemporaryFile& temp, const std::string& target) {
-    const DWORD attributes = attributesOf(target);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (!replaceable(attributes)) return false;
-        SetFileAttributesA(temp.path(), attributes & ~DWORD(FILE_ATTRIBUTE_TEMPORARY));
-    }
+// never none. The new file takes the old one's attributes (hidden, say), as the caller read them when it
+// checked that the target may be replaced.
+bool moveIntoPlace(TemporaryFile& temp, const std::string& target, DWORD targetAttributes) {
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(temp.path(), targetAttributes & ~DWORD(FILE_ATTRIBUTE_TEMPORARY));
     // A target being read elsewhere refuses the rename for that moment (access denied on some systems).
     const auto transient = [](DWORD error) { return busy(error) || error == ERROR_ACCESS_DENIED; };
     const bool moved = retryWhileBusy(
@@ -177,7 +175,7 @@ bool Win32FileSystem::copyFile(const std::string& source, const std::string& tar
         const DWORD cleared = copied & ~DWORD(FILE_ATTRIBUTE_READONLY);
         SetFileAttributesA(temp.path(), cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
     }
-    return moveIntoPlace(temp, target);
+    return moveIntoPlace(temp, target, attributes);
 }
 
 namespace {
@@ -307,7 +305,7 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
         // The new content is on the disk before it takes the old file's place.
         if (!FlushFileBuffers(file.get()) || !file.reset()) throw cannotWrite();
     }
-    if (!moveIntoPlace(temp, path)) throw cannotCreate(path);
+    if (!moveIntoPlace(temp, path, attributes)) throw cannotCreate(path);
 }
 
 } // namespace tolmarin::win32
