@@ -281,38 +281,46 @@ template <typename Rows> void decodeRle(ByteInput& in, const Header& header, Row
         y = newY;
     };
 
+    // The codes are read from the buffer through local pointers, which the pixels drawn cannot alias.
+    const std::uint8_t* next = in.data();
+    const std::uint8_t* end = next + in.available();
     while (y < height) {
-        const std::size_t available = in.available() >= kLongestCode ? in.available() : in.fill(kLongestCode);
+        if (static_cast<std::size_t>(end - next) < kLongestCode) {
+            in.consume(static_cast<std::size_t>(next - in.data()));
+            in.fill(kLongestCode);
+            next = in.data();
+            end = next + in.available();
+        }
+        const std::size_t available = static_cast<std::size_t>(end - next);
         if (available < 2) break;
-        const std::uint8_t* code = in.data();
-        const unsigned count = code[0], value = code[1];
+        const unsigned count = next[0], value = next[1];
         if (count > 0) { // a run of one colour (RLE4: two alternating colours)
-            in.consume(2);
+            next += 2;
             if (x < width) rows.run(x, std::min<std::int64_t>(x + count, width), value);
             x += count;
             continue;
         }
         if (value == 0) { // end of line
-            in.consume(2);
+            next += 2;
             finishRowsBelow(y + 1);
             x = 0;
         } else if (value == 1) { // end of bitmap
             break;
         } else if (value == 2) { // delta: right and up
             if (available < 4) break;
-            const unsigned right = code[2], up = code[3];
-            in.consume(4);
+            const unsigned right = next[2], up = next[3];
+            next += 4;
             x += right;
             if (up != 0) finishRowsBelow(y + up);
         } else { // absolute run of `value` pixels, padded to a whole word
             const std::size_t bytes = rle8 ? value : (value + 1) / 2;
             const std::size_t present = std::min(bytes, available - 2);
             const std::int64_t pixels = rle8 ? present : std::min<std::int64_t>(value, 2 * present);
-            if (x < width && pixels > 0) rows.literal(x, std::min<std::int64_t>(x + pixels, width), code + 2);
+            if (x < width && pixels > 0) rows.literal(x, std::min<std::int64_t>(x + pixels, width), next + 2);
             x += value;
             const std::size_t padded = bytes + (bytes & 1);
             if (available - 2 < padded) break; // cut short: what was there is drawn
-            in.consume(2 + padded);
+            next += 2 + padded;
         }
     }
     finishRowsBelow(height); // ran out of data or ended: what was not reached stays index 0
@@ -445,7 +453,10 @@ private:
 
 // Bytes of room after each row that RLE rows are drawn into: runs are laid down in whole patterns.
 constexpr std::size_t kPatternBytes = 48; // 16 pixels, a whole number of RLE4 pairs
-constexpr std::size_t kRowSlack = 64;
+// Runs up to this many bytes are laid down in one go of three patterns, whatever their length: a loop
+// whose count changes from run to run would mispredict its end on most runs.
+constexpr std::size_t kShortRunBytes = 3 * kPatternBytes;
+constexpr std::size_t kRowSlack = kShortRunBytes + 16;
 
 // RLE rows as blue, green, red bytes, drawn straight into the rows the caller gives: a run is laid
 // down in whole patterns of its colours, prepared once for each of the 256 values of its code, and an
@@ -477,15 +488,23 @@ public:
     void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data) {
         fillTo(x);
         std::uint8_t* target = row_ + 3 * x;
+        const std::uint32_t* colours = colours_.data();
         const std::int64_t count = end - x;
-        // Four bytes a pixel: the fourth lands on the next pixel, or in the room after the row.
+        // Two pixels at a time as one 8-byte store: its last two bytes land on the next pixel, or in the
+        // room after the row.
+        const auto two = [&](std::int64_t i, unsigned first, unsigned second) {
+            const std::uint64_t pair = colours[first] | static_cast<std::uint64_t>(colours[second]) << 24;
+            std::memcpy(target + 3 * i, &pair, 8);
+        };
+        std::int64_t i = 0;
         if (rle8_) {
-            for (std::int64_t i = 0; i < count; ++i)
-                std::memcpy(target + 3 * i, &colours_[data[i]], 4);
+            for (; i + 1 < count; i += 2)
+                two(i, data[i], data[i + 1]);
+            if (i < count) two(i, data[i], 0);
         } else {
-            for (std::int64_t i = 0; i < count; ++i)
-                std::memcpy(target + 3 * i, &colours_[(i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4)],
-                            4);
+            for (; i + 1 < count; i += 2)
+                two(i, data[i / 2] >> 4, data[i / 2] & 0x0F);
+            if (i < count) two(i, data[i / 2] >> 4, 0);
         }
         drawn_ = end;
     }
@@ -496,12 +515,15 @@ public:
     }
 
 private:
-    // Pixels x to end - 1 from the pattern of `value`; up to a pattern's length more is overwritten.
+    // Pixels x to end - 1 from the pattern of `value`; up to kShortRunBytes more are overwritten.
     void lay(std::int64_t x, std::int64_t end, unsigned value) {
         std::uint8_t* target = row_ + 3 * x;
         const std::uint8_t* pattern = patterns_.get() + kPatternBytes * value;
         const std::size_t bytes = 3 * static_cast<std::size_t>(end - x);
-        for (std::size_t done = 0; done < bytes; done += kPatternBytes)
+        std::memcpy(target, pattern, kPatternBytes);
+        std::memcpy(target + kPatternBytes, pattern, kPatternBytes);
+        std::memcpy(target + 2 * kPatternBytes, pattern, kPatternBytes);
+        for (std::size_t done = kShortRunBytes; done < bytes; done += kPatternBytes)
             std::memcpy(target + done, pattern, kPatternBytes);
     }
     // Pixels skipped since the last drawn one keep index 0.
