@@ -164,8 +164,8 @@ def format_files(width, height):
 def format_table(resize, seconds):
     width, height, new_width, new_height = FORMAT_SIZE
     print(f"| {width}x{height} -> {new_width}x{new_height} | file MB | read ms | tolmarin ms | x read | "
-          "x 24-bit | peak MiB |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
+          "x 24-bit | processor ms | x 24-bit | peak MiB |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "out.bmp")
         files = []
@@ -177,21 +177,25 @@ def format_table(resize, seconds):
         command = lambda path, *extra: [resize, *extra, path, out, str(new_width), str(new_height)]
         # The formats take turns, so that a busy spell of the machine hits them alike; each keeps the
         # best of its processes' medians.
+        # Processor time (user and system) is kept beside the time on the clock: on a shared machine the
+        # latter also holds the waits for a processor.
         ours = {name: [] for name, _, _ in files}
-        rounds = max(3, int(seconds * 2))
+        busy = {name: [] for name, _, _ in files}
+        rounds = max(5, int(seconds * 4))
         for _ in range(rounds):
             for name, path, _ in files:
-                line = subprocess.run(command(path, "--time", "9"), check=True, capture_output=True,
+                line = subprocess.run(command(path, "--time", "5"), check=True, capture_output=True,
                                       text=True).stdout
                 ours[name].append(float(line.split()[0]))
-        base = min(ours["24-bit"])
+                busy[name].append(float(re.search(r"processor ([0-9.]+) ms", line).group(1)))
+        base, busy_base = min(ours["24-bit"]), min(busy["24-bit"])
         for name, path, size in files:
             read_ms = measure(lambda: read_file(path), seconds / 3)
-            best = min(ours[name])
+            best, best_busy = min(ours[name]), min(busy[name])
             peak = peak_kib(command(path))
             peak_text = f"{peak / 1024:.1f}" if peak else "-"
             print(f"| {name} | {size / 1e6:.1f} | {read_ms:.1f} | {best:.1f} | {best / read_ms:.1f} | "
-                  f"{best / base:.2f} | {peak_text} |", flush=True)
+                  f"{best / base:.2f} | {best_busy:.1f} | {best_busy / busy_base:.2f} | {peak_text} |", flush=True)
 
 
 def main():

@@ -375,5 +375,58 @@ TEST(LoadFittedTest, ShrinksWhileReadingToTheBytesOfTheWholePictureShrunk) {
     }
 }
 
+// Rows longer than the read buffer are read and converted whole, and groups of very wide rows get
+// fewer rows; the bytes stay those of the whole picture shrunk.
+TEST(LoadFittedTest, RowsWiderThanTheReadBuffer) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const auto noise = [&](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (auto& b : bytes)
+            b = char(byte(random));
+        return bytes;
+    };
+    std::string runs; // RLE8: long runs over each row of 300000 pixels
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 300000; x += 250)
+            runs += std::string{char(250), char(byte(random))};
+        runs += std::string("\0\0", 2);
+    }
+    std::vector<std::uint32_t> palette(256);
+    for (auto& colour : palette)
+        colour = static_cast<std::uint32_t>(byte(random)) << 8 | byte(random);
+    using testing::writeBmp;
+    const std::pair<const char*, std::string> files[] = {
+        {"24 bit", writeBmp({.width = 90000, .height = 40, .bits = 24, .pixels = noise(270000 * 40)})},
+        {"16 bit", writeBmp({.width = 140000,
+                             .height = 2,
+                             .bits = 16,
+                             .compression = 3,
+                             .masks = {0xF800, 0x07E0, 0x001F},
+                             .pixels = noise(280000 * 2)})},
+        {"8 bit",
+         writeBmp(
+             {.width = 300000, .height = 2, .bits = 8, .palette = palette, .pixels = noise(300000 * 2)})},
+        {"RLE8", writeBmp({.width = 300000,
+                           .height = 2,
+                           .bits = 8,
+                           .compression = 1,
+                           .palette = palette,
+                           .pixels = runs})},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        Bitmap expected = decodeBmp(file);
+        const PreviewSize size = fitPreview(expected.width(), expected.height(), 208, 156);
+        plain::StretchGraphic(&expected, size.width, size.height);
+        MemoryFileReader reader(file);
+        const Bitmap actual =
+            loadFitted(reader, [](int width, int height) { return fitPreview(width, height, 208, 156); });
+        ASSERT_EQ(actual.width(), expected.width());
+        ASSERT_EQ(actual.height(), expected.height());
+        EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
+    }
+}
+
 } // namespace
 } // namespace tolmarin
