@@ -121,15 +121,16 @@ def bmp_file(width, height, bits, pixels, compression=0, masks=(), palette=b""):
     return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + pixels
 
 
-def rle_stream(width, height, bits, rng):
-    """Rows of runs of 1 to 40 pixels: three in four repeat one value (RLE4: two alternating ones), the
-    others are absolute runs of 3 to 40 pixels given one by one; each row ends with its end-of-line mark."""
+def rle_stream(width, height, bits, rng, absolute=0.0):
+    """Rows of runs of 1 to 40 pixels, each repeating one value (RLE4: two alternating ones) or, with the
+    chance `absolute` for runs of 3 pixels or more, giving its pixels one by one (an absolute run); each
+    row ends with its end-of-line mark."""
     out = bytearray()
     for _ in range(height):
         x = 0
         while x < width:
             n = min(rng.randint(1, 40), width - x)
-            if n >= 3 and rng.random() < 0.25:
+            if n >= 3 and rng.random() < absolute:
                 data = rng.randbytes(n if bits == 8 else (n + 1) // 2)
                 out += bytes((0, n)) + data + (b"\0" if len(data) & 1 else b"")
             else:
@@ -156,6 +157,8 @@ def format_files(width, height):
         ("8-bit", bmp_file(width, height, 8, rows(8), palette=palette(256))),
         ("RLE8", bmp_file(width, height, 8, rle_stream(width, height, 8, rng), 1, palette=palette(256))),
         ("RLE4", bmp_file(width, height, 4, rle_stream(width, height, 4, rng), 2, palette=palette(16))),
+        ("RLE8, a quarter absolute runs",
+         bmp_file(width, height, 8, rle_stream(width, height, 8, rng, 0.25), 1, palette=palette(256))),
         ("16-bit 5-6-5", bmp_file(width, height, 16, rows(16), 3, (0xF800, 0x07E0, 0x001F))),
         ("32-bit", bmp_file(width, height, 32, rows(32))),
     ]

@@ -266,7 +266,8 @@ constexpr std::size_t kLongestCode = 2 + 255 + 1;
 
 // Run-length encoded rows, bottom-up, drawn into `rows`, which offers:
 //   run(x, end, value)     pixels x to end - 1 (end <= width) of the current row as one run of `value`
-//   literal(x, end, data)  the same from an absolute run's bytes, pixel x being its first one
+//   literal(x, end, data, spare)  the same from an absolute run's bytes, pixel x being its first one;
+//                          spare: the longest data a code can have is there to read
 //   nextRow()              the current row is done (pixels never drawn are index 0); the one above follows
 // x never goes back within a row. Pixels the stream never reaches are index 0.
 template <typename Rows> void decodeRle(ByteInput& in, const Header& header, Rows& rows) {
@@ -316,7 +317,9 @@ template <typename Rows> void decodeRle(ByteInput& in, const Header& header, Row
             const std::size_t bytes = rle8 ? value : (value + 1) / 2;
             const std::size_t present = std::min(bytes, available - 2);
             const std::int64_t pixels = rle8 ? present : std::min<std::int64_t>(value, 2 * present);
-            if (x < width && pixels > 0) rows.literal(x, std::min<std::int64_t>(x + pixels, width), next + 2);
+            if (x < width && pixels > 0)
+                rows.literal(x, std::min<std::int64_t>(x + pixels, width), next + 2,
+                             available >= kLongestCode);
             x += value;
             const std::size_t padded = bytes + (bytes & 1);
             if (available - 2 < padded) break; // cut short: what was there is drawn
@@ -340,7 +343,7 @@ public:
         for (std::int64_t at = x; at < end; ++at)
             put(row, at, ((at - x) & 1) ? (value & 0x0F) : (value >> 4));
     }
-    void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data) {
+    void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data, bool) {
         std::uint8_t* row = bitmap_.scanLine(y_);
         if (rle8_) {
             std::memcpy(row + x, data, static_cast<std::size_t>(end - x));
@@ -485,26 +488,43 @@ public:
         lay(x, end, value);
         drawn_ = end;
     }
-    void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data) {
+    // `spare`: the code's longest possible data may be read, whatever its length.
+    void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data, bool spare) {
         fillTo(x);
         std::uint8_t* target = row_ + 3 * x;
         const std::uint32_t* colours = colours_.data();
         const std::int64_t count = end - x;
         // Two pixels at a time as one 8-byte store: its last two bytes land on the next pixel, or in the
         // room after the row.
-        const auto two = [&](std::int64_t i, unsigned first, unsigned second) {
+        const auto two = [colours](std::uint8_t* at, unsigned first, unsigned second) {
             const std::uint64_t pair = colours[first] | static_cast<std::uint64_t>(colours[second]) << 24;
-            std::memcpy(target + 3 * i, &pair, 8);
+            std::memcpy(at, &pair, 8);
         };
+        if (spare) {
+            // Whole blocks of 16 pixels: fewer turns of a loop whose count changes from run to run. The
+            // pixels past the run that a block draws are drawn again later, or lie in the room after the
+            // row; the data it reads past the run is the code's padding or the codes after it.
+            for (std::int64_t i = 0; i < count; i += 16, target += 48) {
+                if (rle8_) {
+                    for (int j = 0; j < 16; j += 2)
+                        two(target + 3 * j, data[i + j], data[i + j + 1]);
+                } else {
+                    for (int j = 0; j < 16; j += 2)
+                        two(target + 3 * j, data[(i + j) / 2] >> 4, data[(i + j) / 2] & 0x0F);
+                }
+            }
+            drawn_ = end;
+            return;
+        }
         std::int64_t i = 0;
         if (rle8_) {
             for (; i + 1 < count; i += 2)
-                two(i, data[i], data[i + 1]);
-            if (i < count) two(i, data[i], 0);
+                two(target + 3 * i, data[i], data[i + 1]);
+            if (i < count) two(target + 3 * i, data[i], 0);
         } else {
             for (; i + 1 < count; i += 2)
-                two(i, data[i / 2] >> 4, data[i / 2] & 0x0F);
-            if (i < count) two(i, data[i / 2] >> 4, 0);
+                two(target + 3 * i, data[i / 2] >> 4, data[i / 2] & 0x0F);
+            if (i < count) two(target + 3 * i, data[i / 2] >> 4, 0);
         }
         drawn_ = end;
     }
