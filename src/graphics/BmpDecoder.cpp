@@ -1,6 +1,7 @@
 #include "graphics/BmpDecoder.h"
 
 #include "graphics/ChannelMask.h"
+#include "graphics/RowKernels.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -177,137 +178,234 @@ PixelFormat paletteFormat(int bits) {
     return bits == 1 ? PixelFormat::pf1bit : bits == 4 ? PixelFormat::pf4bit : PixelFormat::pf8bit;
 }
 
-// A reader over bytes already in memory.
-class ViewReader final : public FileReader {
+// The file read front to back through one buffer: every read of the file asks for a whole buffer, and
+// the header, the run-length codes and rows that fit take their bytes from it. Content already in
+// memory is its own buffer.
+class ByteInput {
 public:
-    explicit ViewReader(std::string_view bytes) : bytes_(bytes) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    std::size_t read(void* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, bytes_.size() - position_);
-        std::memcpy(buffer, bytes_.data() + position_, n);
-        position_ += n;
-        return n;
+    explicit ByteInput(FileReader& file)
+        : file_(&file), buffer_(new std::uint8_t[kBmpReadSize]), next_(buffer_.get()), end_(next_) {}
+    explicit ByteInput(std::string_view bytes)
+        : next_(reinterpret_cast<const std::uint8_t*>(bytes.data())), end_(next_ + bytes.size()) {}
+
+    const std::uint8_t* data() const { return next_; }
+    std::size_t available() const { return static_cast<std::size_t>(end_ - next_); }
+    void consume(std::size_t count) { next_ += count; }
+
+    // Makes at least `count` bytes (at most a buffer's worth) available at data(), fewer only when the
+    // file ends first; returns how many are.
+    std::size_t fill(std::size_t count) {
+        if (available() >= count || !file_ || ended_) return available();
+        const std::size_t kept = available();
+        // The bytes not yet taken move to the front (memmove takes no null pointer, even for 0 bytes).
+        if (kept > 0) std::memmove(buffer_.get(), next_, kept);
+        next_ = buffer_.get();
+        const std::size_t wanted = kBmpReadSize - kept;
+        const std::size_t got = file_->read(buffer_.get() + kept, wanted);
+        ended_ = got < wanted; // a reader returns fewer bytes only at the end of the file
+        end_ = next_ + kept + got;
+        return available();
     }
 
-private:
-    std::string_view bytes_;
-    std::size_t position_ = 0;
-};
-
-// The pixel data: what of it the header's read already brought, then the rest of the file.
-class PixelInput {
-public:
-    PixelInput(FileReader& file, std::string_view pending) : file_(file), pending_(pending) {}
-
-    // Up to `count` bytes; fewer only at the end of the file.
-    std::size_t read(std::uint8_t* out, std::size_t count) {
-        const std::size_t fromPending = std::min(count, pending_.size());
-        std::memcpy(out, pending_.data(), fromPending);
-        pending_.remove_prefix(fromPending);
-        if (fromPending == count) return count;
-        return fromPending + file_.read(out + fromPending, count - fromPending);
-    }
+    // Copies `count` bytes; a file shorter than when it was opened is no valid picture. Large pieces
+    // are read straight into `out`.
     void readExactly(std::uint8_t* out, std::size_t count) {
-        if (read(out, count) != count) invalid(); // the file is shorter than when it was opened
-    }
-    void skip(std::uint64_t count) {
-        std::uint8_t scratch[4096];
+        const std::size_t first = std::min(count, available());
+        if (first > 0) std::memcpy(out, next_, first);
+        consume(first);
+        out += first;
+        count -= first;
         while (count > 0) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch));
-            if (read(scratch, n) != n) invalid();
-            count -= n;
+            if (file_ && !ended_ && count >= kBmpReadSize) {
+                const std::size_t got = file_->read(out, count);
+                if (got != count) invalid();
+                return;
+            }
+            const std::size_t piece = std::min(count, fill(std::min(count, kBmpReadSize)));
+            if (piece == 0) invalid();
+            std::memcpy(out, next_, piece);
+            consume(piece);
+            out += piece;
+            count -= piece;
+        }
+    }
+
+    // The next `count` bytes, in the buffer where they fit (valid until the next fill), else copied to
+    // `scratch` (count bytes).
+    const std::uint8_t* take(std::size_t count, std::uint8_t* scratch) {
+        if (count > kBmpReadSize && available() < count) {
+            readExactly(scratch, count);
+            return scratch;
+        }
+        if (fill(count) < count) invalid();
+        const std::uint8_t* bytes = next_;
+        consume(count);
+        return bytes;
+    }
+
+    void skip(std::uint64_t count) {
+        while (count > 0) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
+                count, fill(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBmpReadSize)))));
+            if (piece == 0) invalid();
+            consume(piece);
+            count -= piece;
         }
     }
 
 private:
-    FileReader& file_;
-    std::string_view pending_;
+    FileReader* file_ = nullptr;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    const std::uint8_t* next_;
+    const std::uint8_t* end_;
+    bool ended_ = false;
 };
 
-// Run-length encoded rows, bottom-up: calls emit(row) once for every row from the bottom to the top
-// with its palette indices (stride bytes). Pixels the stream never reaches are index 0.
-template <typename Emit> void decodeRle(PixelInput& in, const Header& header, Emit emit) {
+// Longest run-length code: an absolute run of 255 pixels, its padding byte and the two bytes before.
+constexpr std::size_t kLongestCode = 2 + 255 + 1;
+
+// Run-length encoded rows, bottom-up, drawn into `rows`, which offers:
+//   run(x, end, value)     pixels x to end - 1 (end <= width) of the current row as one run of `value`
+//   literal(x, end, data, spare)  the same from an absolute run's bytes, pixel x being its first one;
+//                          spare: the longest data a code can have is there to read
+//   nextRow()              the current row is done (pixels never drawn are index 0); the one above follows
+// x never goes back within a row. Pixels the stream never reaches are index 0.
+template <typename Rows> void decodeRle(ByteInput& in, const Header& header, Rows& rows) {
     const bool rle8 = header.compression == kBiRle8;
     const std::int64_t width = header.width, height = header.height;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(header.stride), 0);
     // Position from the bottom-left corner; it can move past the picture, where nothing is drawn.
     std::int64_t x = 0, y = 0;
-
-    auto put = [&](std::int64_t at, unsigned index) {
-        if (rle8) {
-            row[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(index);
-        } else {
-            std::uint8_t& byte = row[static_cast<std::size_t>(at >> 1)];
-            byte = (at & 1) ? static_cast<std::uint8_t>((byte & 0xF0) | index)
-                            : static_cast<std::uint8_t>((byte & 0x0F) | (index << 4));
-        }
-    };
     // Rows below newY are done: the current one as drawn, the ones skipped over as index 0.
     auto finishRowsBelow = [&](std::int64_t newY) {
-        for (; y < newY && y < height; ++y) {
-            emit(row.data());
-            std::fill(row.begin(), row.end(), std::uint8_t{0});
-        }
+        for (; y < newY && y < height; ++y)
+            rows.nextRow();
         y = newY;
     };
 
-    std::uint8_t pair[2], absolute[256];
-    while (y < height && in.read(pair, 2) == 2) {
-        const unsigned count = pair[0], value = pair[1];
+    // The codes are read from the buffer through local pointers, which the pixels drawn cannot alias.
+    const std::uint8_t* next = in.data();
+    const std::uint8_t* end = next + in.available();
+    while (y < height) {
+        if (static_cast<std::size_t>(end - next) < kLongestCode) {
+            in.consume(static_cast<std::size_t>(next - in.data()));
+            in.fill(kLongestCode);
+            next = in.data();
+            end = next + in.available();
+        }
+        const std::size_t available = static_cast<std::size_t>(end - next);
+        if (available < 2) break;
+        const unsigned count = next[0], value = next[1];
         if (count > 0) { // a run of one colour (RLE4: two alternating colours)
-            const std::int64_t end = std::min<std::int64_t>(x + count, width);
-            for (std::int64_t at = x; at < end; ++at)
-                put(at, rle8 ? value : ((at - x) & 1) ? (value & 0x0F) : (value >> 4));
+            next += 2;
+            if (x < width) rows.run(x, std::min<std::int64_t>(x + count, width), value);
             x += count;
             continue;
         }
         if (value == 0) { // end of line
+            next += 2;
             finishRowsBelow(y + 1);
             x = 0;
         } else if (value == 1) { // end of bitmap
             break;
         } else if (value == 2) { // delta: right and up
-            std::uint8_t delta[2];
-            if (in.read(delta, 2) != 2) break;
-            x += delta[0];
-            if (delta[1] != 0) finishRowsBelow(y + delta[1]);
+            if (available < 4) break;
+            const unsigned right = next[2], up = next[3];
+            next += 4;
+            x += right;
+            if (up != 0) finishRowsBelow(y + up);
         } else { // absolute run of `value` pixels, padded to a whole word
             const std::size_t bytes = rle8 ? value : (value + 1) / 2;
-            const std::size_t available = in.read(absolute, bytes);
-            const std::int64_t pixels = rle8 ? available : std::min<std::int64_t>(value, 2 * available);
-            const std::int64_t end = std::min<std::int64_t>(x + pixels, width);
-            for (std::int64_t at = x; at < end; ++at) {
-                const std::int64_t i = at - x;
-                put(at, rle8 ? absolute[i] : (i & 1) ? (absolute[i / 2] & 0x0F) : (absolute[i / 2] >> 4));
-            }
+            const std::size_t present = std::min(bytes, available - 2);
+            const std::int64_t pixels = rle8 ? present : std::min<std::int64_t>(value, 2 * present);
+            if (x < width && pixels > 0)
+                rows.literal(x, std::min<std::int64_t>(x + pixels, width), next + 2,
+                             available >= kLongestCode);
             x += value;
-            if (available < bytes) break;
-            if (bytes & 1) {
-                std::uint8_t pad;
-                if (in.read(&pad, 1) != 1) break;
-            }
+            const std::size_t padded = bytes + (bytes & 1);
+            if (available - 2 < padded) break; // cut short: what was there is drawn
+            next += 2 + padded;
         }
     }
     finishRowsBelow(height); // ran out of data or ended: what was not reached stays index 0
 }
+
+// RLE rows as palette indices, straight into a bitmap of the file's depth (its pixels start as 0).
+class IndexRows {
+public:
+    IndexRows(Bitmap& bitmap, bool rle8) : bitmap_(bitmap), rle8_(rle8), y_(bitmap.height() - 1) {}
+
+    void run(std::int64_t x, std::int64_t end, unsigned value) {
+        std::uint8_t* row = bitmap_.scanLine(y_);
+        if (rle8_) {
+            std::memset(row + x, static_cast<int>(value), static_cast<std::size_t>(end - x));
+            return;
+        }
+        for (std::int64_t at = x; at < end; ++at)
+            put(row, at, ((at - x) & 1) ? (value & 0x0F) : (value >> 4));
+    }
+    void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data, bool) {
+        std::uint8_t* row = bitmap_.scanLine(y_);
+        if (rle8_) {
+            std::memcpy(row + x, data, static_cast<std::size_t>(end - x));
+            return;
+        }
+        for (std::int64_t at = x; at < end; ++at) {
+            const std::int64_t i = at - x;
+            put(row, at, (i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4));
+        }
+    }
+    void nextRow() { --y_; }
+
+private:
+    static void put(std::uint8_t* row, std::int64_t at, unsigned index) {
+        std::uint8_t& byte = row[at >> 1];
+        byte = (at & 1) ? static_cast<std::uint8_t>((byte & 0xF0) | index)
+                        : static_cast<std::uint8_t>((byte & 0x0F) | (index << 4));
+    }
+
+    Bitmap& bitmap_;
+    bool rle8_;
+    int y_;
+};
 
 // Converts rows of the file's format to blue, green, red bytes.
 class RowConverter {
 public:
     RowConverter(const Header& header, const std::vector<PaletteEntry>& palette)
         : bits_(header.bits), width_(header.width),
-          masked_(header.compression == kBiBitfields || header.bits == 16),
           red_(header.compression == kBiBitfields ? header.redMask : 0x7C00),
           green_(header.compression == kBiBitfields ? header.greenMask : 0x03E0),
           blue_(header.compression == kBiBitfields ? header.blueMask : 0x001F) {
         // An index past the palette has no colour of its own: it shows black.
         for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i)
             colours_[i] = palette[i].blue | palette[i].green << 8 | palette[i].red << 16;
+        const bool fields = header.compression == kBiBitfields;
+        const auto masks = [&](std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+            return header.redMask == red && header.greenMask == green && header.blueMask == blue;
+        };
+        if (bits_ == 8)
+            kind_ = Kind::indexed8;
+        else if (bits_ < 8)
+            kind_ = Kind::palette;
+        else if (bits_ == 24)
+            kind_ = Kind::copy;
+        else if (bits_ == 32 && (!fields || masks(0xFF0000, 0xFF00, 0xFF)))
+            convert_ = graphics::bestRowKernels().bgrx32;
+        else if (bits_ == 16 && (!fields || masks(0x7C00, 0x03E0, 0x001F)))
+            convert_ = graphics::bestRowKernels().rgb555;
+        else if (bits_ == 16 && masks(0xF800, 0x07E0, 0x001F))
+            convert_ = graphics::bestRowKernels().rgb565;
+        else
+            kind_ = Kind::masked;
     }
+
+    // Blue, green, red of each palette index (little-endian, the top byte 0).
+    const std::array<std::uint32_t, 256>& colours() const { return colours_; }
 
     void operator()(const std::uint8_t* source, std::uint8_t* target) const {
         const int width = width_;
-        if (bits_ <= 8) {
+        switch (kind_) {
+        case Kind::palette: {
             const auto index = [&](int x) -> unsigned {
                 switch (bits_) {
                 case 1: return (source[x >> 3] >> (7 - (x & 7))) & 1u;
@@ -322,15 +420,15 @@ public:
             target[3 * (width - 1)] = static_cast<std::uint8_t>(last);
             target[3 * (width - 1) + 1] = static_cast<std::uint8_t>(last >> 8);
             target[3 * (width - 1) + 2] = static_cast<std::uint8_t>(last >> 16);
-        } else if (bits_ == 24) {
-            std::memcpy(target, source, 3 * static_cast<std::size_t>(width));
-        } else if (!masked_) { // 32 bits: blue, green, red and an unused byte
-            for (int x = 0; x < width; ++x, target += 3, source += 4) {
-                target[0] = source[0];
-                target[1] = source[1];
-                target[2] = source[2];
-            }
-        } else {
+            break;
+        }
+        case Kind::indexed8:
+            graphics::bestRowKernels().indexed8(source, target, static_cast<std::size_t>(width),
+                                                colours_.data());
+            break;
+        case Kind::copy: std::memcpy(target, source, 3 * static_cast<std::size_t>(width)); break;
+        case Kind::kernel: convert_(source, target, static_cast<std::size_t>(width)); break;
+        case Kind::masked: // any other masks, one channel at a time
             for (int x = 0; x < width; ++x, target += 3) {
                 std::uint32_t pixel;
                 if (bits_ == 16) {
@@ -343,42 +441,158 @@ public:
                 target[1] = green_.level(pixel);
                 target[2] = red_.level(pixel);
             }
+            break;
         }
     }
 
 private:
+    enum class Kind { indexed8, palette, copy, kernel, masked };
     int bits_, width_;
-    std::array<std::uint32_t, 256> colours_{}; // blue, green, red of each palette index, little-endian
-    bool masked_;
+    std::array<std::uint32_t, 256> colours_{};
+    Kind kind_ = Kind::kernel;
+    graphics::RowKernels::Convert convert_ = nullptr;
     ChannelMask red_, green_, blue_;
 };
+
+// Bytes of room after each row that RLE rows are drawn into: runs are laid down in whole patterns.
+constexpr std::size_t kPatternBytes = 48; // 16 pixels, a whole number of RLE4 pairs
+// Runs up to this many bytes are laid down in one go of three patterns, whatever their length: a loop
+// whose count changes from run to run would mispredict its end on most runs.
+constexpr std::size_t kShortRunBytes = 3 * kPatternBytes;
+constexpr std::size_t kRowSlack = kShortRunBytes + 16;
+
+// RLE rows as blue, green, red bytes, drawn straight into the rows the caller gives: a run is laid
+// down in whole patterns of its colours, prepared once for each of the 256 values of its code, and an
+// absolute run through the colour table. `nextRow(row)` takes a finished row and returns the next one
+// to draw into, which has kRowSlack bytes of room after its 3 * width.
+template <typename NextRow> class ColourRows {
+public:
+    ColourRows(const std::array<std::uint32_t, 256>& colours, bool rle8, int width, std::uint8_t* first,
+               NextRow& nextRow)
+        : colours_(colours), rle8_(rle8), width_(width), patterns_(new std::uint8_t[256 * kPatternBytes]),
+          row_(first), nextRow_(nextRow) {
+        for (unsigned value = 0; value < 256; ++value) {
+            std::uint8_t* pattern = patterns_.get() + kPatternBytes * value;
+            for (std::size_t i = 0; i < kPatternBytes / 3; ++i) {
+                const unsigned index = rle8 ? value : (i & 1) ? (value & 0x0F) : (value >> 4);
+                const std::uint32_t colour = colours[index];
+                pattern[3 * i] = static_cast<std::uint8_t>(colour);
+                pattern[3 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
+                pattern[3 * i + 2] = static_cast<std::uint8_t>(colour >> 16);
+            }
+        }
+    }
+
+    void run(std::int64_t x, std::int64_t end, unsigned value) {
+        fillTo(x);
+        lay(x, end, value);
+        drawn_ = end;
+    }
+    // `spare`: the code's longest possible data may be read, whatever its length.
+    void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data, bool spare) {
+        fillTo(x);
+        std::uint8_t* target = row_ + 3 * x;
+        const std::uint32_t* colours = colours_.data();
+        const std::int64_t count = end - x;
+        // Two pixels at a time as one 8-byte store: its last two bytes land on the next pixel, or in the
+        // room after the row.
+        const auto two = [colours](std::uint8_t* at, unsigned first, unsigned second) {
+            const std::uint64_t pair = colours[first] | static_cast<std::uint64_t>(colours[second]) << 24;
+            std::memcpy(at, &pair, 8);
+        };
+        if (spare) {
+            // Whole blocks of 16 pixels: fewer turns of a loop whose count changes from run to run. The
+            // pixels past the run that a block draws are drawn again later, or lie in the room after the
+            // row; the data it reads past the run is the code's padding or the codes after it.
+            for (std::int64_t i = 0; i < count; i += 16, target += 48) {
+                if (rle8_) {
+                    for (int j = 0; j < 16; j += 2)
+                        two(target + 3 * j, data[i + j], data[i + j + 1]);
+                } else {
+                    for (int j = 0; j < 16; j += 2)
+                        two(target + 3 * j, data[(i + j) / 2] >> 4, data[(i + j) / 2] & 0x0F);
+                }
+            }
+            drawn_ = end;
+            return;
+        }
+        std::int64_t i = 0;
+        if (rle8_) {
+            for (; i + 1 < count; i += 2)
+                two(target + 3 * i, data[i], data[i + 1]);
+            if (i < count) two(target + 3 * i, data[i], 0);
+        } else {
+            for (; i + 1 < count; i += 2)
+                two(target + 3 * i, data[i / 2] >> 4, data[i / 2] & 0x0F);
+            if (i < count) two(target + 3 * i, data[i / 2] >> 4, 0);
+        }
+        drawn_ = end;
+    }
+    void nextRow() {
+        fillTo(width_);
+        row_ = nextRow_(row_);
+        drawn_ = 0;
+    }
+
+private:
+    // Pixels x to end - 1 from the pattern of `value`; up to kShortRunBytes more are overwritten.
+    void lay(std::int64_t x, std::int64_t end, unsigned value) {
+        std::uint8_t* target = row_ + 3 * x;
+        const std::uint8_t* pattern = patterns_.get() + kPatternBytes * value;
+        const std::size_t bytes = 3 * static_cast<std::size_t>(end - x);
+        std::memcpy(target, pattern, kPatternBytes);
+        std::memcpy(target + kPatternBytes, pattern, kPatternBytes);
+        std::memcpy(target + 2 * kPatternBytes, pattern, kPatternBytes);
+        for (std::size_t done = kShortRunBytes; done < bytes; done += kPatternBytes)
+            std::memcpy(target + done, pattern, kPatternBytes);
+    }
+    // Pixels skipped since the last drawn one keep index 0.
+    void fillTo(std::int64_t x) {
+        if (x > drawn_) lay(drawn_, x, 0);
+    }
+
+    const std::array<std::uint32_t, 256>& colours_;
+    bool rle8_;
+    std::int64_t width_;
+    std::unique_ptr<std::uint8_t[]> patterns_;
+    std::uint8_t* row_;
+    std::int64_t drawn_ = 0; // pixels of the current row drawn from the left
+    NextRow& nextRow_;
+};
+
+// The most bytes of rows a group holds at once; wider pictures are read in smaller groups.
+constexpr std::size_t kGroupBytes = 8u << 20;
 
 } // namespace
 
 struct BmpReader::State {
-    FileReader& file;
-    std::string head; // the file's first bytes, up to the end of the colour table at least
+    ByteInput in;
     Header header;
     std::vector<PaletteEntry> palette;
     bool pixelsRead = false;
 
-    State(FileReader& file, std::uint64_t maxPixels) : file(file) {
-        head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), kMaxPrefix)));
-        head.resize(file.read(head.data(), head.size()));
-        const Bytes bytes(head);
-        header = readHeader(bytes, std::max<std::uint64_t>(file.size(), head.size()), maxPixels);
-        palette = readPalette(bytes, header);
+    State(FileReader& file, std::uint64_t maxPixels) : in(file) { readHead(file.size(), maxPixels); }
+    State(std::string_view bytes, std::uint64_t maxPixels) : in(bytes) { readHead(bytes.size(), maxPixels); }
+
+    // The header and colour table, from the first bytes of the file in the buffer.
+    void readHead(std::uint64_t fileSize, std::uint64_t maxPixels) {
+        in.fill(kMaxPrefix);
+        const Bytes head(std::string_view(reinterpret_cast<const char*>(in.data()), in.available()));
+        header = readHeader(head, std::max<std::uint64_t>(fileSize, in.available()), maxPixels);
+        palette = readPalette(head, header);
     }
 
-    // The pixel data from its first byte, read once.
-    PixelInput pixels() {
+    // The pixel data from its first byte, read once. The buffer still starts at the file's first byte.
+    ByteInput& pixels() {
         if (pixelsRead) throw Error("The bitmap's pixels have been read already");
         pixelsRead = true;
-        if (header.pixelOffset <= head.size())
-            return PixelInput(file,
-                              std::string_view(head).substr(static_cast<std::size_t>(header.pixelOffset)));
-        PixelInput in(file, {});
-        in.skip(header.pixelOffset - head.size());
+        const std::size_t inBuffer = in.available();
+        if (header.pixelOffset <= inBuffer) {
+            in.consume(static_cast<std::size_t>(header.pixelOffset));
+        } else {
+            in.consume(inBuffer);
+            in.skip(header.pixelOffset - inBuffer);
+        }
         return in;
     }
 
@@ -389,6 +603,9 @@ struct BmpReader::State {
 BmpReader::BmpReader(FileReader& file, std::uint64_t maxPixels)
     : state_(std::make_unique<State>(file, maxPixels)) {}
 
+BmpReader::BmpReader(std::string_view fileBytes, std::uint64_t maxPixels)
+    : state_(std::make_unique<State>(fileBytes, maxPixels)) {}
+
 BmpReader::~BmpReader() = default;
 
 int BmpReader::width() const { return state_->header.width; }
@@ -396,17 +613,15 @@ int BmpReader::height() const { return state_->header.height; }
 
 Bitmap BmpReader::decodeAll() {
     const Header& header = state_->header;
-    PixelInput in = state_->pixels();
+    ByteInput& in = state_->pixels();
     Bitmap bitmap;
 
     if (header.rle()) {
         bitmap.setPixelFormat(header.compression == kBiRle8 ? PixelFormat::pf8bit : PixelFormat::pf4bit);
         bitmap.setSize(header.width, header.height);
         bitmap.setPalette(state_->palette);
-        int fileRow = 0;
-        decodeRle(in, header, [&](const std::uint8_t* row) {
-            std::memcpy(bitmap.scanLine(state_->targetRow(fileRow++)), row, bitmap.stride());
-        });
+        IndexRows rows(bitmap, header.compression == kBiRle8);
+        decodeRle(in, header, rows);
         return bitmap;
     }
 
@@ -444,26 +659,28 @@ Bitmap BmpReader::decodeAll() {
             in.readExactly(bitmap.scanLine(state_->targetRow(fileRow)), stride);
     } else {
         const RowConverter convert(header, state_->palette);
-        std::vector<std::uint8_t> row(stride);
-        for (int fileRow = 0; fileRow < header.height; ++fileRow) {
-            in.readExactly(row.data(), stride);
-            convert(row.data(), bitmap.scanLine(state_->targetRow(fileRow)));
-        }
+        std::unique_ptr<std::uint8_t[]> scratch(stride > kBmpReadSize ? new std::uint8_t[stride] : nullptr);
+        for (int fileRow = 0; fileRow < header.height; ++fileRow)
+            convert(in.take(stride, scratch.get()), bitmap.scanLine(state_->targetRow(fileRow)));
     }
     return bitmap;
 }
 
 void BmpReader::readRows(int group, const RowSink& sink) {
     const Header& header = state_->header;
-    group = std::max(group, 1);
-    PixelInput in = state_->pixels();
+    ByteInput& in = state_->pixels();
     const RowConverter convert(header, state_->palette);
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(header.width);
     const std::size_t stride = static_cast<std::size_t>(header.stride);
+    group = static_cast<int>(
+        std::clamp<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(group, 1)),
+                                                      kGroupBytes / std::max(stride, rowBytes)),
+                                1, static_cast<std::size_t>(header.height)));
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(group));
-    // Buffers that are written before they are read: left uninitialised.
+    // Converted rows, with room after each for the RLE patterns; written before they are read.
+    const std::size_t rowStride = rowBytes + kRowSlack;
     std::unique_ptr<std::uint8_t[]> converted;
-    if (header.bits != 24 || header.rle()) converted.reset(new std::uint8_t[rowBytes * group]);
+    if (header.bits != 24 || header.rle()) converted.reset(new std::uint8_t[rowStride * group]);
 
     // Hands over `count` file rows from `first` on, whose converted bytes are at rows[0..count); the
     // sink gets them top row first.
@@ -478,42 +695,49 @@ void BmpReader::readRows(int group, const RowSink& sink) {
 
     if (header.rle()) {
         int fileRow = 0, filled = 0;
-        decodeRle(in, header, [&](const std::uint8_t* row) {
-            std::uint8_t* target = converted.get() + rowBytes * filled;
-            convert(row, target);
-            rows[static_cast<std::size_t>(filled++)] = target;
+        auto nextRow = [&](std::uint8_t* row) {
+            rows[static_cast<std::size_t>(filled++)] = row;
             if (filled == group) {
                 deliver(fileRow, filled);
                 fileRow += filled;
                 filled = 0;
             }
-        });
+            return converted.get() + rowStride * static_cast<std::size_t>(filled);
+        };
+        ColourRows target(convert.colours(), header.compression == kBiRle8, header.width, converted.get(),
+                          nextRow);
+        decodeRle(in, header, target);
         if (filled > 0) deliver(fileRow, filled);
         return;
     }
 
-    const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[stride * group]);
+    if (header.bits == 24) { // rows handed over where they were read
+        const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[stride * group]);
+        for (int fileRow = 0; fileRow < header.height; fileRow += group) {
+            const int count = std::min(group, header.height - fileRow);
+            in.readExactly(chunk.get(), stride * count);
+            for (int i = 0; i < count; ++i)
+                rows[static_cast<std::size_t>(i)] = chunk.get() + stride * i;
+            deliver(fileRow, count);
+        }
+        return;
+    }
+
+    // Other rows are converted from the buffer, where they fit in it.
+    std::unique_ptr<std::uint8_t[]> scratch(stride > kBmpReadSize ? new std::uint8_t[stride] : nullptr);
     for (int fileRow = 0; fileRow < header.height; fileRow += group) {
         const int count = std::min(group, header.height - fileRow);
-        in.readExactly(chunk.get(), stride * count);
         for (int i = 0; i < count; ++i) {
-            const std::uint8_t* row = chunk.get() + stride * i;
-            if (header.bits == 24) {
-                rows[static_cast<std::size_t>(i)] = row;
-            } else {
-                std::uint8_t* target = converted.get() + rowBytes * i;
-                convert(row, target);
-                rows[static_cast<std::size_t>(i)] = target;
-            }
+            std::uint8_t* target = converted.get() + rowStride * i;
+            convert(in.take(stride, scratch.get()), target);
+            rows[static_cast<std::size_t>(i)] = target;
         }
         deliver(fileRow, count);
     }
 }
 
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels) {
-    ViewReader file(fileBytes);
-    BmpReader reader(file, maxPixels);
-    return reader.decodeAll();
+    return BmpReader(fileBytes, maxPixels).decodeAll();
 }
 
 } // namespace tolmarin

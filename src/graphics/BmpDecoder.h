@@ -2,6 +2,7 @@
 // Decoding of Windows bitmap (.bmp) files.
 #include "graphics/Bitmap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,9 @@ class FileReader;
 
 // Pictures with more pixels than this are refused before any pixel memory is reserved.
 constexpr std::uint64_t kMaxBmpPixels = 1ull << 28;
+
+// A bitmap file is read through one buffer of this size: each read of the file asks for this much.
+constexpr std::size_t kBmpReadSize = 256 * 1024;
 
 // Decodes the whole content of a bitmap file: a file header followed by an OS/2 core header (12 bytes),
 // an info header (40 bytes, or 52/56 with the masks inside) or a V4/V5 header (108/124); 1, 4 and 8
@@ -30,13 +34,18 @@ constexpr std::uint64_t kMaxBmpPixels = 1ull << 28;
 // Anything else malformed, unsupported or with more than maxPixels pixels throws Error.
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBmpPixels);
 
-// A bitmap file read front to back in pieces. The header and colour table are read and checked when it
-// is opened, so a malformed, unsupported or too large picture is refused before any pixel is read;
-// then the pixels are read once, either whole (decodeAll) or as 24-bit rows (readRows).
+// A bitmap file read front to back through one buffer of kBmpReadSize bytes: the header, the colour
+// table and the pixels all take their bytes from it, and each read of the file fills it (pieces larger
+// than the buffer are read straight where they go). The header and colour table are checked when it is
+// opened, so a malformed, unsupported or too large picture is refused before any pixel is decoded or
+// any memory reserved for them; then the pixels are read once, either whole (decodeAll) or as 24-bit
+// rows (readRows).
 class BmpReader {
 public:
     // Throws Error as decodeBmp does.
     explicit BmpReader(FileReader& file, std::uint64_t maxPixels = kMaxBmpPixels);
+    // The file already in memory, which must outlive the reader: read in place.
+    explicit BmpReader(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBmpPixels);
     ~BmpReader();
     BmpReader(const BmpReader&) = delete;
     BmpReader& operator=(const BmpReader&) = delete;
@@ -51,8 +60,10 @@ public:
     // 3 * width bytes of blue, green, red: the colours decodeBmp's bitmap has once converted to 24 bits.
     // The rows are valid during the call only.
     using RowSink = std::function<void(int y, const std::uint8_t* const* rows, int count)>;
-    // Reads the pixels and hands them over in groups of `group` rows (fewer for the last group), in the
-    // order the file stores them. Uncompressed 24-bit rows are handed over where they were read.
+    // Reads the pixels and hands them over in groups of `group` rows (fewer for the last group, and
+    // fewer for pictures so wide that a group would exceed a few MiB), in the order the file stores
+    // them. Uncompressed 24-bit rows are handed over where they were read; RLE rows are drawn straight
+    // in 24 bits.
     void readRows(int group, const RowSink& sink);
 
 private:

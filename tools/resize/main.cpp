@@ -3,13 +3,15 @@
 //   window's preview path: the picture is shrunk while the file is read, never held whole.
 //   --plain   decode the whole picture and resize it with the scalar reference passes
 //   --time N  run the whole path (read, decode, resize; not the writing) N times and print the median
-//             time in milliseconds
+//             time in milliseconds, then the median processor time of the process (user and system)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "BmpFile.h"
 #include "platform/Error.h"
@@ -62,16 +64,27 @@ int main(int argc, char** argv) {
         };
         const Bitmap result = load();
         if (runs > 0) {
-            std::vector<double> times;
+            // Processor time counts only while the process runs: on a busy machine it shows the work
+            // done, where the time on the clock also holds the waits for a processor.
+            const auto processorMs = [] {
+                timespec now{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+                return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+            };
+            std::vector<double> times, processor;
             for (int i = 0; i < runs; ++i) {
+                const double busyBefore = processorMs();
                 const auto start = std::chrono::steady_clock::now();
                 const Bitmap again = load();
                 const auto stop = std::chrono::steady_clock::now();
+                processor.push_back(processorMs() - busyBefore);
                 times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
             }
             std::sort(times.begin(), times.end());
-            std::printf("%.3f ms median of %d (%s -> %dx%d, %s)\n", times[times.size() / 2], runs, in.c_str(),
-                        result.width(), result.height(), usePlain ? "plain" : "fast");
+            std::sort(processor.begin(), processor.end());
+            std::printf("%.3f ms median of %d (%s -> %dx%d, %s), processor %.3f ms\n",
+                        times[times.size() / 2], runs, in.c_str(), result.width(), result.height(),
+                        usePlain ? "plain" : "fast", processor[processor.size() / 2]);
         }
         resize::writeBmp(positional[1], result);
     } catch (const Error& e) {

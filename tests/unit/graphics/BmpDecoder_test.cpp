@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -434,25 +435,29 @@ TEST(ChannelMaskTest, WidensByRepeatingTheTopBitsAsTheSystemDraws) {
 
 // ---- Reading in pieces --------------------------------------------------------------------------------
 
-// A file whose reads are counted; it may claim to be larger than what it holds.
+// A file whose reads are counted; it may claim to be larger than what it holds, and then reads as zeros
+// up to its claimed size.
 class CountingReader : public FileReader {
 public:
     CountingReader(std::string content, std::uint64_t claimedSize = 0)
-        : content_(std::move(content)), size_(claimedSize ? claimedSize : content_.size()) {}
+        : content_(std::move(content)), size_(std::max<std::uint64_t>(claimedSize, content_.size())) {}
     std::uint64_t size() const override { return size_; }
     std::size_t read(void* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, content_.size() - position_);
-        std::memcpy(buffer, content_.data() + position_, n);
+        requests.push_back(count);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - position_));
+        for (std::size_t i = 0; i < n; ++i)
+            static_cast<char*>(buffer)[i] = position_ + i < content_.size() ? content_[position_ + i] : '\0';
         position_ += n;
         bytesRead += n;
         return n;
     }
     std::uint64_t bytesRead = 0;
+    std::vector<std::size_t> requests; // the size asked for by each read
 
 private:
     std::string content_;
     std::uint64_t size_;
-    std::size_t position_ = 0;
+    std::uint64_t position_ = 0;
 };
 
 // The picture's colours as readRows hands them over, top row first.
@@ -500,12 +505,12 @@ TEST(BmpReaderTest, RowsAreTheDecodedPictureIn24Bits) {
     }
 }
 
-TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsRead) {
+TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsDecoded) {
     const auto header = [](int width, int height) {
         std::string file = writeBmp({.width = width, .height = height, .bits = 24});
         return file;
     };
-    // 20000 x 20000 is too large; the file claims all its 1.2 GB but none of it is read.
+    // 20000 x 20000 is too large; of the 1.2 GB the file claims, only the first buffer is read.
     CountingReader huge(header(20000, 20000), 54 + 60000ull * 20000);
     try {
         BmpReader reader(huge);
@@ -513,16 +518,64 @@ TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsRead) {
     } catch (const Error& error) {
         EXPECT_EQ(error.what(), ansi("ビットマップ画像が大きすぎます"));
     }
-    EXPECT_LE(huge.bytesRead, 54u);
-    // A large picture that is accepted has only its header read until its pixels are asked for; a file
-    // too short for its extents is refused at once.
+    EXPECT_EQ(huge.bytesRead, kBmpReadSize);
+    // A large picture that is accepted has only its first buffer read until its pixels are asked for; a
+    // file too short for its extents is refused at once.
     CountingReader large(header(16000, 12000), 54 + 48000ull * 12000);
     BmpReader reader(large);
     EXPECT_EQ(reader.width(), 16000);
     EXPECT_EQ(reader.height(), 12000);
-    EXPECT_LE(large.bytesRead, 54u);
+    EXPECT_EQ(large.bytesRead, kBmpReadSize);
     CountingReader cut(header(16000, 12000));
     EXPECT_THROW(BmpReader{cut}, Error);
+}
+
+// However small the pieces the decoder takes (two bytes of an RLE code, a palette), the file is read a
+// whole buffer at a time: a few reads a megabyte, not one a code.
+TEST(BmpReaderTest, ReadsTheFileAWholeBufferAtATime) {
+    using namespace std::string_literals;
+    // 1.2 MB of single-pixel runs, with an absolute run and a move now and then.
+    std::string stream;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 1000; ++x)
+            stream += x % 97 == 5   ? "\x00\x03\x01\x02\x03\x00"s
+                      : x % 89 == 7 ? "\x00\x02\x01\x00"s
+                                    : std::string{char(1), char(x)};
+        stream += "\x00\x00"s;
+    }
+    const auto pixels = [](int stride, int height) {
+        std::string bytes(static_cast<std::size_t>(stride) * height, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 % 251);
+        return bytes;
+    };
+    const std::pair<const char*, std::string> files[] = {
+        {"RLE8", rle(8, 1000, 300, stream)},
+        {"RLE4", rle(4, 2000, 300, stream)},
+        {"8 bit", writeBmp({.width = 1000,
+                            .height = 1200,
+                            .bits = 8,
+                            .palette = fullPalette(256),
+                            .pixels = pixels(1000, 1200)})},
+        {"16 bit", writeBmp({.width = 999, .height = 600, .bits = 16, .pixels = pixels(2000, 600)})},
+        {"24 bit", writeBmp({.width = 1000, .height = -400, .bits = 24, .pixels = pixels(3000, 400)})},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        const Colours expected = colours24(decodeBmp(file));
+        for (bool rows : {true, false}) {
+            CountingReader reader(file);
+            BmpReader bmp(reader);
+            if (rows)
+                bmp.readRows(32, [](int, const std::uint8_t* const*, int) {});
+            else
+                EXPECT_EQ(colours24(bmp.decodeAll()), expected);
+            EXPECT_EQ(reader.bytesRead, file.size());
+            EXPECT_LE(reader.requests.size(), file.size() / (kBmpReadSize / 2) + 2);
+            for (std::size_t request : reader.requests)
+                EXPECT_GE(request, 64u * 1024);
+        }
+    }
 }
 
 TEST(BmpDecoderTest, PixelOffsetZeroMeansRightAfterTheHeaderAndColourTable) {

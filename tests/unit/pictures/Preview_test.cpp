@@ -222,7 +222,9 @@ TEST_F(PreviewTest, LargerBitmapIsShrunkToFitAs24Bit) {
     EXPECT_NEAR(pixel[2], 128, 10);
 }
 
-// Files of every kind the decoder takes, with random pixels; RLE streams of random runs, one line each.
+// Files of every kind the decoder takes, with random pixels. The RLE streams mix runs of one code (up
+// to 255 pixels, some past the row's end), absolute runs with their padding, moves right and up that
+// leave pixels and whole rows undrawn, and lines ended early; some stop before their last rows.
 std::vector<std::pair<std::string, std::string>> randomFiles(int width, int height, std::mt19937& random) {
     std::uniform_int_distribution<std::uint32_t> any;
     const auto rows = [&](int bits) {
@@ -236,17 +238,45 @@ std::vector<std::pair<std::string, std::string>> randomFiles(int width, int heig
     std::vector<std::uint32_t> palette;
     for (int i = 0; i < 256; ++i)
         palette.push_back(any(random) & 0xFFFFFF);
-    const auto rle = [&] {
+    const auto rle = [&](int bits) {
+        const auto code = [](std::string& out, int first, int second) {
+            out += char(first);
+            out += char(second);
+        };
         std::string stream;
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < height;) {
+            int up = 1;
             for (int x = 0; x < width;) {
-                const int run = 1 + static_cast<int>(any(random) % 9);
-                stream += char(run);
-                stream += char(any(random) & 0xFF);
-                x += run;
+                const std::uint32_t kind = any(random) % 16;
+                if (kind < 9) { // a run, mostly short
+                    const int run = 1 + static_cast<int>(any(random) % (kind == 0 ? 255 : 12));
+                    code(stream, run, static_cast<int>(any(random) & 0xFF));
+                    x += run;
+                } else if (kind < 13) { // absolute run
+                    const int count = 3 + static_cast<int>(any(random) % (kind == 9 ? 253 : 20));
+                    code(stream, 0, count);
+                    const int bytes = bits == 8 ? count : (count + 1) / 2;
+                    for (int b = 0; b < bytes + (bytes & 1); ++b)
+                        stream += char(any(random) & 0xFF);
+                    x += count;
+                } else if (kind == 13) { // move right, and now and then up
+                    const int right = static_cast<int>(any(random) % 30);
+                    up = any(random) % 4 == 0 ? 1 + static_cast<int>(any(random) % 3) : 0;
+                    code(stream, 0, 2);
+                    code(stream, right, up);
+                    if (up > 0) break;
+                    x += right;
+                } else if (kind == 14) { // the line ends early
+                    break;
+                } else if (any(random) % 64 == 0) { // the picture ends early
+                    code(stream, 0, 1);
+                    return stream;
+                }
             }
-            stream += std::string("\0\0", 2);
+            if (up == 0 || up == 1) code(stream, 0, 0);
+            y += up == 0 ? 1 : up;
         }
+        code(stream, 0, 1);
         return stream;
     };
     using testing::BmpFile;
@@ -269,7 +299,10 @@ std::vector<std::pair<std::string, std::string>> randomFiles(int width, int heig
     }
     files.emplace_back("16 bit 5-5-5",
                        writeBmp({.width = width, .height = height, .bits = 16, .pixels = rows(16)}));
-    const std::vector<std::uint32_t> masks[] = {{0xF800, 0x07E0, 0x001F}, {0x0F00, 0x00F0, 0x000F}};
+    const std::vector<std::uint32_t> masks[] = {{0xF800, 0x07E0, 0x001F},
+                                                {0x7C00, 0x03E0, 0x001F},
+                                                {0x0F00, 0x00F0, 0x000F},
+                                                {0x001F, 0x07E0, 0xF800}};
     for (const auto& m : masks)
         files.emplace_back("16 bit fields", writeBmp({.width = width,
                                                       .height = height,
@@ -279,6 +312,12 @@ std::vector<std::pair<std::string, std::string>> randomFiles(int width, int heig
                                                       .pixels = rows(16)}));
     files.emplace_back("32 bit",
                        writeBmp({.width = width, .height = height, .bits = 32, .pixels = rows(32)}));
+    files.emplace_back("32 bit fields 8-8-8", writeBmp({.width = width,
+                                                        .height = height,
+                                                        .bits = 32,
+                                                        .compression = 3,
+                                                        .masks = {0xFF0000, 0xFF00, 0xFF},
+                                                        .pixels = rows(32)}));
     files.emplace_back("32 bit 10-10-10", writeBmp({.width = width,
                                                     .height = -height,
                                                     .bits = 32,
@@ -290,14 +329,24 @@ std::vector<std::pair<std::string, std::string>> randomFiles(int width, int heig
                                          .bits = 8,
                                          .compression = 1,
                                          .palette = palette,
-                                         .pixels = rle()}));
+                                         .pixels = rle(8)}));
+    // A short palette: some indices have no colour.
+    files.emplace_back(
+        "RLE8, 100 colours",
+        writeBmp({.width = width,
+                  .height = height,
+                  .bits = 8,
+                  .compression = 1,
+                  .colorsUsed = 100,
+                  .palette = std::vector<std::uint32_t>(palette.begin(), palette.begin() + 100),
+                  .pixels = rle(8)}));
     files.emplace_back("RLE4",
                        writeBmp({.width = width,
                                  .height = height,
                                  .bits = 4,
                                  .compression = 2,
                                  .palette = std::vector<std::uint32_t>(palette.begin(), palette.begin() + 16),
-                                 .pixels = rle()}));
+                                 .pixels = rle(4)}));
     return files;
 }
 
@@ -305,7 +354,8 @@ TEST(LoadFittedTest, ShrinksWhileReadingToTheBytesOfTheWholePictureShrunk) {
     std::mt19937 random(99);
     const struct {
         int width, height, newWidth, newHeight;
-    } cases[] = {{75, 41, 20, 11}, {75, 41, 74, 40}, {75, 41, 1, 1}, {75, 41, 75, 3}, {40, 90, 39, 5}};
+    } cases[] = {{75, 41, 20, 11}, {75, 41, 74, 40}, {75, 41, 1, 1},
+                 {75, 41, 75, 3},  {40, 90, 39, 5},  {333, 37, 100, 9}};
     for (const auto& c : cases) {
         for (const auto& [name, file] : randomFiles(c.width, c.height, random)) {
             SCOPED_TRACE(name + " to " + std::to_string(c.newWidth) + "x" + std::to_string(c.newHeight));
@@ -322,6 +372,59 @@ TEST(LoadFittedTest, ShrinksWhileReadingToTheBytesOfTheWholePictureShrunk) {
             ASSERT_EQ(actual.height(), c.newHeight);
             EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
         }
+    }
+}
+
+// Rows longer than the read buffer are read and converted whole, and groups of very wide rows get
+// fewer rows; the bytes stay those of the whole picture shrunk.
+TEST(LoadFittedTest, RowsWiderThanTheReadBuffer) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const auto noise = [&](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (auto& b : bytes)
+            b = char(byte(random));
+        return bytes;
+    };
+    std::string runs; // RLE8: long runs over each row of 300000 pixels
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 300000; x += 250)
+            runs += std::string{char(250), char(byte(random))};
+        runs += std::string("\0\0", 2);
+    }
+    std::vector<std::uint32_t> palette(256);
+    for (auto& colour : palette)
+        colour = static_cast<std::uint32_t>(byte(random)) << 8 | byte(random);
+    using testing::writeBmp;
+    const std::pair<const char*, std::string> files[] = {
+        {"24 bit", writeBmp({.width = 90000, .height = 40, .bits = 24, .pixels = noise(270000 * 40)})},
+        {"16 bit", writeBmp({.width = 140000,
+                             .height = 2,
+                             .bits = 16,
+                             .compression = 3,
+                             .masks = {0xF800, 0x07E0, 0x001F},
+                             .pixels = noise(280000 * 2)})},
+        {"8 bit",
+         writeBmp(
+             {.width = 300000, .height = 2, .bits = 8, .palette = palette, .pixels = noise(300000 * 2)})},
+        {"RLE8", writeBmp({.width = 300000,
+                           .height = 2,
+                           .bits = 8,
+                           .compression = 1,
+                           .palette = palette,
+                           .pixels = runs})},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        Bitmap expected = decodeBmp(file);
+        const PreviewSize size = fitPreview(expected.width(), expected.height(), 208, 156);
+        plain::StretchGraphic(&expected, size.width, size.height);
+        MemoryFileReader reader(file);
+        const Bitmap actual =
+            loadFitted(reader, [](int width, int height) { return fitPreview(width, height, 208, 156); });
+        ASSERT_EQ(actual.width(), expected.width());
+        ASSERT_EQ(actual.height(), expected.height());
+        EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
     }
 }
 
