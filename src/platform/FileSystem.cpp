@@ -7,6 +7,7 @@ namespace tolmarin {
 
 std::size_t MemoryFileReader::read(void* buffer, std::size_t count) {
     const std::size_t n = std::min(count, content_.size() - position_);
+    if (n == 0) return 0; // a caller may pass no buffer for no bytes
     std::memcpy(buffer, content_.data() + position_, n);
     position_ += n;
     return n;
