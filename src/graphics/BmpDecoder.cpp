@@ -184,7 +184,8 @@ public:
     std::uint64_t size() const override { return bytes_.size(); }
     std::size_t read(void* buffer, std::size_t count) override {
         const std::size_t n = std::min(count, bytes_.size() - position_);
-        std::memcpy(buffer, bytes_.data() + position_, n);
+        // An empty view may have no data at all, and memcpy takes no null pointer even for 0 bytes.
+        if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
         return n;
     }
@@ -202,7 +203,7 @@ public:
     // Up to `count` bytes; fewer only at the end of the file.
     std::size_t read(std::uint8_t* out, std::size_t count) {
         const std::size_t fromPending = std::min(count, pending_.size());
-        std::memcpy(out, pending_.data(), fromPending);
+        if (fromPending > 0) std::memcpy(out, pending_.data(), fromPending); // an empty view may be null
         pending_.remove_prefix(fromPending);
         if (fromPending == count) return count;
         return fromPending + file_.read(out + fromPending, count - fromPending);
