@@ -70,13 +70,11 @@ std::uint64_t ticksOf(const FILETIME& time) {
 }
 
 // Temporary files that a copy of this program left when it was ended in the middle of a save or a copy
-// (killed, or the machine went down): each holds a whole copy of what was being written, and nothing else
-// would ever remove them. One is removed when no process of its id runs any more; or when its id is ours,
-// since this process holds no temporary file while it looks; or when it was made or written more than an
-// hour ago, by when no save or copy of ours is still under way (process ids are used again, by other
-// programs as well). A copy of this program that is still writing one keeps it open, which refuses the
-// removal in any case. A copy leaves the source's time as the file's last write time: the time it was
-// made is the one that shows its age then.
+// (killed, or the machine went down): each a whole copy of what was being written, which nothing else
+// would remove. One goes when no process of its id runs any more; when its id is ours (this process holds
+// no temporary file while it looks, so an earlier process had the id); or when it was made more than an
+// hour ago, long after any save or copy of ours has ended (ids are used again, by other programs too). The
+// newer of its creation and last write times tells its age: a copy takes the source's last write time.
 void removeStaleTemporaryFiles(const std::string& folder) {
     constexpr std::uint64_t kHour = 60ull * 60 * 10'000'000; // in the 100 ns ticks of a file time
     FILETIME now{};
