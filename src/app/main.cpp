@@ -17,7 +17,8 @@
 namespace {
 
 // Exit codes: 0 the run completed, 1 an unattended run fell back to the window, 2 the program could not
-// start (its window could not be made).
+// start (its window could not be made), 3 an unattended run ended but something failed on the way
+// (TfrmMain::exitCode).
 constexpr int kCouldNotStart = 2;
 
 // Tells why the program could not start: in a message box where the desktop can show one, and always to
@@ -48,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         const std::vector<std::string> arguments = toolkit::commandLineArguments();
         TfrmMain frmMain(app, services, app.exeName(), arguments);
         app.run(frmMain);
-        // An unattended run that fell back to the window tells its caller so.
+        // An unattended run that fell back to the window, or failed in part, tells its caller so.
         return frmMain.exitCode();
     } catch (const std::exception& error) {
         // Errors of the program's own work are shown inside the message loop; what arrives here kept the

@@ -110,6 +110,7 @@ void Application::showException(const std::exception& error) { showErrorMessage(
 
 void Application::showErrorMessage(const std::string& message) {
     hints_->cancel();
+    ++errorBoxesShown_;
     MessageBoxW(ownerWindow(), wide(errorBoxText(message)).c_str(), wide(title).c_str(), MB_OK | MB_ICONSTOP);
 }
 

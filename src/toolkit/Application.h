@@ -63,6 +63,8 @@ public:
     // The error box: stop icon, the title as caption, the message with "." appended.
     void showException(const std::exception& error);
     void showErrorMessage(const std::string& message);
+    // How many error boxes have been shown so far.
+    int errorBoxesShown() const { return errorBoxesShown_; }
     // Runs an event handler; an exception ends it and is shown in the error box.
     void guard(const std::function<void()>& handler);
 
@@ -84,6 +86,7 @@ private:
     IconHandle smallIcon_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
+    int errorBoxesShown_ = 0;
     std::unique_ptr<HintManager> hints_;
 };
 

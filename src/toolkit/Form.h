@@ -34,6 +34,7 @@ public:
 
     Form& form() override { return *this; }
     Application& app() { return application_; }
+    const Application& app() const { return application_; }
     int dpi() const { return dpi_; }
     int scale(int value96) const { return scale96(value96, dpi_); }
     HFONT font() const { return font_.get(); }

@@ -148,7 +148,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                           {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
-      services_(services), exeName_(std::move(exeName)),
+      dialogs_(services.dialogs), services_{services.registry, services.files,  services.wallpaper,
+                                            services.shell,    services.random, dialogs_},
+      exeName_(std::move(exeName)),
       unattended_(paramStr(arguments, 1) == "-a"), view_{*this,
                                                          pageMain,
                                                          lbDesktopFile,
@@ -173,6 +175,12 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
 }
 
 TfrmMain::~TfrmMain() { app().onShowHint = nullptr; }
+
+int TfrmMain::exitCode() const {
+    if (!unattended_) return 0;
+    if (!unattendedCompleted_) return kFellBackToWindow;
+    return dialogs_.warnings() > 0 || app().errorBoxesShown() > 0 ? kSomethingFailed : 0;
+}
 
 void TfrmMain::bindEvents() {
     using Handler = void (TfrmMain::*)(Control&);

@@ -26,8 +26,12 @@ public:
     bool unattended() const { return unattended_; }
     // True once an unattended run ("-a") has applied, saved and ended without showing the window.
     bool unattendedCompleted() const { return unattendedCompleted_; }
-    // The process's exit code: 1 when an unattended run fell back to the window, else 0.
-    int exitCode() const { return unattended_ && !unattendedCompleted_ ? 1 : 0; }
+    // The process's exit code. 0, and for an unattended run: 1 when it fell back to the window after an
+    // error, 3 when it ran to its end but showed a warning or an error box on the way (a picture that
+    // could not be set or copied, settings that could not be saved), so that a scheduler or a logon script
+    // can tell a change that did not happen from one that did.
+    static constexpr int kFellBackToWindow = 1, kSomethingFailed = 3;
+    int exitCode() const;
 
     toolkit::PageControl pageMain;
     toolkit::TabSheet tshDesktop;
@@ -111,10 +115,37 @@ public:
     MainView& view() { return view_; }
 
 private:
+    // The dialogs of the services, counting the warnings shown: in an unattended run each one is a
+    // failure (Apply warns only of what it could not do).
+    class CountedDialogs final : public Dialogs {
+    public:
+        explicit CountedDialogs(Dialogs& dialogs) : dialogs_(dialogs) {}
+        int warnings() const { return warnings_; }
+        void warning(const std::string& text) override {
+            ++warnings_;
+            dialogs_.warning(text);
+        }
+        void information(const std::string& text) override { dialogs_.information(text); }
+        bool confirm(const std::string& text) override { return dialogs_.confirm(text); }
+        bool openPicture(std::string& chosen) override { return dialogs_.openPicture(chosen); }
+        bool openGif(std::string& chosen) override { return dialogs_.openGif(chosen); }
+        bool saveGif(const std::string& presetName, std::string& chosen) override {
+            return dialogs_.saveGif(presetName, chosen);
+        }
+        std::string browseForFolder(const std::string& title, const std::string& startFolder) override {
+            return dialogs_.browseForFolder(title, startFolder);
+        }
+
+    private:
+        Dialogs& dialogs_;
+        int warnings_ = 0;
+    };
+
     void bindEvents();
     void unattendedRun();
 
-    Services& services_;
+    CountedDialogs dialogs_;
+    Services services_;
     std::string exeName_;
     bool unattended_;
     MainView view_;

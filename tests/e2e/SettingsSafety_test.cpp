@@ -116,5 +116,45 @@ TEST_F(SettingsSafetyTest, OverlappingUnattendedRunsLoseNothing) {
               (std::vector<std::wstring>{L"a.bmp", L"b.bmp", L"c.bmp", L"tolmarin.exe", L"tolmarin.ini"}));
 }
 
+// A run killed while it saved or copied leaves its temporary file, a whole copy of the settings or of a
+// picture. The next run's save removes it from the program's folder, and its copy from Messenger's; a
+// temporary file of a copy that is still running (this test stands for one) stays.
+TEST_F(SettingsSafetyTest, LeftoversOfAKilledRunGoAtTheNextSave) {
+    DWORD killed = 0;
+    {
+        Program first(folder, "");
+        ASSERT_NE(first.waitForWindow("Tolmarin"), nullptr);
+        killed = first.processId();
+    } // killed here
+    const auto msgr = folder.path() / L"msgr";
+    std::filesystem::create_directory(msgr);
+    writeFile(msgr / L"lvback.gif", "GIF89a old");
+    for (const char* name : {"x.gif", "y.gif"})
+        writeFile(folder.file(name), std::string("GIF89a ") + name);
+    const std::string settings = "[Path]\r\nMessengerPath=" + folder.ansi() +
+                                 "\\msgr\r\nMessengerFileDir=" + folder.ansi() +
+                                 "\r\n[ChangePermission]\r\nMessenger=1\r\n";
+    writeFile(ini(), settings);
+    const std::wstring dead = L"~tlm" + std::to_wstring(killed) + L"-1.tmp";
+    const std::wstring live = L"~tlm" + std::to_wstring(GetCurrentProcessId()) + L"-1.tmp";
+    writeFile(folder.path() / dead, settings + std::string(2 << 20, ' '));
+    writeFile(folder.path() / live, settings);
+    writeFile(msgr / dead, "GIF89a half");
+
+    Program run(folder, "-a");
+    EXPECT_EQ(run.waitForExit(), 0u);
+    const auto entries = [](const std::filesystem::path& path) {
+        std::vector<std::wstring> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.push_back(entry.path().filename().wstring());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::wstring>{L"msgr", L"tolmarin.exe", L"tolmarin.ini",
+                                                                 L"x.gif", L"y.gif", live}));
+    EXPECT_EQ(entries(msgr), std::vector<std::wstring>{L"lvback.gif"});
+    EXPECT_NE(readFile(msgr / L"lvback.gif"), "GIF89a old");
+}
+
 } // namespace
 } // namespace tolmarin::e2e

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -308,6 +309,66 @@ TEST_F(FileSystemTest, CopyingFiles) {
     EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a new picture");
     EXPECT_EQ(entriesOf(dir / "to"), (Names{"logo.gif", "lvback.gif"}));
     EXPECT_EQ(entriesOf(dir.path), (Names{"logo.gif", "lvback.gif", "to"}));
+}
+
+// Temporary files that a copy of the program left when it was killed while saving or copying go at the
+// next save or copy into their folder; one that another running copy may still be writing stays.
+TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
+    // A process that runs for the length of the test, standing for another copy of the program.
+    STARTUPINFOA startup{sizeof startup};
+    PROCESS_INFORMATION other{};
+    char command[] = "cmd.exe";
+    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &other));
+    const std::string running = std::to_string(other.dwProcessId);
+    const std::string ours = std::to_string(GetCurrentProcessId());
+    const std::string gone = "4294967292"; // no process has this id
+    const auto leftover = [&](const std::string& folder, const std::string& name, int hoursOld = 0) {
+        writeBytes(folder + "\\" + name, "a whole copy of what was being written");
+        if (hoursOld == 0) return;
+        HANDLE file = CreateFileA((folder + "\\" + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER then{{now.dwLowDateTime, now.dwHighDateTime}};
+        then.QuadPart -= std::uint64_t(hoursOld) * 3600 * 10'000'000;
+        const FILETIME old{then.LowPart, then.HighPart};
+        EXPECT_TRUE(SetFileTime(file, &old, &old, &old));
+        CloseHandle(file);
+    };
+    makeFolder(dir / "to");
+    for (const std::string& folder : {dir.path, dir / "to"}) {
+        leftover(folder, "~tlm" + gone + "-1.tmp");
+        leftover(folder, "~tlm" + ours + "-7.tmp"); // an earlier process with our id
+        leftover(folder, "~tlm" + running + "-1.tmp");
+        leftover(folder, "~tlm" + running + "-2.tmp", 2); // its id has gone to another program since
+        for (const char* name :
+             {"~tlm12.tmp", "~tlmx-1.tmp", "~tlm12-1.tmp.bak", "a~tlm12-1.tmp", "~tlm-1.tmp"})
+            leftover(folder, name);
+    }
+    leftover(dir.path, "~tlm" + gone + "-2.tmp");
+    SetFileAttributesA((dir / ("~tlm" + gone + "-2.tmp")).c_str(), FILE_ATTRIBUTE_READONLY);
+    makeFolder(dir / ("~tlm" + gone + "-3.tmp"));
+    const Names kept = {"~tlm-1.tmp",       "~tlm" + running + "-1.tmp",
+                        "~tlm12-1.tmp.bak", "~tlm12.tmp",
+                        "~tlmx-1.tmp",      "a~tlm12-1.tmp"};
+
+    fs.replaceFile(dir / "settings.ini", "[s]");
+    Names expected = kept;
+    expected.insert(expected.end(), {"settings.ini", "to", "~tlm" + gone + "-3.tmp"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(dir.path), expected);
+
+    writeBytes(dir / "new.gif", "GIF89a");
+    EXPECT_TRUE(fs.copyFile(dir / "new.gif", dir / "to\\lvback.gif"));
+    expected = kept;
+    expected.push_back("lvback.gif");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(dir / "to"), expected);
+
+    TerminateProcess(other.hProcess, 0);
+    CloseHandle(other.hThread);
+    CloseHandle(other.hProcess);
 }
 
 // Folder names whose second byte is 0x5C, the byte of a backslash.

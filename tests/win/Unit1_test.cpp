@@ -397,6 +397,7 @@ TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
         runApp.run(f);
         EXPECT_TRUE(shownByTheLoop);
         EXPECT_FALSE(f.unattendedCompleted());
+        EXPECT_EQ(f.exitCode(), arguments.empty() ? 0 : 1);
         EXPECT_TRUE(settingsSaved());
     }
 }
@@ -450,6 +451,50 @@ TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
         EXPECT_TRUE(settingsSaved());
         if (c.unattended) EXPECT_GE(fakes.random.seeds, 1);
     }
+}
+
+// A scheduler or a logon script learns from the exit code whether the unattended run did its work: a
+// warning of Apply or an error box on saving means something it was asked to do did not happen.
+TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
+    fakes.files.addFile("C:\\scratch\\red.gif");
+    fakes.files.addFile("C:\\msgr\\lvback.gif", "old");
+    const std::string ini = settingsFilePath(kExe);
+    const struct {
+        const char* name;
+        bool wallpaperSet;
+        const char* refusedTarget;
+        int code;
+    } cases[] = {
+        {"everything done", true, nullptr, 0},
+        {"wallpaper refused", false, nullptr, 3},
+        {"Messenger picture not copied", true, "C:\\msgr\\lvback.gif", 3},
+        {"settings not saved", true, "C:\\scratch\\tolmarin.ini", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.files.addFile(ini, "[Path]\r\nMessengerPath=C:\\msgr\r\n[ChangePermission]\r\nDesktop=1\r\n"
+                                 "Messenger=1\r\n");
+        fakes.wallpaper.result = c.wallpaperSet;
+        fakes.files.refusedTargets.clear();
+        if (c.refusedTarget) fakes.files.refusedTargets.insert(systemCodePage().upper(c.refusedTarget));
+        fakes.dialogs.shown.clear();
+        Application runApp;
+        runApp.title = "Tolmarin";
+        DialogWatcher watcher;
+        watcher.answers = {IDOK};
+        TfrmMain f(runApp, services, kExe, {"-a"});
+        runApp.run(f);
+        EXPECT_TRUE(f.unattendedCompleted());
+        EXPECT_EQ(f.exitCode(), c.code);
+        EXPECT_EQ(fakes.dialogs.texts("warning").size() + watcher.shown.size(), c.code ? 1u : 0u);
+    }
+    // The window's own runs end with 0 whatever they showed.
+    fakes.wallpaper.result = false;
+    TfrmMain& f = create();
+    PostMessageW(f.btnApply.handle(), BM_CLICK, 0, 0);
+    pumpFor(app, 50);
+    EXPECT_EQ(fakes.dialogs.texts("warning").size(), 1u);
+    EXPECT_EQ(f.exitCode(), 0);
 }
 
 TEST_F(MainWindowTest, LeavingTheOptionsPageChecksThePictureFolders) {

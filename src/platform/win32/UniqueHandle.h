@@ -77,6 +77,7 @@ inline constexpr INT_PTR kInvalidHandleValue = -1; // INVALID_HANDLE_VALUE as a 
 
 using FileHandle = UniqueHandle<ClosedBy<HANDLE, &CloseHandle, kInvalidHandleValue>>;
 using FindHandle = UniqueHandle<ClosedBy<HANDLE, &FindClose, kInvalidHandleValue>>;
+using ProcessHandle = UniqueHandle<ClosedBy<HANDLE, &CloseHandle>>;
 using KeyHandle = UniqueHandle<ClosedBy<HKEY, &closeKey>>;
 using WindowHandle = UniqueHandle<ClosedBy<HWND, &DestroyWindow>>;
 using FontHandle = UniqueHandle<ClosedBy<HFONT, &DeleteObject>>;

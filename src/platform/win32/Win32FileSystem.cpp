@@ -9,6 +9,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace tolmarin::win32 {
@@ -31,17 +34,84 @@ template <typename Attempt> bool retryWhileBusy(Attempt attempt, bool (*transien
     }
 }
 
+// Our temporary files: "~tlm<process id>-<number>.tmp" in the folder of the file they stand in for.
+constexpr std::string_view kTemporaryPrefix = "~tlm", kTemporaryExtension = ".tmp";
+
+// The process id in the name of one of our temporary files; nothing for any other name.
+std::optional<DWORD> temporaryFileOwner(std::string_view name) {
+    const auto digits = [&name]() {
+        std::size_t n = 0;
+        while (n < name.size() && name[n] >= '0' && name[n] <= '9')
+            ++n;
+        const std::string_view run = name.substr(0, n);
+        name.remove_prefix(n);
+        return run;
+    };
+    if (!name.starts_with(kTemporaryPrefix)) return std::nullopt;
+    name.remove_prefix(kTemporaryPrefix.size());
+    const std::string_view process = digits();
+    if (process.empty() || process.size() > 10 || !name.starts_with('-')) return std::nullopt;
+    name.remove_prefix(1);
+    if (digits().empty() || name != kTemporaryExtension) return std::nullopt;
+    const unsigned long long id = std::stoull(std::string(process));
+    if (id > MAXDWORD) return std::nullopt;
+    return static_cast<DWORD>(id);
+}
+
+// True while a process of that id runs; one that runs under another user and may not be opened counts.
+bool processRuns(DWORD id) {
+    const ProcessHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::uint64_t ticksOf(const FILETIME& time) {
+    return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Temporary files that a copy of this program left when it was ended in the middle of a save or a copy
+// (killed, or the machine went down): each a whole copy of what was being written, which nothing else
+// would remove. One goes when no process of its id runs any more; when its id is ours (this process holds
+// no temporary file while it looks, so an earlier process had the id); or when it was made more than an
+// hour ago, long after any save or copy of ours has ended (ids are used again, by other programs too). The
+// newer of its creation and last write times tells its age: a copy takes the source's last write time.
+void removeStaleTemporaryFiles(const std::string& folder) {
+    constexpr std::uint64_t kHour = 60ull * 60 * 10'000'000; // in the 100 ns ticks of a file time
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    WIN32_FIND_DATAA entry{};
+    const std::string pattern =
+        folder + std::string(kTemporaryPrefix) + "*" + std::string(kTemporaryExtension);
+    const FindHandle find(FindFirstFileA(pattern.c_str(), &entry));
+    if (!find) return;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        const std::optional<DWORD> owner = temporaryFileOwner(entry.cFileName);
+        if (!owner) continue;
+        const std::uint64_t made = std::max(ticksOf(entry.ftCreationTime), ticksOf(entry.ftLastWriteTime));
+        const bool old = made + kHour < ticksOf(now);
+        if (*owner != GetCurrentProcessId() && processRuns(*owner) && !old) continue;
+        const std::string path = folder + entry.cFileName;
+        // A copy of a read-only picture is read-only until it is finished.
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+            SetFileAttributesA(path.c_str(), entry.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(find.get(), &entry));
+}
+
 // A new file of our own beside a given file, with a name no other process can be using at the same time
 // (process id and a counter, created only when no file has that name). Removed again unless keep() says
-// it has moved into the given file's place.
+// it has moved into the given file's place. Our own leftovers of earlier runs in that folder go first.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& besideFile) {
         static unsigned counter = 0;
         const std::string folder = ExtractFilePath(besideFile);
+        removeStaleTemporaryFiles(folder);
         for (int tries = 0; tries < 100; ++tries) {
-            const std::string name = folder + "~tlm" + std::to_string(GetCurrentProcessId()) + "-" +
-                                     std::to_string(++counter) + ".tmp";
+            const std::string name = folder + std::string(kTemporaryPrefix) +
+                                     std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) +
+                                     std::string(kTemporaryExtension);
             FileHandle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
             if (file) {
@@ -158,15 +228,80 @@ std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) 
     return names;
 }
 
+namespace {
+
+bool writeAll(HANDLE file, std::string_view content) {
+    for (std::size_t done = 0; done < content.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, content.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+// Everything from the source's current place to its end, a piece at a time.
+bool copyContent(HANDLE source, HANDLE target) {
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(source, buffer, sizeof buffer, &read, nullptr)) return false;
+        if (read == 0) return true;
+        if (!writeAll(target, std::string_view(buffer, read))) return false;
+    }
+}
+
+enum class InPlace { Rewritten, NotOpened, NotWritten };
+
+// Rewrites an existing file through its own handle, for a folder where no new file can be made. Not one
+// step like the rename: the old content is read first and kept at hand, and written back when the new one
+// cannot be written in full. The new content goes over the old from the start and the file is cut to its
+// new length only at the end, so the old content's space stays the file's throughout: a full disk that
+// refuses the rest of a longer new content still takes the old one back.
+InPlace rewriteInPlace(const std::string& path, const std::function<bool(HANDLE)>& writeNew) {
+    FileHandle file;
+    const bool opened = retryWhileBusy([&] {
+        file = FileHandle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        return static_cast<bool>(file);
+    });
+    if (!opened) return InPlace::NotOpened;
+    std::string old;
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD read = 0;
+        // Nothing is written over a file whose old content is not wholly at hand.
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return InPlace::NotOpened;
+        if (read == 0) break;
+        old.append(buffer, read);
+    }
+    const auto rewind = [&] { return SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == 0; };
+    const auto finish = [&] { return SetEndOfFile(file.get()) && FlushFileBuffers(file.get()); };
+    if (rewind() && writeNew(file.get()) && finish())
+        return file.reset() ? InPlace::Rewritten : InPlace::NotWritten;
+    if (rewind() && writeAll(file.get(), old)) finish();
+    return InPlace::NotWritten;
+}
+
+} // namespace
+
 bool Win32FileSystem::copyFile(const std::string& source, const std::string& target) {
     const DWORD attributes = attributesOf(target);
     if (attributes != INVALID_FILE_ATTRIBUTES && !replaceable(attributes)) return false;
     TemporaryFile temp(target);
     if (!temp.usable()) {
         // A folder that lets its files be rewritten but no new one be made (a locked-down installation
-        // folder): the copy writes the target itself, as a plain copy would.
-        return attributes != INVALID_FILE_ATTRIBUTES &&
-               retryWhileBusy([&] { return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0; });
+        // folder, or a disk without a free entry): the copy writes the target itself, and puts the old
+        // picture back when it cannot finish (a full disk).
+        if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+        FileHandle from;
+        const bool opened = retryWhileBusy([&] {
+            from = FileHandle(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            return static_cast<bool>(from);
+        });
+        return opened && rewriteInPlace(target, [&](HANDLE to) { return copyContent(from.get(), to); }) ==
+                             InPlace::Rewritten;
     }
     if (!CopyFileA(source.c_str(), temp.path(), FALSE)) return false;
     // The copy takes the source's attributes; a read-only one would refuse the next copy.
@@ -247,46 +382,6 @@ std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
     return content;
 }
 
-namespace {
-
-bool writeAll(HANDLE file, const std::string& content) {
-    for (std::size_t done = 0; done < content.size();) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
-        DWORD written = 0;
-        if (!WriteFile(file, content.data() + done, chunk, &written, nullptr) || written == 0) return false;
-        done += written;
-    }
-    return true;
-}
-
-// Rewrites an existing file through its own handle, for a folder where no new file can be made. Not one
-// step like the rename, so the old content is kept at hand and written back when the new one fails.
-void rewriteInPlace(const std::string& path, const std::string& content) {
-    FileHandle file;
-    const bool opened = retryWhileBusy([&] {
-        file = FileHandle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        return static_cast<bool>(file);
-    });
-    if (!opened) throw cannotCreate(path);
-    std::string old;
-    char buffer[64 * 1024];
-    for (DWORD read = 0; ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0;)
-        old.append(buffer, read);
-    const auto rewrite = [&](const std::string& bytes) {
-        return SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(file.get()) &&
-               writeAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get());
-    };
-    if (rewrite(content)) {
-        if (!file.reset()) throw cannotWrite();
-        return;
-    }
-    rewrite(old);
-    throw cannotWrite();
-}
-
-} // namespace
-
 void Win32FileSystem::replaceFile(const std::string& path, const std::string& content) {
     const DWORD attributes = attributesOf(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && !replaceable(attributes)) throw cannotCreate(path);
@@ -294,7 +389,9 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
     if (!temp.usable()) {
         // No new file can be made in the folder: an existing file may still be writable.
         if (attributes == INVALID_FILE_ATTRIBUTES) throw cannotCreate(path);
-        rewriteInPlace(path, content);
+        const InPlace result = rewriteInPlace(path, [&](HANDLE file) { return writeAll(file, content); });
+        if (result == InPlace::NotOpened) throw cannotCreate(path);
+        if (result == InPlace::NotWritten) throw cannotWrite();
         return;
     }
     {

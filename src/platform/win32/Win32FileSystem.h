@@ -13,7 +13,8 @@ public:
     // Copies to a temporary file beside the target, then renames it into the target's place in one step,
     // so that a failed or interrupted copy leaves the old target (or none) and never a partial one. A
     // read-only target or a folder is never replaced. In a folder where no new file can be made, an
-    // existing target is overwritten directly, as a plain copy would.
+    // existing target is rewritten in place, and its old content written back when the copy fails.
+    // Temporary files of ours that an ended copy of the program left in the folder are removed first.
     bool copyFile(const std::string& source, const std::string& target) override;
     // Opened for reading while nobody writes to it: a file open for writing elsewhere cannot be read. A
     // momentary sharing conflict is tried again for about a second before it is reported.
@@ -22,8 +23,9 @@ public:
     std::unique_ptr<FileReader> openFile(const std::string& path) override;
     // Writes the content to a temporary file beside the file, flushes it and then renames it into the
     // file's place, so a reader sees the old file or the new one, never none. In a folder where no new
-    // file can be made, an existing writable file is rewritten in place. Messages: "ファイル %s を作成で
-    // きません" when the file cannot be created or replaced, "ストリームへの書き込みエラー" when the
+    // file can be made, an existing writable file is rewritten in place (its old content written back
+    // when the new one fails). Leftover temporary files are removed as by copyFile. Messages: "ファイル %s
+    // を作成で きません" when the file cannot be created or replaced, "ストリームへの書き込みエラー" when the
     // content cannot be written in full.
     void replaceFile(const std::string& path, const std::string& content) override;
 };

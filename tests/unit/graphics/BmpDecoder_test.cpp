@@ -628,5 +628,15 @@ TEST(BmpDecoderTest, PixelOffsetZeroMeansRightAfterTheHeaderAndColourTable) {
     }
 }
 
+// Pixels that begin past the part of the file read with the header are reached from the file itself, and
+// an empty view (no bytes at all, not even an address) is refused like an empty file. The sanitizer build
+// sees a copy from a null address here, which is undefined even for no bytes.
+TEST(BmpDecoderTest, PixelsFarFromTheHeaderAndAnEmptyView) {
+    const std::string far =
+        writeBmp({.width = 1, .height = 1, .pixels = packRows({{0x102030}}, 24), .pixelOffset = 4000});
+    EXPECT_EQ(colours24(decodeBmp(far)), Colours{0x102030});
+    EXPECT_THROW(decodeBmp(std::string_view()), Error);
+}
+
 } // namespace
 } // namespace tolmarin
