@@ -169,17 +169,35 @@ std::string previewTemplate() {
 }
 
 // The pane in screen pixels rather than dialog units: the units of a large dialog font made it wider
-// than the whole of a small screen. A picture of the screen's proportions at a size that leaves the
-// dialog room on a screen 1024 pixels wide; the dialog lays out its own controls to its left.
+// than the whole of a small screen. A picture of the screen's proportions, 160 x 120 at 96 DPI; the dialog
+// lays out its own controls to its left. Where the dialog would then be wider than the work area (a dense
+// screen of few pixels), the pane gets narrower, keeping its proportions, so that all of it shows.
 void layOutPreviewPane(HWND pane) {
     const int dpi = screenDpi();
-    const int margin = scale96(8, dpi), width = scale96(160, dpi), height = scale96(120, dpi);
+    const int margin = scale96(8, dpi);
+    int width = scale96(160, dpi);
     RECT standard{};
     GetWindowRect(GetDlgItem(pane, stc32), &standard);
     MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&standard), 2);
     const HWND size = GetDlgItem(pane, kPreviewSizeId);
     const int lineHeight = fontLineHeight(size);
     const int left = standard.right + margin, top = scale96(24, dpi);
+    const HWND dialog = GetParent(pane);
+    RECT outer{}, inner{}, origin{};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (GetWindowRect(dialog, &outer) && GetClientRect(dialog, &inner) && GetWindowRect(pane, &origin) &&
+        GetMonitorInfoW(MonitorFromWindow(owner ? owner : dialog, MONITOR_DEFAULTTONEAREST), &info)) {
+        // The pane's right edge and margin, the dialog's frame and whatever lies left of the pane.
+        const int frame = (outer.right - outer.left) - (inner.right - inner.left);
+        POINT paneOrigin{origin.left, origin.top};
+        ScreenToClient(dialog, &paneOrigin);
+        const int room =
+            int(info.rcWork.right - info.rcWork.left) - frame - int(paneOrigin.x) - left - margin;
+        width = std::clamp(room, scale96(40, dpi), width);
+    }
+    const int height = width * 3 / 4;
     SetWindowPos(size, nullptr, left, top, width, lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(GetDlgItem(pane, kPreviewPaneId), nullptr, left, top + lineHeight + margin / 2, width,
                  height, SWP_NOZORDER | SWP_NOACTIVATE);

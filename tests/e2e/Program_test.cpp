@@ -237,15 +237,21 @@ TEST_F(ProgramTest, ClosingWhileMinimisedSavesThePlaceTheWindowComesBackTo) {
     EXPECT_EQ(saved[2], "Top=120");
 }
 
-TEST_F(ProgramTest, APlaceOffEveryScreenComesOntoTheWorkAreaAndAPartlyVisibleOneStays) {
+TEST_F(ProgramTest, AStoredPlaceIsKeptWhereTheTitleBarCanBeTakenHoldOf) {
     const RECT work = primaryWorkArea();
+    const LONG button = GetSystemMetrics(SM_CXSIZE);
+    enum class Expect { Stays, Wholly, Expected };
     struct Case {
-        int left, top;
-        bool moves;
+        LONG left, top;
+        Expect expect;
+        LONG expectedLeft = 0, expectedTop = 0;
     } cases[] = {
-        {-32000, -32000, true},                            // saved minimised by another program
-        {int(work.right) + 400, int(work.top) + 50, true}, // a monitor on the right, removed since
-        {int(work.left) - 200, int(work.top) + 40, false}, // partly off the left edge: as the user put it
+        {-32000, -32000, Expect::Wholly},                  // saved minimised by another program
+        {work.right + 400, work.top + 50, Expect::Wholly}, // a monitor on the right, removed since
+        {work.left - 200, work.top + 40, Expect::Stays},   // partly off the left edge: as the user put it
+        // Showing, but not enough of the title bar to drag: moved by as little as it takes.
+        {work.left + 30, work.top - 3, Expect::Expected, work.left + 30, work.top},
+        {work.right - 4, work.top + 50, Expect::Expected, work.right - 64 - button, work.top + 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
@@ -256,16 +262,23 @@ TEST_F(ProgramTest, APlaceOffEveryScreenComesOntoTheWorkAreaAndAPartlyVisibleOne
         ASSERT_NE(window, nullptr);
         RECT r{};
         GetWindowRect(window, &r);
-        if (c.moves) {
+        switch (c.expect) {
+        case Expect::Wholly:
             EXPECT_GE(r.left, work.left);
             EXPECT_GE(r.top, work.top);
             EXPECT_LE(r.right, work.right);
             EXPECT_LE(r.bottom, work.bottom);
             // Onto the nearest edge: as close to the saved place as the work area allows.
             EXPECT_TRUE(r.left == work.left || r.right == work.right);
-        } else {
+            break;
+        case Expect::Stays:
             EXPECT_EQ(r.left, c.left);
             EXPECT_EQ(r.top, c.top);
+            break;
+        case Expect::Expected:
+            EXPECT_EQ(r.left, c.expectedLeft);
+            EXPECT_EQ(r.top, c.expectedTop);
+            break;
         }
         program.clickButton(window, "キャンセル");
         EXPECT_EQ(program.waitForExit(), 0u);
@@ -348,6 +361,17 @@ TEST_F(ProgramTest, LeavingTheOptionsPageWarnsAboutAMissingFolderAndStays) {
     EXPECT_EQ(program.answerDialog("警告", "OK"),
               wide("デスクトップに指定されたディレクトリは存在しません。"));
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 3);
+    // The focus waits in the edit of the missing folder, not on the tab strip.
+    const auto focusText = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        char text[MAX_PATH + 1] = {};
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus)
+            GetWindowTextA(info.hwndFocus, text, MAX_PATH);
+        return std::string(text);
+    };
+    waitUntil([&] { return focusText() == at("missing"); });
+    EXPECT_EQ(focusText(), at("missing"));
 
     program.clickButton(window, "キャンセル");
     EXPECT_EQ(program.waitForExit(), 0u);
@@ -365,7 +389,7 @@ HWND waitForFileDialog(const Program& program, std::chrono::milliseconds timeout
     while (std::chrono::steady_clock::now() < end) {
         Search search{program.processId()};
         EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
+            [](HWND window, LPARAM param) CALLBACK -> BOOL {
                 auto& s = *reinterpret_cast<Search*>(param);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(window, &pid);
