@@ -9,6 +9,7 @@
 #include "toolkit/StdControls.h"
 
 #include <algorithm>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <cstring>
 #include <dlgs.h>
@@ -129,6 +130,55 @@ void keepDialogOnWorkArea(HWND dialog) {
         SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Keeps the pane at the right edge of the dialog, where the dialog, as it changes its size, moves its own
+// buttons: it lays out its own controls only.
+void keepPaneAtRight(HWND dialog, HWND pane) {
+    RECT client{}, inside{}, box{};
+    GetClientRect(dialog, &client);
+    GetWindowRect(pane, &inside);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&inside), 2);
+    const HWND picture = GetDlgItem(pane, kPreviewPaneId);
+    GetWindowRect(picture, &box);
+    MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&box), 2);
+    // The pane's template ends one margin right of the picture.
+    const int margin = scale96(8, screenDpi());
+    const int dx = int(client.right - inside.left) - margin - int(box.right);
+    if (inside.right != client.right)
+        SetWindowPos(pane, nullptr, 0, 0, client.right - inside.left, inside.bottom - inside.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (dx == 0) return;
+    for (const HWND control : {GetDlgItem(pane, kPreviewSizeId), picture}) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(control, nullptr, r.left + dx, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(pane, nullptr, TRUE);
+}
+
+// The file dialog will not be made smaller than it opened, but on a small dense screen it opens wider than
+// the work area (its own controls alone, at 144 DPI on a screen 1024 pixels wide). Allowed to shrink to
+// the work area, it narrows its file list; the pane (data) stays whole at its right.
+LRESULT CALLBACK fitDialogToWorkArea(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR data) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, fitDialogToWorkArea, id);
+    const LRESULT result = DefSubclassProc(dialog, message, wParam, lParam);
+    if (message == WM_GETMINMAXINFO) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &info)) {
+            auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+            limits.ptMinTrackSize.x =
+                std::min<LONG>(limits.ptMinTrackSize.x, info.rcWork.right - info.rcWork.left);
+            limits.ptMinTrackSize.y =
+                std::min<LONG>(limits.ptMinTrackSize.y, info.rcWork.bottom - info.rcWork.top);
+        }
+    } else if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
+        keepPaneAtRight(dialog, reinterpret_cast<HWND>(data));
+    }
+    return result;
+}
+
 // An in-memory dialog template for the preview pane. The standard controls take the place of stc32 and
 // the pane lies to their right; the hook sizes both in pixels.
 std::string previewTemplate() {
@@ -169,35 +219,17 @@ std::string previewTemplate() {
 }
 
 // The pane in screen pixels rather than dialog units: the units of a large dialog font made it wider
-// than the whole of a small screen. A picture of the screen's proportions, 160 x 120 at 96 DPI; the dialog
-// lays out its own controls to its left. Where the dialog would then be wider than the work area (a dense
-// screen of few pixels), the pane gets narrower, keeping its proportions, so that all of it shows.
+// than the whole of a small screen. A picture of the screen's proportions at a size that leaves the
+// dialog room on a screen 1024 pixels wide; the dialog lays out its own controls to its left.
 void layOutPreviewPane(HWND pane) {
     const int dpi = screenDpi();
-    const int margin = scale96(8, dpi);
-    int width = scale96(160, dpi);
+    const int margin = scale96(8, dpi), width = scale96(160, dpi), height = scale96(120, dpi);
     RECT standard{};
     GetWindowRect(GetDlgItem(pane, stc32), &standard);
     MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&standard), 2);
     const HWND size = GetDlgItem(pane, kPreviewSizeId);
     const int lineHeight = fontLineHeight(size);
     const int left = standard.right + margin, top = scale96(24, dpi);
-    const HWND dialog = GetParent(pane);
-    RECT outer{}, inner{}, origin{};
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    HWND owner = GetWindow(dialog, GW_OWNER);
-    if (GetWindowRect(dialog, &outer) && GetClientRect(dialog, &inner) && GetWindowRect(pane, &origin) &&
-        GetMonitorInfoW(MonitorFromWindow(owner ? owner : dialog, MONITOR_DEFAULTTONEAREST), &info)) {
-        // The pane's right edge and margin, the dialog's frame and whatever lies left of the pane.
-        const int frame = (outer.right - outer.left) - (inner.right - inner.left);
-        POINT paneOrigin{origin.left, origin.top};
-        ScreenToClient(dialog, &paneOrigin);
-        const int room =
-            int(info.rcWork.right - info.rcWork.left) - frame - int(paneOrigin.x) - left - margin;
-        width = std::clamp(room, scale96(40, dpi), width);
-    }
-    const int height = width * 3 / 4;
     SetWindowPos(size, nullptr, left, top, width, lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(GetDlgItem(pane, kPreviewPaneId), nullptr, left, top + lineHeight + margin / 2, width,
                  height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -233,6 +265,7 @@ UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM 
         const LRESULT font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
         SendDlgItemMessageW(dialog, kPreviewSizeId, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
         layOutPreviewPane(dialog);
+        SetWindowSubclass(GetParent(dialog), fitDialogToWorkArea, 0, reinterpret_cast<DWORD_PTR>(dialog));
         return TRUE;
     }
     case WM_NOTIFY:

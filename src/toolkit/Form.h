@@ -77,6 +77,8 @@ public:
     // Help context of the focused control: its own or its nearest parent's; 0 for none.
     int focusHelpContext();
 
+    // The control that gets the focus when the window is next activated.
+    void restoreFocusTo(HWND control) { savedFocus_ = control; }
     // Keys handled as a dialog does; true when the message was used up.
     bool preTranslateMessage(const MSG& message);
     // The default button's look follows the focus: a focused button is the one Enter presses.

@@ -476,13 +476,17 @@ std::set<std::string> importedLibraries(const std::string& image) {
     };
     IMAGE_DOS_HEADER dos;
     std::memcpy(&dos, at(0, sizeof dos), sizeof dos);
-    IMAGE_NT_HEADERS64 nt;
-    std::memcpy(&nt, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt), sizeof nt);
+    // The 32-bit program's optional header (PE32) is laid out otherwise than the 64-bit one's (PE32+).
+    IMAGE_NT_HEADERS64 nt64;
+    IMAGE_NT_HEADERS32 nt32;
+    std::memcpy(&nt64, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt64), sizeof nt64);
+    std::memcpy(&nt32, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt32), sizeof nt32);
+    const bool pe32 = nt32.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+    const IMAGE_FILE_HEADER& file = nt64.FileHeader;
     const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) +
-                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                 nt.FileHeader.SizeOfOptionalHeader;
+                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + file.SizeOfOptionalHeader;
     const auto fileOffset = [&](DWORD rva) -> std::size_t {
-        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+        for (WORD i = 0; i < file.NumberOfSections; ++i) {
             IMAGE_SECTION_HEADER section;
             std::memcpy(&section, at(sections + i * sizeof section, sizeof section), sizeof section);
             if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData)
@@ -491,7 +495,9 @@ std::set<std::string> importedLibraries(const std::string& image) {
         throw std::runtime_error("address outside the sections");
     };
     std::set<std::string> names;
-    const DWORD table = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    const DWORD table = (pe32 ? nt32.OptionalHeader.DataDirectory
+                              : nt64.OptionalHeader.DataDirectory)[IMAGE_DIRECTORY_ENTRY_IMPORT]
+                            .VirtualAddress;
     for (std::size_t entry = fileOffset(table);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         IMAGE_IMPORT_DESCRIPTOR descriptor;
         std::memcpy(&descriptor, at(entry, sizeof descriptor), sizeof descriptor);
