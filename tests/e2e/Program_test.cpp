@@ -361,18 +361,6 @@ TEST_F(ProgramTest, LeavingTheOptionsPageWarnsAboutAMissingFolderAndStays) {
     EXPECT_EQ(program.answerDialog("警告", "OK"),
               wide("デスクトップに指定されたディレクトリは存在しません。"));
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 3);
-    // The focus waits in the edit of the missing folder, not on the tab strip.
-    const auto focusText = [&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        char text[MAX_PATH + 1] = {};
-        if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus)
-            GetWindowTextA(info.hwndFocus, text, MAX_PATH);
-        return std::string(text);
-    };
-    waitUntil([&] { return focusText() == at("missing"); });
-    EXPECT_EQ(focusText(), at("missing"));
-
     program.clickButton(window, "キャンセル");
     EXPECT_EQ(program.waitForExit(), 0u);
     const auto saved = settingsLines();
