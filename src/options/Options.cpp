@@ -18,10 +18,12 @@ bool leaveOptionsPage(MainView& view, Services& services) {
         {view.edtMsgrFileDir, "メッセンジャーに指定されたディレクトリは存在しません。"},
         {view.edtIEToolbarFileDir, "IEツールバーに指定されたディレクトリは存在しません。"},
     };
-    // Only the first missing folder is reported; the page stays so that the user can correct it.
+    // Only the first missing folder is reported; the page stays, with the focus in that folder's edit, so
+    // that the user can correct it.
     for (const auto& folder : folders) {
         if (!services.files.directoryExists(folder.edit.text())) {
             services.dialogs.warning(ansi(folder.missing));
+            folder.edit.setFocus();
             return false;
         }
     }

@@ -91,7 +91,12 @@ bool Control::showing() const {
 
 bool Control::canFocus() const { return handle() && showing() && IsWindowEnabled(handle()); }
 
-void Control::setFocus() { SetFocus(handle()); }
+void Control::setFocus() {
+    // Also where the window puts the focus back when it is next activated: the focus may be set while it
+    // is not active yet (a message box just closed, the system's activation of the window still to come).
+    form().restoreFocusTo(handle());
+    SetFocus(handle());
+}
 
 bool Control::containsFocus() const {
     const HWND focus = GetFocus();

@@ -9,6 +9,7 @@
 #include "toolkit/StdControls.h"
 
 #include <algorithm>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <cstring>
 #include <dlgs.h>
@@ -129,6 +130,55 @@ void keepDialogOnWorkArea(HWND dialog) {
         SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Keeps the pane at the right edge of the dialog, where the dialog, as it changes its size, moves its own
+// buttons: it lays out its own controls only.
+void keepPaneAtRight(HWND dialog, HWND pane) {
+    RECT client{}, inside{}, box{};
+    GetClientRect(dialog, &client);
+    GetWindowRect(pane, &inside);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&inside), 2);
+    const HWND picture = GetDlgItem(pane, kPreviewPaneId);
+    GetWindowRect(picture, &box);
+    MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&box), 2);
+    // The pane's template ends one margin right of the picture.
+    const int margin = scale96(8, screenDpi());
+    const int dx = int(client.right - inside.left) - margin - int(box.right);
+    if (inside.right != client.right)
+        SetWindowPos(pane, nullptr, 0, 0, client.right - inside.left, inside.bottom - inside.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (dx == 0) return;
+    for (const HWND control : {GetDlgItem(pane, kPreviewSizeId), picture}) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(control, nullptr, r.left + dx, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(pane, nullptr, TRUE);
+}
+
+// The file dialog will not be made smaller than it opened, but on a small dense screen it opens wider than
+// the work area (its own controls alone, at 144 DPI on a screen 1024 pixels wide). Allowed to shrink to
+// the work area, it narrows its file list; the pane (data) stays whole at its right.
+LRESULT CALLBACK fitDialogToWorkArea(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR data) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, fitDialogToWorkArea, id);
+    const LRESULT result = DefSubclassProc(dialog, message, wParam, lParam);
+    if (message == WM_GETMINMAXINFO) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &info)) {
+            auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+            limits.ptMinTrackSize.x =
+                std::min<LONG>(limits.ptMinTrackSize.x, info.rcWork.right - info.rcWork.left);
+            limits.ptMinTrackSize.y =
+                std::min<LONG>(limits.ptMinTrackSize.y, info.rcWork.bottom - info.rcWork.top);
+        }
+    } else if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
+        keepPaneAtRight(dialog, reinterpret_cast<HWND>(data));
+    }
+    return result;
+}
+
 // An in-memory dialog template for the preview pane. The standard controls take the place of stc32 and
 // the pane lies to their right; the hook sizes both in pixels.
 std::string previewTemplate() {
@@ -215,6 +265,7 @@ UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM 
         const LRESULT font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
         SendDlgItemMessageW(dialog, kPreviewSizeId, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
         layOutPreviewPane(dialog);
+        SetWindowSubclass(GetParent(dialog), fitDialogToWorkArea, 0, reinterpret_cast<DWORD_PTR>(dialog));
         return TRUE;
     }
     case WM_NOTIFY:

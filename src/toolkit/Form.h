@@ -5,6 +5,8 @@
 #include "toolkit/Control.h"
 #include "view/Controls.h"
 
+#include <vector>
+
 namespace tolmarin::toolkit {
 
 class Button;
@@ -26,6 +28,11 @@ struct FormArgs {
 // What happens to a form after its close handler: nothing (the close is refused), hidden, or released.
 enum class CloseAction { None, Hide, Free };
 using CloseEvent = std::function<void(Control& sender, CloseAction& action)>;
+
+// How far a window (its outer rectangle; its client area starts at screen y clientTop) must move for grip
+// pixels of its title bar's free part, over the title bar's whole height, to lie in one of the work areas:
+// the shortest such move, {0, 0} when the title bar can be taken hold of where it is.
+POINT keepCaptionReachable(const RECT& window, LONG clientTop, int grip, const std::vector<RECT>& workAreas);
 
 class Form : public Container, public WindowPlacement {
 public:
@@ -71,6 +78,8 @@ public:
     // Help context of the focused control: its own or its nearest parent's; 0 for none.
     int focusHelpContext();
 
+    // The control that gets the focus when the window is next activated.
+    void restoreFocusTo(HWND control) { savedFocus_ = control; }
     // Keys handled as a dialog does; true when the message was used up.
     bool preTranslateMessage(const MSG& message);
     // The default button's look follows the focus: a focused button is the one Enter presses.
@@ -91,7 +100,8 @@ private:
     bool pressButton(Button* button);
     RECT restoredRect() const;
     // A window placed where no part of it shows on any monitor's work area (a monitor removed since, a
-    // position saved elsewhere) comes onto the nearest work area; any part showing leaves it in place.
+    // position saved elsewhere) comes wholly onto the nearest work area; one that shows in part moves the
+    // least distance that lets the mouse take hold of its title bar (keepCaptionReachable).
     void keepOnWorkArea();
 };
 

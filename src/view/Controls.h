@@ -34,6 +34,8 @@ public:
     virtual ~TextControl() = default;
     virtual std::string text() const = 0;
     virtual void setText(const std::string& text) = 0;
+    // Puts the keyboard focus in the control, its text selected, so that the user can correct it.
+    virtual void setFocus() = 0;
 };
 
 class CheckControl {

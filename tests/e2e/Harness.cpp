@@ -178,7 +178,7 @@ struct Search {
 HWND Program::findWindow(const std::string& caption) const {
     Search search{info_.dwProcessId, wide(caption)};
     EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<Search*>(param);
             DWORD pid = 0;
             GetWindowThreadProcessId(window, &pid);
@@ -218,7 +218,7 @@ HWND Program::findControl(HWND parent, const std::string& caption) {
     Search search{0, wide(caption)};
     EnumChildWindows(
         parent,
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<Search*>(param);
             if (text(window) == s.caption) {
                 s.found = window;
@@ -238,7 +238,7 @@ HWND Program::findControlByClass(HWND parent, const wchar_t* className, int inde
     } search{className, index};
     EnumChildWindows(
         parent,
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<ByClass*>(param);
             wchar_t name[64];
             GetClassNameW(window, name, 64);
@@ -271,7 +271,7 @@ std::wstring Program::answerDialog(const std::string& caption, const std::string
     std::wstring message;
     EnumChildWindows(
         dialog,
-        [](HWND child, LPARAM param) -> BOOL {
+        [](HWND child, LPARAM param) CALLBACK -> BOOL {
             wchar_t name[32];
             GetClassNameW(child, name, 32);
             auto& best = *reinterpret_cast<std::wstring*>(param);

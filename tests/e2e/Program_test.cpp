@@ -237,15 +237,21 @@ TEST_F(ProgramTest, ClosingWhileMinimisedSavesThePlaceTheWindowComesBackTo) {
     EXPECT_EQ(saved[2], "Top=120");
 }
 
-TEST_F(ProgramTest, APlaceOffEveryScreenComesOntoTheWorkAreaAndAPartlyVisibleOneStays) {
+TEST_F(ProgramTest, AStoredPlaceIsKeptWhereTheTitleBarCanBeTakenHoldOf) {
     const RECT work = primaryWorkArea();
+    const LONG button = GetSystemMetrics(SM_CXSIZE);
+    enum class Expect { Stays, Wholly, Expected };
     struct Case {
-        int left, top;
-        bool moves;
+        LONG left, top;
+        Expect expect;
+        LONG expectedLeft = 0, expectedTop = 0;
     } cases[] = {
-        {-32000, -32000, true},                            // saved minimised by another program
-        {int(work.right) + 400, int(work.top) + 50, true}, // a monitor on the right, removed since
-        {int(work.left) - 200, int(work.top) + 40, false}, // partly off the left edge: as the user put it
+        {-32000, -32000, Expect::Wholly},                  // saved minimised by another program
+        {work.right + 400, work.top + 50, Expect::Wholly}, // a monitor on the right, removed since
+        {work.left - 200, work.top + 40, Expect::Stays},   // partly off the left edge: as the user put it
+        // Showing, but not enough of the title bar to drag: moved by as little as it takes.
+        {work.left + 30, work.top - 3, Expect::Expected, work.left + 30, work.top},
+        {work.right - 4, work.top + 50, Expect::Expected, work.right - 64 - button, work.top + 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
@@ -256,16 +262,23 @@ TEST_F(ProgramTest, APlaceOffEveryScreenComesOntoTheWorkAreaAndAPartlyVisibleOne
         ASSERT_NE(window, nullptr);
         RECT r{};
         GetWindowRect(window, &r);
-        if (c.moves) {
+        switch (c.expect) {
+        case Expect::Wholly:
             EXPECT_GE(r.left, work.left);
             EXPECT_GE(r.top, work.top);
             EXPECT_LE(r.right, work.right);
             EXPECT_LE(r.bottom, work.bottom);
             // Onto the nearest edge: as close to the saved place as the work area allows.
             EXPECT_TRUE(r.left == work.left || r.right == work.right);
-        } else {
+            break;
+        case Expect::Stays:
             EXPECT_EQ(r.left, c.left);
             EXPECT_EQ(r.top, c.top);
+            break;
+        case Expect::Expected:
+            EXPECT_EQ(r.left, c.expectedLeft);
+            EXPECT_EQ(r.top, c.expectedTop);
+            break;
         }
         program.clickButton(window, "キャンセル");
         EXPECT_EQ(program.waitForExit(), 0u);
@@ -348,7 +361,6 @@ TEST_F(ProgramTest, LeavingTheOptionsPageWarnsAboutAMissingFolderAndStays) {
     EXPECT_EQ(program.answerDialog("警告", "OK"),
               wide("デスクトップに指定されたディレクトリは存在しません。"));
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 3);
-
     program.clickButton(window, "キャンセル");
     EXPECT_EQ(program.waitForExit(), 0u);
     const auto saved = settingsLines();
@@ -365,7 +377,7 @@ HWND waitForFileDialog(const Program& program, std::chrono::milliseconds timeout
     while (std::chrono::steady_clock::now() < end) {
         Search search{program.processId()};
         EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
+            [](HWND window, LPARAM param) CALLBACK -> BOOL {
                 auto& s = *reinterpret_cast<Search*>(param);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(window, &pid);
@@ -452,13 +464,17 @@ std::set<std::string> importedLibraries(const std::string& image) {
     };
     IMAGE_DOS_HEADER dos;
     std::memcpy(&dos, at(0, sizeof dos), sizeof dos);
-    IMAGE_NT_HEADERS64 nt;
-    std::memcpy(&nt, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt), sizeof nt);
+    // The 32-bit program's optional header (PE32) is laid out otherwise than the 64-bit one's (PE32+).
+    IMAGE_NT_HEADERS64 nt64;
+    IMAGE_NT_HEADERS32 nt32;
+    std::memcpy(&nt64, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt64), sizeof nt64);
+    std::memcpy(&nt32, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt32), sizeof nt32);
+    const bool pe32 = nt32.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+    const IMAGE_FILE_HEADER& file = nt64.FileHeader;
     const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) +
-                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                 nt.FileHeader.SizeOfOptionalHeader;
+                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + file.SizeOfOptionalHeader;
     const auto fileOffset = [&](DWORD rva) -> std::size_t {
-        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+        for (WORD i = 0; i < file.NumberOfSections; ++i) {
             IMAGE_SECTION_HEADER section;
             std::memcpy(&section, at(sections + i * sizeof section, sizeof section), sizeof section);
             if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData)
@@ -467,7 +483,9 @@ std::set<std::string> importedLibraries(const std::string& image) {
         throw std::runtime_error("address outside the sections");
     };
     std::set<std::string> names;
-    const DWORD table = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    const DWORD table = (pe32 ? nt32.OptionalHeader.DataDirectory
+                              : nt64.OptionalHeader.DataDirectory)[IMAGE_DIRECTORY_ENTRY_IMPORT]
+                            .VirtualAddress;
     for (std::size_t entry = fileOffset(table);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         IMAGE_IMPORT_DESCRIPTOR descriptor;
         std::memcpy(&descriptor, at(entry, sizeof descriptor), sizeof descriptor);

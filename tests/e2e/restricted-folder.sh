@@ -7,8 +7,9 @@
 set -u
 exe=${1:?usage: restricted-folder.sh TOLMARIN_EXE}
 here=$(cd "$(dirname "$0")" && pwd)
+# The Wine of the build under test: the 32-bit build names its own (wine32-env.sh).
 # shellcheck source=../../scripts/lib/wine-env.sh
-. "$here/../../scripts/lib/wine-env.sh"
+. "$here/../../scripts/lib/${TOLMARIN_WINE_ENV:-wine-env.sh}"
 
 work=$(mktemp -d)
 desktop='HKCU\Control Panel\Desktop'

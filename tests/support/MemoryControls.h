@@ -46,6 +46,8 @@ public:
     std::string value;
     std::string text() const override { return value; }
     void setText(const std::string& text) override { value = text; }
+    bool focused = false;
+    void setFocus() override { focused = true; }
 };
 
 class MemoryCheck : public CheckControl {

@@ -4,12 +4,18 @@
 
 #include "platform/CodePage.h"
 #include "support/FakeServices.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Dpi.h"
 #include "ui/Unit1.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace tolmarin::testing {
 namespace {
@@ -42,25 +48,92 @@ private:
     bool hadOld_ = false;
 };
 
-TEST(HighDensity, TheWholeWindowScalesWithTheScreen) {
+// Runs one disabled test of this program in a process of its own at the given density, optionally on a
+// Wine virtual desktop of the given size (named after it, with its size in Wine's list of desktops).
+DWORD runAt(DWORD dpi, const char* test, const char* desktopSize = nullptr) {
     char self[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = std::string("\"") + self +
-                          "\" --gtest_also_run_disabled_tests --gtest_filter=HighDensity.DISABLED_At144Dpi";
+    std::string command =
+        std::string("\"") + self + "\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
+    std::string desktop = std::string("tolmarin-") + (desktopSize ? desktopSize : "");
+    HKEY desktops = nullptr;
+    if (desktopSize) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &desktops, nullptr);
+        RegSetValueExA(desktops, desktop.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(desktopSize),
+                       DWORD(std::strlen(desktopSize) + 1));
+    }
     DWORD exitCode = 1;
     {
-        const ScreenDensity density(144);
+        const ScreenDensity density(dpi);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
+        if (desktopSize) startup.lpDesktop = desktop.data();
         PROCESS_INFORMATION process{};
-        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                   &startup, &process));
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                           &process)) {
+            WaitForSingleObject(process.hProcess, 120000);
+            GetExitCodeProcess(process.hProcess, &exitCode);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
     }
-    EXPECT_EQ(exitCode, 0u) << "the run at 144 DPI failed (its output is above)";
+    if (desktops) {
+        RegDeleteValueA(desktops, desktop.c_str());
+        RegCloseKey(desktops);
+    }
+    return exitCode;
+}
+
+TEST(HighDensity, TheWholeWindowScalesWithTheScreen) {
+    EXPECT_EQ(runAt(144, "HighDensity.DISABLED_At144Dpi"), 0u)
+        << "the run at 144 DPI failed (its output is above)";
+}
+
+// A screen of 1024 x 768 at every density: the picture dialog with its pane fits on it.
+TEST(HighDensity, ThePictureDialogFitsASmallScreen) {
+    for (DWORD dpi : {96, 120, 144}) {
+        SCOPED_TRACE(dpi);
+        EXPECT_EQ(runAt(dpi, "HighDensity.DISABLED_PictureDialogOnTheScreen", "1024x768"), 0u)
+            << "the run failed (its output is above)";
+    }
+}
+
+// Run by the test above on a virtual desktop of 1024 x 768.
+TEST(HighDensity, DISABLED_PictureDialogOnTheScreen) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    ASSERT_EQ(monitor.rcMonitor.right - monitor.rcMonitor.left, 1024);
+    const RECT work = monitor.rcWork;
+    const int dpi = screenDpi();
+    Application app;
+    OpenPictureDialog dialog({.defaultExt = "bmp",
+                              .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+                              .options = OFN_HIDEREADONLY | OFN_ENABLESIZING});
+    DialogWatcher watcher;
+    watcher.delayMs = 300;
+    RECT box{}, pane{};
+    watcher.onShown = [&](HWND shown, const ShownDialog&) {
+        GetWindowRect(shown, &box);
+        for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (HWND found = GetDlgItem(child, kPreviewPaneId)) GetWindowRect(found, &pane);
+        PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_FALSE(dialog.execute(nullptr));
+    std::printf("%d DPI: dialog %ld x %ld, pane %ld x %ld\n", dpi, box.right - box.left, box.bottom - box.top,
+                pane.right - pane.left, pane.bottom - pane.top);
+    EXPECT_GE(box.left, work.left);
+    EXPECT_GE(box.top, work.top);
+    EXPECT_LE(box.right, work.right);
+    EXPECT_LE(box.bottom, work.bottom);
+    // The whole pane inside the dialog, in the screen's proportions, at most its size at this density.
+    EXPECT_GE(pane.left, box.left);
+    EXPECT_LE(pane.right, box.right);
+    EXPECT_LE(pane.bottom, box.bottom);
+    EXPECT_LE(pane.right - pane.left, scale96(160, dpi));
+    EXPECT_GE(pane.right - pane.left, scale96(100, dpi));
+    EXPECT_EQ((pane.bottom - pane.top), (pane.right - pane.left) * 3 / 4);
 }
 
 // Run by the test above in a process that starts at 144 DPI.

@@ -468,6 +468,33 @@ TEST_F(FormTest, AMinimisedFormReportsAndMovesThePlaceItComesBackTo) {
     EXPECT_EQ(r.top, 160);
 }
 
+TEST(CaptionReach, AWindowMovesTheLeastThatLetsTheMouseTakeHoldOfItsTitleBar) {
+    const LONG b = GetSystemMetrics(SM_CXSIZE); // icon and each title-bar button
+    const RECT left{0, 0, 1024, 740}, right{1024, 0, 2048, 740}, lowRight{1024, 200, 2048, 968};
+    struct Case {
+        const char* name;
+        LONG x, y; // the window is 500 x 300, its client area 30 below its top
+        std::vector<RECT> areas;
+        POINT expected;
+    } cases[] = {
+        {"inside", 100, 100, {left}, {0, 0}},
+        {"title bar 3 px above the top", 100, -3, {left}, {0, 3}},
+        {"a 4 px strip at the right edge", 1020, 100, {left}, {-60 - b, 0}},
+        {"mostly off the left, title bar still wide", -200, 100, {left}, {0, 0}},
+        {"off the left but the buttons", -480, 100, {left}, {44 + 3 * b, 0}},
+        {"title bar below the bottom", 100, 735, {left}, {0, -25}},
+        {"across two monitors", 1020, 100, {left, right}, {0, 0}},
+        {"nearest is the monitor below", 1500, 100, {left, lowRight}, {0, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT window{c.x, c.y, c.x + 500, c.y + 300};
+        const POINT moved = keepCaptionReachable(window, c.y + 30, 64, c.areas);
+        EXPECT_EQ(moved.x, c.expected.x);
+        EXPECT_EQ(moved.y, c.expected.y);
+    }
+}
+
 TEST_F(FormTest, PictureDialogStaysWhollyOnTheWorkAreaBesideAWindowAtTheScreensEdge) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;

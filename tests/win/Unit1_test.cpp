@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
         // The loop shows the window; once it runs, the window is closed as a user would.
         static bool shownByTheLoop;
         shownByTheLoop = false;
-        SetTimer(f.handle(), 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) {
+        SetTimer(f.handle(), 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) CALLBACK {
             KillTimer(window, id);
             shownByTheLoop = IsWindowVisible(window);
             PostMessageW(window, WM_CLOSE, 0, 0);
@@ -506,7 +506,9 @@ TEST_F(MainWindowTest, LeavingTheOptionsPageChecksThePictureFolders) {
     EXPECT_EQ(f.pageMain.itemIndex(), 3);
     EXPECT_EQ(fakes.dialogs.texts("warning"),
               std::vector<std::string>{ansi("デスクトップに指定されたディレクトリは存在しません。")});
+    EXPECT_EQ(GetFocus(), f.edtDesktopFileDir.handle()); // where the user corrects it
     f.edtDesktopFileDir.setText(kFolder);
+    f.pageMain.setFocus();
     pressKey(app, VK_RIGHT);
     EXPECT_EQ(f.pageMain.itemIndex(), 4);
     pressKey(app, VK_LEFT);

@@ -34,16 +34,20 @@ TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
     const std::string desk = ansi("デスクトップに指定されたディレクトリは存在しません。");
     const std::string msgr = ansi("メッセンジャーに指定されたディレクトリは存在しません。");
     const std::string tb = ansi("IEツールバーに指定されたディレクトリは存在しません。");
+    testing::MemoryText* const deskEdit = &w.edtDesktopFileDir;
+    testing::MemoryText* const msgrEdit = &w.edtMsgrFileDir;
+    testing::MemoryText* const tbEdit = &w.edtIEToolbarFileDir;
     struct Case {
         std::string desk, msgr, tb;
         Items warnings;
+        testing::MemoryText* focused; // the edit to correct
     } cases[] = {
-        {"C:\\gone", "C:\\gone", "C:\\gone", {desk}},
-        {"", "C:\\msgr", "C:\\tb", {desk}},
-        {"C:\\desk\\", "C:\\gone", "", {msgr}},
-        {"C:\\desk", "C:\\msgr", "", {tb}},
+        {"C:\\gone", "C:\\gone", "C:\\gone", {desk}, deskEdit},
+        {"", "C:\\msgr", "C:\\tb", {desk}, deskEdit},
+        {"C:\\desk\\", "C:\\gone", "", {msgr}, msgrEdit},
+        {"C:\\desk", "C:\\msgr", "", {tb}, tbEdit},
         // A file is no folder.
-        {"C:\\desk", "C:\\msgr", "C:\\desk\\a.bmp", {tb}},
+        {"C:\\desk", "C:\\msgr", "C:\\desk\\a.bmp", {tb}, tbEdit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desk + " | " + c.msgr + " | " + c.tb);
@@ -51,8 +55,12 @@ TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
         w.edtDesktopFileDir.value = c.desk;
         w.edtMsgrFileDir.value = c.msgr;
         w.edtIEToolbarFileDir.value = c.tb;
+        for (testing::MemoryText* edit : {deskEdit, msgrEdit, tbEdit, &w.edtMsgrPath})
+            edit->focused = false;
         EXPECT_FALSE(leaveOptionsPage(view, services));
         EXPECT_EQ(fake.dialogs.texts("warning"), c.warnings);
+        for (testing::MemoryText* edit : {deskEdit, msgrEdit, tbEdit, &w.edtMsgrPath})
+            EXPECT_EQ(edit->focused, edit == c.focused);
         EXPECT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_TRUE(fake.registry.store.log.empty()); // no rebuild
         EXPECT_TRUE(w.lbDesktopFile.items.empty());

@@ -2,6 +2,7 @@
 // has, along rows and along columns, on single lines and on pictures wide enough for the vector code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 #include <string>
 
@@ -65,6 +66,14 @@ struct LineCase {
 };
 
 class LineExamples : public ::testing::TestWithParam<LineCase> {};
+
+// The 32-bit build's tests run under qemu-user (TOLMARIN_QEMU set), whose processor has SSE2 and AVX2: every
+// fast kernel, the AVX2 ones with their realigned stack, must run there and not be passed over unseen.
+TEST(StretchKernels, EveryKernelRunsUnderQemu) {
+    if (!std::getenv("TOLMARIN_QEMU")) GTEST_SKIP() << "runs in the 32-bit Wine under qemu-user only";
+    EXPECT_TRUE(stretchKernelAvailable(StretchKernel::sse2));
+    EXPECT_TRUE(stretchKernelAvailable(StretchKernel::avx2));
+}
 
 TEST_P(LineExamples, GiveTheWorkedResult) {
     const LineCase& c = GetParam();
