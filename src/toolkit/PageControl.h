@@ -40,6 +40,8 @@ private:
                                          DWORD_PTR data);
     void addPage(TabSheet& sheet);
     void showActive(int index);
+    // Asks the changing event whether the visible page may change now.
+    bool changeAllowed();
     // As a user's change: asks the changing event, then shows the page. True when it changed.
     bool userChange(int index);
     std::vector<TabSheet*> pages_;
