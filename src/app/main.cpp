@@ -48,6 +48,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
         const std::vector<std::string> arguments = toolkit::commandLineArguments();
         TfrmMain frmMain(app, services, app.exeName(), arguments);
+        app.setMainForm(frmMain);
+        frmMain.unattendedRun(); // only when "-a" asked for it and the window was made without an error
         app.run(frmMain);
         // An unattended run that fell back to the window, or failed in part, tells its caller so.
         return frmMain.exitCode();

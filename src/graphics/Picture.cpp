@@ -11,24 +11,17 @@ namespace tolmarin {
 
 namespace {
 
-// The extension of the path's last component, without its dot; nullopt when that has no dot.
-// Walks whole characters: a trail byte that looks like '.' or '\' is neither.
+// The extension of the path's file name, without its dot; nullopt when the name has no dot. The file
+// system takes '/' between folders as well, so here it ends a folder name too. Whole characters: a
+// trail byte that looks like '.' or '\' is neither.
 std::optional<std::string> extensionOf(const std::string& path) {
-    const CodePage& codePage = systemCodePage();
-    std::optional<std::size_t> dot;
-    for (std::size_t pos = 0; pos < path.size();) {
-        const std::size_t next = codePage.next(path, pos);
-        if (next == pos + 1) {
-            const char c = path[pos];
-            if (c == '.')
-                dot = pos;
-            else if (c == '\\' || c == '/' || c == ':')
-                dot.reset();
-        }
-        pos = next;
-    }
-    if (!dot) return std::nullopt;
-    return path.substr(*dot + 1);
+    const CodePage& cp = systemCodePage();
+    const std::size_t folderEnd = cp.findLastOf(path, "\\/:");
+    const std::string_view name =
+        std::string_view(path).substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
+    const std::size_t dot = cp.findLastOf(name, ".");
+    if (dot == std::string::npos) return std::nullopt;
+    return std::string(name.substr(dot + 1));
 }
 
 std::uint32_t u16(std::string_view bytes, std::size_t offset) {

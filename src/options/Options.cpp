@@ -32,11 +32,7 @@ bool leaveOptionsPage(MainView& view, Services& services) {
 }
 
 std::string browseStartFolder(const std::string& editText) {
-    const CodePage& cp = systemCodePage();
-    const std::size_t last = cp.lastCharStart(editText);
-    const bool endsInBackslash =
-        last != std::string::npos && last + 1 == editText.size() && editText[last] == '\\';
-    return endsInBackslash ? ExtractFileDir(editText) : editText;
+    return systemCodePage().endsWith(editText, '\\') ? ExtractFileDir(editText) : editText;
 }
 
 void browseFolderInto(TextControl& edit, const std::string& title, Services& services) {

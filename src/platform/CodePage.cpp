@@ -15,18 +15,32 @@ std::size_t CodePage::lastCharStart(std::string_view text) const {
     return last;
 }
 
-std::string CodePage::upper(std::string_view text) const {
-    std::string result(text);
-    for (std::size_t pos = 0; pos < result.size();) {
-        const std::size_t after = next(result, pos);
-        if (after == pos + 1 && result[pos] >= 'a' && result[pos] <= 'z')
-            result[pos] = char(result[pos] - 'a' + 'A');
+bool CodePage::sameText(std::string_view a, std::string_view b) const { return upper(a) == upper(b); }
+
+std::size_t CodePage::findFirstOf(std::string_view text, std::string_view singleBytes,
+                                  std::size_t from) const {
+    for (std::size_t pos = from; pos < text.size();) {
+        const std::size_t after = next(text, pos);
+        if (after == pos + 1 && singleBytes.find(text[pos]) != std::string_view::npos) return pos;
         pos = after;
     }
-    return result;
+    return std::string_view::npos;
 }
 
-bool CodePage::sameText(std::string_view a, std::string_view b) const { return upper(a) == upper(b); }
+std::size_t CodePage::findLastOf(std::string_view text, std::string_view singleBytes) const {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t after = next(text, pos);
+        if (after == pos + 1 && singleBytes.find(text[pos]) != std::string_view::npos) found = pos;
+        pos = after;
+    }
+    return found;
+}
+
+bool CodePage::endsWith(std::string_view text, char c) const {
+    const std::size_t last = lastCharStart(text);
+    return last != std::string_view::npos && last + 1 == text.size() && text[last] == c;
+}
 
 namespace {
 

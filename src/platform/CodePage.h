@@ -12,7 +12,7 @@ public:
     virtual ~CodePage() = default;
     virtual bool isLeadByte(unsigned char byte) const = 0;
     // Upper-cases whole characters the way the system's ANSI upper-casing does.
-    virtual std::string upper(std::string_view text) const;
+    virtual std::string upper(std::string_view text) const = 0;
 
     // Offset of the character after the one starting at `pos` (never past text.size()).
     std::size_t next(std::string_view text, std::size_t pos) const;
@@ -20,6 +20,13 @@ public:
     std::size_t lastCharStart(std::string_view text) const;
     // Case-insensitive equality by `upper`.
     bool sameText(std::string_view a, std::string_view b) const;
+
+    // The scans for single-byte characters such as '\', ':', '=' or '|': whole characters only, so a
+    // trail byte that looks like one never matches. Offsets, or npos when there is none.
+    std::size_t findFirstOf(std::string_view text, std::string_view singleBytes, std::size_t from = 0) const;
+    std::size_t findLastOf(std::string_view text, std::string_view singleBytes) const;
+    // The last whole character of the text is the single byte c.
+    bool endsWith(std::string_view text, char c) const;
 };
 
 // The program's own texts are written in UTF-8 and live at run time, like all data the program handles,

@@ -7,26 +7,13 @@ namespace tolmarin {
 namespace {
 
 // Offset of the last single-byte backslash or colon, or npos.
-std::size_t lastDelimiter(std::string_view path, const CodePage& cp) {
-    std::size_t found = std::string_view::npos;
-    for (std::size_t pos = 0; pos < path.size();) {
-        const std::size_t after = cp.next(path, pos);
-        if (after == pos + 1 && (path[pos] == '\\' || path[pos] == ':')) found = pos;
-        pos = after;
-    }
-    return found;
-}
-
-bool endsWithBackslash(std::string_view text, const CodePage& cp) {
-    const std::size_t last = cp.lastCharStart(text);
-    return last != std::string_view::npos && last + 1 == text.size() && text[last] == '\\';
-}
+std::size_t lastDelimiter(std::string_view path, const CodePage& cp) { return cp.findLastOf(path, "\\:"); }
 
 } // namespace
 
 std::string AddPathDelimiter(std::string_view text, const CodePage& cp) {
     std::string result(text);
-    if (!endsWithBackslash(text, cp)) result += '\\';
+    if (!cp.endsWith(text, '\\')) result += '\\';
     return result;
 }
 
@@ -46,10 +33,7 @@ std::string ExtractFileDir(std::string_view path, const CodePage& cp) {
     std::size_t length = at + 1;
     if (at > 0 && path[at] == '\\') {
         const std::string_view before = path.substr(0, at);
-        const std::size_t prev = cp.lastCharStart(before);
-        const bool prevIsDelimiter =
-            prev + 1 == before.size() && (before[prev] == '\\' || before[prev] == ':');
-        if (!prevIsDelimiter) length = at;
+        if (!cp.endsWith(before, '\\') && !cp.endsWith(before, ':')) length = at;
     }
     return std::string(path.substr(0, length));
 }

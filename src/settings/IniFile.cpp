@@ -29,19 +29,10 @@ std::string_view strip(std::string_view text, const CodePage& cp) {
 }
 
 // Offset of the first "=" standing as a character of its own, or npos.
-std::size_t findEquals(std::string_view text, const CodePage& cp) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t after = cp.next(text, pos);
-        if (after == pos + 1 && text[pos] == '=') return pos;
-        pos = after;
-    }
-    return std::string_view::npos;
-}
+std::size_t findEquals(std::string_view text, const CodePage& cp) { return cp.findFirstOf(text, "="); }
 
 bool isSectionLine(std::string_view line, const CodePage& cp) {
-    if (line.size() < 2 || line.front() != '[') return false;
-    const std::size_t last = cp.lastCharStart(line);
-    return last == line.size() - 1 && line[last] == ']';
+    return line.size() >= 2 && line.front() == '[' && cp.endsWith(line, ']');
 }
 
 } // namespace

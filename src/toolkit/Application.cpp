@@ -61,7 +61,7 @@ std::string Application::exeName() const {
 }
 
 void Application::run(Form& mainForm) {
-    mainForm_ = &mainForm;
+    setMainForm(mainForm);
     if (showMainForm) mainForm.setVisible(true);
     while (!terminated_) {
         MSG message;

@@ -47,6 +47,8 @@ public:
     // Full path of the running program file (ANSI).
     std::string exeName() const;
 
+    // The window whose close ends the application; the process entry names it once the window is made.
+    void setMainForm(Form& form) { mainForm_ = &form; }
     // Makes the form the main window, shows it unless showMainForm is false by then, and handles
     // messages until the application is told to end.
     void run(Form& mainForm);

@@ -7,14 +7,18 @@
 #include "toolkit/Form.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tolmarin::toolkit {
 
 namespace {
 
-constexpr const wchar_t* kControlProperty = L"Tolmarin.Control";
-
-void setControlOf(HWND window, Control* control) { SetPropW(window, kControlProperty, control); }
+// Every window of the toolkit, with its control. The one way from a window to its control: windows of
+// other code (a dialog of the system, another program) are simply not in it. Used on the GUI thread only.
+std::unordered_map<HWND, Control*>& controlsByWindow() {
+    static std::unordered_map<HWND, Control*> controls;
+    return controls;
+}
 
 } // namespace
 
@@ -23,15 +27,31 @@ Control::Control(Control* parent, int tabOrder, Bounds96 bounds)
     if (parent_) parent_->children_.push_back(this);
 }
 
+// The one way a window ends: its control's destructor destroys it (controls are members declared after
+// their parents, so children go first). A window the system destroyed before (with its parent, or by
+// someone else's DestroyWindow) was let go of when it went, and is not destroyed twice.
 Control::~Control() {
     if (parent_) std::erase(parent_->children_, this);
-    const HWND window = window_.get();
-    if (window && IsWindow(window) && GetPropW(window, kControlProperty) == this) {
-        RemovePropW(window, kControlProperty);
-        window_.reset();
-    } else {
-        window_.release(); // destroyed with its parent already
-    }
+    for (Control* child : children_)
+        child->parent_ = nullptr;
+    destroyWindow();
+}
+
+void Control::destroyWindow() {
+    if (!window_) return;
+    // Its child windows go with it: their controls let go of them first.
+    for (Control* child : children_)
+        child->windowGone();
+    controlsByWindow().erase(window_.get());
+    window_.reset();
+}
+
+void Control::windowGone() {
+    for (Control* child : children_)
+        child->windowGone();
+    if (!window_) return;
+    controlsByWindow().erase(window_.get());
+    window_.release();
 }
 
 Form& Control::form() { return parent_->form(); }
@@ -41,7 +61,10 @@ Application& Control::application() { return form().app(); }
 int Control::dpi() { return form().dpi(); }
 
 Control* Control::fromHandle(HWND window) {
-    return window ? static_cast<Control*>(GetPropW(window, kControlProperty)) : nullptr;
+    if (!window) return nullptr;
+    const auto& controls = controlsByWindow();
+    const auto found = controls.find(window);
+    return found == controls.end() ? nullptr : found->second;
 }
 
 Control* Control::owning(HWND window) {
@@ -64,10 +87,10 @@ void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle,
 
 void Control::adoptWindow(HWND window) {
     if (window_.get() != window) {
-        window_.release();
+        destroyWindow();
         window_.reset(window);
     }
-    setControlOf(window, this);
+    controlsByWindow()[window] = this;
 }
 
 void Control::dispatch(const std::function<void()>& handler) { application().guard(handler); }
@@ -148,22 +171,20 @@ void registerWindowClass(const wchar_t* name, UINT style, HICON icon, HICON smal
 }
 
 LRESULT CALLBACK Container::staticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<Container*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self = static_cast<Container*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        if (self) self->adoptWindow(window);
-    } else if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    }
+    if (message == WM_NCCREATE)
+        if (auto* created = static_cast<Container*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams))
+            created->adoptWindow(window);
+    auto* self = static_cast<Container*>(fromHandle(window));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return self->windowProc(message, wParam, lParam);
+    const LRESULT result = self->windowProc(message, wParam, lParam);
+    if (message == WM_NCDESTROY) self->windowGone(); // destroyed by the system, not by its control
+    return result;
 }
 
 Container::~Container() {
-    // From here on the window's messages find no control: the parts of this object are going.
-    if (handle() && IsWindow(handle()) && fromHandle(handle()) == this)
-        SetWindowLongPtrW(handle(), GWLP_USERDATA, 0);
+    // From here on the window's messages find no control: the parts of this object are going. The
+    // window itself goes with the control's destructor.
+    if (handle()) controlsByWindow().erase(handle());
 }
 
 LRESULT Container::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,7 +1,7 @@
 #pragma once
-// The base of every window of the toolkit. A control owns its window; the window knows its control, so
-// notifications that the system sends to a parent (WM_COMMAND, WM_NOTIFY, colours, cursor) are handed
-// back to the control that caused them, which fires its own event.
+// The base of every window of the toolkit. A control owns its window and destroys it when it goes; one
+// list maps each window to its control, so notifications that the system sends to a parent (WM_COMMAND,
+// WM_NOTIFY, colours, cursor) are handed back to the control that caused them, which fires its own event.
 #include "toolkit/Dpi.h"
 #include "toolkit/Handle.h"
 
@@ -61,6 +61,7 @@ public:
     virtual HBRUSH reflectColour(HDC dc);
     virtual bool reflectSetCursor() { return false; }
 
+    // The toolkit's control of a window; null for any other window.
     static Control* fromHandle(HWND window);
     // The control of the window or of its nearest ancestor that has one.
     static Control* owning(HWND window);
@@ -69,8 +70,12 @@ protected:
     Control(Control* parent, int tabOrder, Bounds96 bounds);
     // Creates the window in the parent at the scaled bounds and gives it the form's font.
     void createWindow(const wchar_t* className, DWORD style, DWORD exStyle, const std::string& text);
-    // For the form, which has no parent: takes a window created elsewhere.
+    // Takes a window as this control's (a container's from its WM_NCCREATE, a form's has no parent).
     void adoptWindow(HWND window);
+    // Destroys the window now, its children's with it; the control stays, windowless.
+    void destroyWindow();
+    // The system has destroyed the window (or is destroying it with its parent): let go of it.
+    void windowGone();
     // Runs an event handler at the boundary to the system: an exception is shown in the error box.
     void dispatch(const std::function<void()>& handler);
 

@@ -1,6 +1,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/FileAttributes.h"
 #include "platform/win32/SystemLibraries.h"
 #include "platform/win32/WideText.h"
 #include "toolkit/Dpi.h"
@@ -63,15 +64,10 @@ ModalResult messageDlg(HWND owner, const std::string& text, MessageKind kind, Me
 std::string fileDialogFilter(const std::string& filter) {
     const CodePage& cp = systemCodePage();
     std::string result;
-    for (std::size_t pos = 0; pos < filter.size();) {
-        const std::size_t next = cp.next(filter, pos);
-        if (next == pos + 1 && filter[pos] == '|')
-            result.push_back('\0');
-        else
-            result.append(filter, pos, next - pos);
-        pos = next;
-    }
-    result.push_back('\0');
+    std::size_t from = 0;
+    for (std::size_t bar; (bar = cp.findFirstOf(filter, "|", from)) != std::string::npos; from = bar + 1)
+        result.append(filter, from, bar - from).push_back('\0');
+    result.append(filter, from, std::string::npos).push_back('\0');
     result.push_back('\0');
     return result;
 }
@@ -293,8 +289,7 @@ void OpenPictureDialog::selectionChanged(HWND dialog) {
                                      reinterpret_cast<LPARAM>(path.data()));
     path.resize(length > 0 ? std::strlen(path.c_str()) : 0);
     preview_.reset();
-    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
-    if (loadPreview && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (loadPreview && win32::isExistingFile(path)) {
         RECT pane{};
         GetClientRect(GetDlgItem(dialog, kPreviewPaneId), &pane);
         try {

@@ -5,8 +5,8 @@
 namespace tolmarin::toolkit {
 
 int screenDpi() {
-    const WindowDc screen(nullptr);
-    const int dpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+    const WindowDc screen = borrowDc(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.get().dc, LOGPIXELSY) : 96;
     return dpi > 0 ? dpi : 96;
 }
 

@@ -13,7 +13,6 @@ namespace tolmarin::toolkit {
 
 namespace {
 
-constexpr UINT kReleaseMessage = WM_APP + 0x54;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
@@ -156,14 +155,14 @@ Form::~Form() {
     application_.formDestroyed(*this);
 }
 
+// Whether the loop runs yet or not, closing the main form ends the application; any other form is hidden.
+// The window itself ends with the form object, as every control's does.
 void Form::close() {
     CloseAction action = CloseAction::Hide;
     if (onClose) onClose(*this, action);
     if (action == CloseAction::None) return;
     if (application_.mainForm() == this)
         application_.terminate();
-    else if (action == CloseAction::Free)
-        release();
     else
         setVisible(false);
 }
@@ -187,8 +186,6 @@ void Form::setVisible(bool visible) {
 }
 
 bool Form::visible() const { return IsWindowVisible(handle()) != 0; }
-
-void Form::release() { PostMessageW(handle(), kReleaseMessage, 0, 0); }
 
 RECT Form::restoredRect() const {
     if (IsIconic(handle())) return restored_;
@@ -395,7 +392,6 @@ LRESULT Form::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
         if (application_.mainForm() == this) application_.terminate();
         break;
-    case kReleaseMessage: DestroyWindow(handle()); return 0;
     }
     return Container::windowProc(message, wParam, lParam);
 }

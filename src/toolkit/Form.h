@@ -3,7 +3,6 @@
 // controls, Enter for the default button, Esc for the cancel button, F1 for the help topic of the page
 // that holds the focus.
 #include "toolkit/Control.h"
-#include "view/Controls.h"
 
 #include <vector>
 
@@ -25,7 +24,8 @@ struct FormArgs {
     FontArgs font;
 };
 
-// What happens to a form after its close handler: nothing (the close is refused), hidden, or released.
+// What the close handler asks for: nothing (the close is refused), hidden, or released. Closing the
+// main form ends the application either way; the window itself ends with its form object.
 enum class CloseAction { None, Hide, Free };
 using CloseEvent = std::function<void(Control& sender, CloseAction& action)>;
 
@@ -34,7 +34,7 @@ using CloseEvent = std::function<void(Control& sender, CloseAction& action)>;
 // the shortest such move, {0, 0} when the title bar can be taken hold of where it is.
 POINT keepCaptionReachable(const RECT& window, LONG clientTop, int grip, const std::vector<RECT>& workAreas);
 
-class Form : public Container, public WindowPlacement {
+class Form : public Container {
 public:
     Form(Application& application, const FormArgs& args);
     ~Form() override;
@@ -48,12 +48,10 @@ public:
     HFONT boldFont() const { return boldFont_.get(); }
 
     CloseEvent onClose;
-    // Runs the close handler; then ends the application (main form), hides or releases the window.
+    // Runs the close handler; then ends the application (main form) or hides the window.
     void close();
     void setVisible(bool visible);
     bool visible() const;
-    // Destroys the window once the messages now waiting have been handled.
-    void release();
 
     // Buttons that Enter and Esc press; a button sets itself here when created so.
     Button* defaultButton = nullptr;
@@ -61,10 +59,10 @@ public:
 
     // The outer top-left corner where the window is shown when not minimised: a minimised window
     // reports, and is moved to, the place it comes back to.
-    int left() const override;
-    int top() const override;
-    void setLeft(int left) override;
-    void setTop(int top) override;
+    int left() const;
+    int top() const;
+    void setLeft(int left);
+    void setTop(int top);
     void moveTo(int left, int top);
 
     // The controls that Tab visits, in order: each container's children by tab order, depth first,

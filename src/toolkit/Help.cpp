@@ -1,9 +1,8 @@
 #include "toolkit/Help.h"
 
 #include "platform/PathRules.h"
+#include "platform/win32/FileAttributes.h"
 #include "platform/win32/SystemLibraries.h"
-
-#include <shellapi.h>
 
 namespace tolmarin::toolkit {
 
@@ -25,15 +24,8 @@ std::string helpPagePath(const std::string& exeName, const std::string& helpFile
 
 void showHelp(HWND owner, const std::string& exeName, const std::string& helpFile, UINT command,
               ULONG_PTR data) {
-    const std::string page = helpPagePath(exeName, helpFile, command, data, [](const std::string& path) {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    });
-    if (page.empty()) return;
-    static const auto shellExecute =
-        win32::systemFunction<decltype(ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
-    win32::enterComApartment();
-    shellExecute(owner, "open", page.c_str(), nullptr, nullptr, SW_SHOW);
+    const std::string page = helpPagePath(exeName, helpFile, command, data, win32::isExistingFile);
+    if (!page.empty()) win32::shellOpen(owner, page);
 }
 
 } // namespace tolmarin::toolkit

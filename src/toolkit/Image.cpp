@@ -95,10 +95,8 @@ LRESULT Image::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(handle(), &ps);
-        paint(dc);
-        EndPaint(handle(), &ps);
+        const Painting painting = beginPaint(handle());
+        if (painting) paint(painting.get().paint.hdc);
         return 0;
     }
     case WM_NCHITTEST: return HTTRANSPARENT;

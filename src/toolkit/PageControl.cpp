@@ -80,12 +80,16 @@ void PageControl::showActive(int index) {
     }
 }
 
-bool PageControl::userChange(int index) {
+bool PageControl::changeAllowed() {
     bool allow = true;
     dispatch([&] {
         if (onChanging) onChanging(*this, allow);
     });
-    if (!allow) return false;
+    return allow;
+}
+
+bool PageControl::userChange(int index) {
+    if (!changeAllowed()) return false;
     SendMessageW(handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     showActive(index);
     return true;
@@ -100,13 +104,7 @@ void PageControl::selectNextPage(bool forward) {
 
 LRESULT PageControl::reflectNotify(NMHDR& header) {
     switch (header.code) {
-    case TCN_SELCHANGING: {
-        bool allow = true;
-        dispatch([&] {
-            if (onChanging) onChanging(*this, allow);
-        });
-        return allow ? FALSE : TRUE;
-    }
+    case TCN_SELCHANGING: return changeAllowed() ? FALSE : TRUE;
     case TCN_SELCHANGE: showActive(static_cast<int>(SendMessageW(handle(), TCM_GETCURSEL, 0, 0))); return 0;
     }
     return 0;

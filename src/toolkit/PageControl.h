@@ -1,7 +1,6 @@
 #pragma once
 // A page control: a row of tabs, one page (TabSheet) per tab, one page shown at a time.
 #include "toolkit/Control.h"
-#include "view/Controls.h"
 
 namespace tolmarin::toolkit {
 
@@ -15,7 +14,7 @@ struct PageControlArgs {
 // Raised before the user changes the visible page; setting allow to false refuses the change.
 using ChangingEvent = std::function<void(Control& sender, bool& allow)>;
 
-class PageControl : public Control, public IndexControl {
+class PageControl : public Control {
 public:
     PageControl(Control& parent, const PageControlArgs& args);
     ChangingEvent onChanging;
@@ -26,8 +25,8 @@ public:
     TabSheet* activePage() const;
     // Sets the visible page by index without the changing event; -1 or any index outside the pages
     // shows none and selects no tab.
-    int itemIndex() const override { return active_; }
-    void setItemIndex(int index) override;
+    int itemIndex() const { return active_; }
+    void setItemIndex(int index);
     // The next or previous page, as the user asks for it (Ctrl+Tab): the changing event decides.
     void selectNextPage(bool forward);
     // The area where the pages lie, in the page control's client coordinates.
@@ -41,6 +40,8 @@ private:
                                          DWORD_PTR data);
     void addPage(TabSheet& sheet);
     void showActive(int index);
+    // Asks the changing event whether the visible page may change now.
+    bool changeAllowed();
     // As a user's change: asks the changing event, then shows the page. True when it changed.
     bool userChange(int index);
     std::vector<TabSheet*> pages_;

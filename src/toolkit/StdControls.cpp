@@ -30,11 +30,20 @@ bool overlaps(const RECT& a, const RECT& b) {
     return IntersectRect(&common, &a, &b) != 0;
 }
 
+// A window's device context with the window's font selected, for measuring its texts.
+struct FontDc {
+    explicit FontDc(HWND window)
+        : dc(borrowDc(window)),
+          font(selectInto(get(), reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)))) {}
+    HDC get() const { return dc.get().dc; }
+    WindowDc dc;
+    Selection font;
+};
+
 } // namespace
 
 int fontLineHeight(HWND window) {
-    const WindowDc dc(window);
-    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    const FontDc dc(window);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc.get(), &metrics);
     return metrics.tmHeight;
@@ -118,8 +127,7 @@ Label::Label(Control& parent, const LabelArgs& args)
 }
 
 void Label::fitText() {
-    const WindowDc dc(handle());
-    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(handle(), WM_GETFONT, 0, 0)));
+    const FontDc dc(handle());
     const std::wstring text = wide(caption());
     RECT needed{};
     DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &needed,
@@ -250,12 +258,10 @@ void ListBox::setItemIndex(int index) {
     SendMessageW(handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void ListBox::assign(const ListControl& other) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < other.count(); ++i)
-        entries.push_back(other.item(i));
+void ListBox::assign(const std::vector<std::string>& entries) {
+    const std::vector<std::string> copy = entries; // entries may be this list's own
     clear();
-    addAll(entries);
+    addAll(copy);
 }
 
 void ListBox::click() {
@@ -284,8 +290,7 @@ RECT ListBox::itemRect(int index) const {
 }
 
 int ListBox::textWidth(const std::string& text) const {
-    const WindowDc dc(handle());
-    const Selection font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(handle(), WM_GETFONT, 0, 0)));
+    const FontDc dc(handle());
     const std::wstring w = wide(text);
     SIZE size{};
     GetTextExtentPoint32W(dc.get(), w.c_str(), static_cast<int>(w.size()), &size);

@@ -2,7 +2,6 @@
 // The standard controls of the window, each created from an argument struct in 96-DPI units:
 //   Button ok(form, {.caption = "OK", .bounds96 = {196, 280, 89, 21}, .tabOrder = 1, .isDefault = true});
 #include "toolkit/Control.h"
-#include "view/Controls.h"
 
 #include <string>
 #include <vector>
@@ -39,12 +38,12 @@ struct CheckBoxArgs {
     bool checked = false;
 };
 
-class CheckBox : public Control, public CheckControl {
+class CheckBox : public Control {
 public:
     CheckBox(Control& parent, const CheckBoxArgs& args);
     NotifyEvent onClick;
-    bool checked() const override;
-    void setChecked(bool checked) override;
+    bool checked() const;
+    void setChecked(bool checked); // runs no handler
     wchar_t accelerator() const override { return acceleratorOf(caption()); }
     bool acceleratorPressed() override;
     void reflectCommand(WORD code) override;
@@ -57,11 +56,11 @@ struct EditArgs {
     int tabOrder = -1;
 };
 
-class Edit : public Control, public TextControl {
+class Edit : public Control {
 public:
     Edit(Control& parent, const EditArgs& args);
-    std::string text() const override { return caption(); }
-    void setText(const std::string& text) override { setCaption(text); }
+    std::string text() const { return caption(); }
+    void setText(const std::string& text) { setCaption(text); }
     // Entering an edit by keyboard selects its whole text.
     void setFocus() override;
 };
@@ -106,22 +105,28 @@ struct ListBoxArgs {
 
 // A list of ANSI entries. The click event fires when the user changes the selection, and when the
 // program raises it with click(); never when the program sets the selection.
-class ListBox : public Control, public ListControl {
+class ListBox : public Control {
 public:
     ListBox(Control& parent, const ListBoxArgs& args);
     ~ListBox() override;
     NotifyEvent onClick;
 
-    void clear() override;
-    void add(const std::string& entry) override;
-    void addAll(const std::vector<std::string>& entries) override;
-    int count() const override;
-    std::string item(int index) const override;
-    int indexOf(const std::string& text) const override;
-    int itemIndex() const override;
-    void setItemIndex(int index) override;
-    void assign(const ListControl& other) override;
-    void click() override;
+    void clear(); // nothing selected afterwards
+    void add(const std::string& entry);
+    // Appends the entries in one update: room reserved once, one repaint.
+    void addAll(const std::vector<std::string>& entries);
+    int count() const;
+    std::string item(int index) const;
+    const std::vector<std::string>& items() const { return items_; }
+    // Index of the first entry equal to text ignoring letter case (whole characters), or -1.
+    int indexOf(const std::string& text) const;
+    int itemIndex() const;
+    // An index that names no entry leaves nothing selected. Never fires the click event.
+    void setItemIndex(int index);
+    // Replaces the entries by the given ones; nothing selected afterwards.
+    void assign(const std::vector<std::string>& entries);
+    // Fires the click event as a user's change does.
+    void click();
 
     // The entry whose rectangle holds the client point, or -1 (outside the client area or below the
     // last entry).
@@ -146,13 +151,13 @@ struct ComboBoxArgs {
 };
 
 // A drop-down list without typing; the selection by index.
-class ComboBox : public Control, public IndexControl {
+class ComboBox : public Control {
 public:
     ComboBox(Control& parent, const ComboBoxArgs& args);
     int count() const;
     std::string item(int index) const;
-    int itemIndex() const override;
-    void setItemIndex(int index) override;
+    int itemIndex() const;
+    void setItemIndex(int index); // -1 or an index outside the items: none selected
 };
 
 } // namespace tolmarin::toolkit

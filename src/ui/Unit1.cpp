@@ -151,21 +151,21 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       dialogs_(services.dialogs), services_{services.registry, services.files,  services.wallpaper,
                                             services.shell,    services.random, dialogs_},
       exeName_(std::move(exeName)),
-      unattended_(paramStr(arguments, 1) == "-a"), view_{*this,
-                                                         pageMain,
-                                                         lbDesktopFile,
-                                                         lbMsgrFile,
-                                                         lbMsgrLogoFile,
-                                                         lbIEToolbarFile,
-                                                         cbWallpaperStyle,
-                                                         edtDesktopFileDir,
-                                                         edtMsgrFileDir,
-                                                         edtIEToolbarFileDir,
-                                                         edtMsgrPath,
-                                                         chkSaveWallpaper,
-                                                         chkPermitChangeDesk,
-                                                         chkPermitChangeMsgr,
-                                                         chkPermitChangeIETbar} {
+      unattended_(paramStr(arguments, 1) == "-a"), view_{windowView_,
+                                                         pageMainView_,
+                                                         lbDesktopFileView_,
+                                                         lbMsgrFileView_,
+                                                         lbMsgrLogoFileView_,
+                                                         lbIEToolbarFileView_,
+                                                         cbWallpaperStyleView_,
+                                                         edtDesktopFileDirView_,
+                                                         edtMsgrFileDirView_,
+                                                         edtIEToolbarFileDirView_,
+                                                         edtMsgrPathView_,
+                                                         chkSaveWallpaperView_,
+                                                         chkPermitChangeDeskView_,
+                                                         chkPermitChangeMsgrView_,
+                                                         chkPermitChangeIETbarView_} {
     // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
     for (Image* image : {&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel, &imgMsgrLogoSel, &imgAboutIcon})
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -216,22 +216,21 @@ void TfrmMain::FormCreate(Control& Sender) {
     LoadSettings(view_, services_.files, exeName_);
     settingsLoaded_ = true;
     BuildPictureLists(view_, services_);
-    if (!unattended_) {
-        setVisible(true);
-        return;
-    }
-    unattendedRun();
+    createCompleted_ = true;
+    if (!unattended_) setVisible(true);
 }
 
-// Random pictures applied once, the settings saved, and the end, without the window ever shown.
 void TfrmMain::unattendedRun() {
-    unattendedPicks(view_, services_.random);
-    if (btnApply.onClick) btnApply.onClick(*this);
-    app().showMainForm = false;
-    app().processMessages();
-    close();
-    app().terminate();
-    unattendedCompleted_ = true;
+    if (!unattended_ || !createCompleted_ || unattendedCompleted_) return;
+    app().guard([this] {
+        unattendedPicks(view_, services_.random);
+        if (btnApply.onClick) btnApply.onClick(*this);
+        app().showMainForm = false;
+        app().processMessages();
+        close();
+        app().terminate();
+        unattendedCompleted_ = true;
+    });
 }
 
 void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
@@ -254,21 +253,22 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(lbDesktopFile, edtDesktopFileDir, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_.lbDesktopFile, view_.edtDesktopFileDir, FileDialogKind::Bitmap, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(lbMsgrFile, edtMsgrFileDir, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrFile, view_.edtMsgrFileDir, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(lbMsgrLogoFile, edtMsgrFileDir, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrLogoFile, view_.edtMsgrFileDir, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(lbIEToolbarFile, edtIEToolbarFileDir, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_.lbIEToolbarFile, view_.edtIEToolbarFileDir, FileDialogKind::Bitmap, services_);
 }
 
 void TfrmMain::lbDesktopFileClick(Control& Sender) {
     ImagePreview desktop(imgDesktopSel), toolbar(imgIEToolbarSel);
     if (&Sender == &lbDesktopFile)
-        ShowPreview(&desktop, selectedPicture(lbDesktopFile, edtDesktopFileDir), services_.files);
+        ShowPreview(&desktop, selectedPicture(view_.lbDesktopFile, view_.edtDesktopFileDir), services_.files);
     else if (&Sender == &lbIEToolbarFile)
-        ShowPreview(&toolbar, selectedPicture(lbIEToolbarFile, edtIEToolbarFileDir), services_.files);
+        ShowPreview(&toolbar, selectedPicture(view_.lbIEToolbarFile, view_.edtIEToolbarFileDir),
+                    services_.files);
 }
 
 void TfrmMain::btnBackupMsgrClick(Control& Sender) { backupMessengerFiles(view_, services_); }
@@ -277,17 +277,17 @@ void TfrmMain::btnDelIEToolbarClick(Control& Sender) { deleteToolbarBackground(s
 
 void TfrmMain::btnBrowseDeskFoldClick(Control& Sender) {
     if (&Sender == &btnBrowseDeskFold)
-        browseFolderInto(edtDesktopFileDir, ansi("デスクトップの壁紙画像のデフォルトフォルダを指定します。"),
-                         services_);
+        browseFolderInto(view_.edtDesktopFileDir,
+                         ansi("デスクトップの壁紙画像のデフォルトフォルダを指定します。"), services_);
     else if (&Sender == &btnBrowseMsgrFold)
-        browseFolderInto(edtMsgrFileDir,
+        browseFolderInto(view_.edtMsgrFileDir,
                          ansi("MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。"), services_);
     else if (&Sender == &btnBrowseIETbarFold)
-        browseFolderInto(edtIEToolbarFileDir,
+        browseFolderInto(view_.edtIEToolbarFileDir,
                          ansi("IEのツールバーの背景画像のデフォルトフォルダを指定します。"), services_);
     else if (&Sender == &btnBrowseMsgrPath)
-        browseFolderInto(edtMsgrPath, ansi("MSNメッセンジャーのインストールされているパスを指定します。"),
-                         services_);
+        browseFolderInto(view_.edtMsgrPath,
+                         ansi("MSNメッセンジャーのインストールされているパスを指定します。"), services_);
 }
 
 // Both address labels open the version page's address.

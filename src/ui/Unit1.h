@@ -7,6 +7,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
+#include "ui/ControlViews.h"
 #include "view/MainView.h"
 
 #include <string>
@@ -24,6 +25,11 @@ public:
 
     // True when the first argument asked for the unattended run ("-a"), decided once, at creation.
     bool unattended() const { return unattended_; }
+    // The unattended run: random pictures applied once, the settings saved, and the end, without the
+    // window ever shown. The process entry takes this step once the window is made and is the main window;
+    // it does nothing unless the run was asked for and the window's creation completed without an error.
+    // An error in it is shown in the error box and leaves the window to be shown.
+    void unattendedRun();
     // True once an unattended run ("-a") has applied, saved and ended without showing the window.
     bool unattendedCompleted() const { return unattendedCompleted_; }
     // The process's exit code. 0, and for an unattended run: 1 when it fell back to the window after an
@@ -142,14 +148,30 @@ private:
     };
 
     void bindEvents();
-    void unattendedRun();
 
     CountedDialogs dialogs_;
     Services services_;
     std::string exeName_;
     bool unattended_;
+    // The controls lent to the program's logic, declared before the view made of them.
+    FormPlacement windowView_{*this};
+    IndexView<toolkit::PageControl> pageMainView_{pageMain};
+    ListBoxView lbDesktopFileView_{lbDesktopFile};
+    ListBoxView lbMsgrFileView_{lbMsgrFile};
+    ListBoxView lbMsgrLogoFileView_{lbMsgrLogoFile};
+    ListBoxView lbIEToolbarFileView_{lbIEToolbarFile};
+    IndexView<toolkit::ComboBox> cbWallpaperStyleView_{cbWallpaperStyle};
+    EditView edtDesktopFileDirView_{edtDesktopFileDir};
+    EditView edtMsgrFileDirView_{edtMsgrFileDir};
+    EditView edtIEToolbarFileDirView_{edtIEToolbarFileDir};
+    EditView edtMsgrPathView_{edtMsgrPath};
+    CheckBoxView chkSaveWallpaperView_{chkSaveWallpaper};
+    CheckBoxView chkPermitChangeDeskView_{chkPermitChangeDesk};
+    CheckBoxView chkPermitChangeMsgrView_{chkPermitChangeMsgr};
+    CheckBoxView chkPermitChangeIETbarView_{chkPermitChangeIETbar};
     MainView view_;
     bool unattendedCompleted_ = false;
+    bool createCompleted_ = false; // FormCreate ran to its end
     // Only settings that were read from the file may be written back over it: after a failed read the
     // controls hold placeholders, and saving them would wipe out the user's settings.
     bool settingsLoaded_ = false;

@@ -228,7 +228,7 @@ TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     ListBox copy(form, {.bounds96 = {160, 8, 141, 173}, .tabOrder = 1});
     copy.add("old");
     copy.setItemIndex(0);
-    copy.assign(list);
+    copy.assign(list.items());
     EXPECT_EQ(copy.count(), 4);
     EXPECT_EQ(copy.item(2), odd);
     EXPECT_EQ(copy.itemIndex(), -1);
@@ -286,6 +286,45 @@ TEST_F(FormTest, AListBoxGoneWhileItsHintIsUpTakesTheHintWithIt) {
     PostMessageW(gone, WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
     pumpFor(app, 30);
     EXPECT_FALSE(app.hints().shown());
+}
+
+// One way from a window to its control, one way for a window to end: its control's destructor, or the
+// system destroying it (with its parent), after which the control holds no window and destroys none.
+TEST_F(FormTest, EachWindowEndsOnceWithItsControlOrWithItsParent) {
+    auto page = std::make_unique<Image>(form, ImageArgs{.bounds96 = {8, 8, 200, 150}});
+    auto list = std::make_unique<ListBox>(*page, ListBoxArgs{.bounds96 = {4, 4, 100, 100}});
+    Button button(form, {.caption = "OK", .bounds96 = {8, 200, 89, 21}});
+    EXPECT_EQ(Control::fromHandle(form.handle()), &form);
+    EXPECT_EQ(Control::fromHandle(list->handle()), list.get());
+    EXPECT_EQ(Control::owning(list->handle()), list.get());
+    EXPECT_EQ(Control::fromHandle(GetDesktopWindow()), nullptr); // a window of someone else's
+
+    const HWND buttonWindow = button.handle(), listWindow = list->handle(), pageWindow = page->handle();
+    // The system destroys the page's window, the list's with it: both controls let go.
+    DestroyWindow(pageWindow);
+    EXPECT_FALSE(IsWindow(listWindow));
+    EXPECT_EQ(page->handle(), nullptr);
+    EXPECT_EQ(list->handle(), nullptr);
+    EXPECT_EQ(Control::fromHandle(listWindow), nullptr);
+    // A window made since may get a freed handle's value: the controls going now must leave it alone.
+    Button newcomer(form, {.caption = "x", .bounds96 = {120, 200, 89, 21}});
+    list.reset();
+    page.reset();
+    EXPECT_TRUE(IsWindow(newcomer.handle()));
+    EXPECT_EQ(Control::fromHandle(newcomer.handle()), &newcomer);
+    EXPECT_TRUE(IsWindow(buttonWindow));
+}
+
+TEST_F(FormTest, AControlGoneTakesItsWindowAndItsChildrensWindowsWithIt) {
+    auto page = std::make_unique<Image>(form, ImageArgs{.bounds96 = {8, 8, 200, 150}});
+    ListBox list(*page, {.bounds96 = {4, 4, 100, 100}});
+    const HWND pageWindow = page->handle(), listWindow = list.handle();
+    page.reset(); // out of the usual order: the child control outlives its parent
+    EXPECT_FALSE(IsWindow(pageWindow));
+    EXPECT_FALSE(IsWindow(listWindow));
+    EXPECT_EQ(list.handle(), nullptr);
+    EXPECT_EQ(list.parent(), nullptr);
+    EXPECT_EQ(Control::fromHandle(listWindow), nullptr);
 }
 
 TEST_F(FormTest, ListBoxClickFiresOnUserChangesOnly) {
@@ -363,15 +402,16 @@ TEST_F(FormTest, ImageDrawsItsBitmapAtItsOwnSizeFromTheTopLeft) {
     image.setBitmap(bitmap);
     EXPECT_FALSE(image.empty());
     UpdateWindow(image.handle());
-    const WindowDc dc(image.handle());
-    EXPECT_EQ(GetPixel(dc.get(), 0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(dc.get(), 3, 1), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(dc.get(), 4, 1), GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(GetPixel(dc.get(), 100, 70), GetSysColor(COLOR_BTNFACE));
+    const WindowDc held = borrowDc(image.handle());
+    const HDC dc = held.get().dc;
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 3, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 4, 1), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, 100, 70), GetSysColor(COLOR_BTNFACE));
     image.clear();
     EXPECT_TRUE(image.empty());
     UpdateWindow(image.handle());
-    EXPECT_EQ(GetPixel(dc.get(), 0, 0), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(FormTest, ImageOfAnIconTakesTheIconsSize) {
@@ -527,7 +567,7 @@ TEST_F(FormTest, PictureDialogStaysWhollyOnTheWorkAreaBesideAWindowAtTheScreensE
     EXPECT_EQ(pane.bottom - pane.top, form.scale(120));
 }
 
-TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenReleasesOrEndsTheLoop) {
+TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenHidesItOrEndsTheLoop) {
     std::vector<std::string> closes;
     form.onClose = [&](Control& sender, CloseAction& action) {
         EXPECT_EQ(&sender, &form);
@@ -535,9 +575,11 @@ TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenReleasesOrEndsTheLoop) {
         action = CloseAction::Free;
     };
     show();
-    form.close(); // not yet the main form: released once the waiting messages are handled
+    form.close(); // not the main form: hidden; its window ends with the form object
     EXPECT_EQ(closes.size(), 1u);
-    EXPECT_TRUE(pumpUntil(app, [&] { return !IsWindow(form.handle()); }));
+    EXPECT_FALSE(IsWindowVisible(form.handle()));
+    EXPECT_TRUE(IsWindow(form.handle()));
+    pumpFor(app, 20);
     EXPECT_FALSE(app.terminated());
 }
 

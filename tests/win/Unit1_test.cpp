@@ -26,6 +26,13 @@ constexpr char kFolder[] = "C:\\scratch";
 constexpr char kDesktopKey[] = "HKCU\\Control Panel\\desktop";
 constexpr char kToolbarKey[] = "HKCU\\Software\\Microsoft\\Internet Explorer\\Toolbar";
 
+// What the process entry does once the window is made: it becomes the main window, and the unattended
+// run, when asked for, is taken as its own step.
+void startAsTheProgramDoes(Application& app, TfrmMain& f) {
+    app.setMainForm(f);
+    f.unattendedRun();
+}
+
 // The window over fake services: a scratch program folder with two bitmaps and a GIF, and a registry
 // with the values a Windows profile has.
 class MainWindowTest : public ::testing::Test {
@@ -378,6 +385,7 @@ TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
         DialogWatcher watcher;
         watcher.answers = {IDOK};
         TfrmMain f(runApp, services, kExe, arguments);
+        startAsTheProgramDoes(runApp, f);
         ASSERT_EQ(watcher.shown.size(), 1u);
         EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
         EXPECT_EQ(watcher.shown[0].icon, stopIcon());
@@ -417,6 +425,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
         DialogWatcher watcher;
         watcher.answers = {IDOK};
         TfrmMain f(runApp, services, kExe, arguments);
+        startAsTheProgramDoes(runApp, f);
         ASSERT_EQ(watcher.shown.size(), 1u);
         EXPECT_EQ(watcher.shown[0].text, ansi("ファイル C:\\scratch\\tolmarin.ini は開けません."));
         EXPECT_EQ(f.edtDesktopFileDir.text(), "edtDesktopFileDir");
@@ -443,6 +452,7 @@ TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
         Application runApp;
         runApp.title = "Tolmarin";
         TfrmMain f(runApp, services, kExe, c.arguments);
+        startAsTheProgramDoes(runApp, f);
         EXPECT_EQ(f.unattendedCompleted(), c.unattended);
         EXPECT_EQ(IsWindowVisible(f.handle()) != 0, !c.unattended);
         if (!c.unattended) PostMessageW(f.handle(), WM_CLOSE, 0, 0);
@@ -483,6 +493,7 @@ TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
         DialogWatcher watcher;
         watcher.answers = {IDOK};
         TfrmMain f(runApp, services, kExe, {"-a"});
+        startAsTheProgramDoes(runApp, f);
         runApp.run(f);
         EXPECT_TRUE(f.unattendedCompleted());
         EXPECT_EQ(f.exitCode(), c.code);
@@ -581,13 +592,14 @@ TEST_F(MainWindowTest, DeleteAndBackupButtonsAskFirst) {
 TEST_F(MainWindowTest, LinkLabelsLookLikeLinksAndOpenTheirAddress) {
     TfrmMain& f = create();
     // Blue text and the hand cursor, through the messages the labels send their page.
-    const WindowDc dc(f.lblUrl.handle());
-    SendMessageW(f.tshAbout.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()),
+    const WindowDc held = borrowDc(f.lblUrl.handle());
+    const HDC dc = held.get().dc;
+    SendMessageW(f.tshAbout.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                  reinterpret_cast<LPARAM>(f.lblUrl.handle()));
-    EXPECT_EQ(GetTextColor(dc.get()), RGB(0, 0, 255));
-    SendMessageW(f.tshAbout.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()),
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
+    SendMessageW(f.tshAbout.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                  reinterpret_cast<LPARAM>(f.lblAppVersion.handle()));
-    EXPECT_EQ(GetTextColor(dc.get()), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_TRUE(SendMessageW(f.tshAbout.handle(), WM_SETCURSOR,
                              reinterpret_cast<WPARAM>(f.lblMailTo.handle()),
                              MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));

@@ -1,5 +1,7 @@
 #include "platform/win32/SystemError.h"
 
+#include "platform/win32/UniqueHandle.h"
+
 namespace tolmarin::win32 {
 
 std::string systemErrorText(DWORD code) {
@@ -7,8 +9,8 @@ std::string systemErrorText(DWORD code) {
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text(buffer ? buffer : "", length);
-    if (buffer) LocalFree(buffer);
+    const LocalMemory owned(buffer);
+    std::string text(buffer ? buffer : "", buffer ? length : 0);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return (text.empty() ? std::string() : text + " ") + "(" + std::to_string(code) + ")";

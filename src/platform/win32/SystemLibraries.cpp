@@ -3,6 +3,7 @@
 #include "platform/win32/WideText.h"
 
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,12 @@ void enterComApartment() {
         return SUCCEEDED(coInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     }();
     (void)entered;
+}
+
+void shellOpen(HWND owner, const std::string& target) {
+    static const auto shellExecute = systemFunction<decltype(ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
+    enterComApartment();
+    shellExecute(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 void freeItemIdList(LPITEMIDLIST list) {

@@ -4,6 +4,8 @@
 // system's libraries), the shell and COM bring in more, and an unattended run needs none of them.
 #include <windows.h>
 
+#include <string>
+
 namespace tolmarin::win32 {
 
 // The address of `name` in the system library `module` (loaded from the system folder once and kept).
@@ -18,5 +20,9 @@ template <typename Function> Function* systemFunction(const wchar_t* module, con
 // Makes this thread a single-threaded COM apartment, once, for the shell's folder browser and its open
 // command. The apartment ends with the process.
 void enterComApartment();
+
+// The shell's "open" of a file or an address, with COM entered first, as the shell wants it; the result is
+// not looked at: what the shell does when nothing is registered for the target is the shell's to show.
+void shellOpen(HWND owner, const std::string& target);
 
 } // namespace tolmarin::win32

@@ -1,7 +1,8 @@
 #pragma once
 // One owner for every kind of system handle the program holds: closes it once, moves, never copies. A
 // kind is described by a small traits type with Handle, invalid() and close(handle); each kind the
-// program uses is a one-line alias below. close() returns whether closing succeeded (or nothing).
+// program uses is a one-line alias below. close() returns whether closing succeeded (or nothing). Device
+// contexts, selections and painting are kinds too: their handle is the small struct that giving back needs.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -69,6 +70,7 @@ template <typename T, auto Close, auto Invalid = nullptr> struct ClosedBy {
 // The closing functions that report success otherwise.
 inline bool closeKey(HKEY key) { return RegCloseKey(key) == ERROR_SUCCESS; }
 inline bool freeGlobal(HGLOBAL memory) { return GlobalFree(memory) == nullptr; }
+inline bool freeLocal(HLOCAL memory) { return LocalFree(memory) == nullptr; }
 // An item list the shell allocated, freed by COM's allocator, whose library is loaded at its first use
 // (SystemLibraries.cpp).
 void freeItemIdList(LPITEMIDLIST list);
@@ -85,5 +87,53 @@ using IconHandle = UniqueHandle<ClosedBy<HICON, &DestroyIcon>>;
 using HookHandle = UniqueHandle<ClosedBy<HHOOK, &UnhookWindowsHookEx>>;
 using GlobalMemory = UniqueHandle<ClosedBy<HGLOBAL, &freeGlobal>>;
 using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &freeItemIdList>>;
+using LocalMemory = UniqueHandle<ClosedBy<HLOCAL, &freeLocal>>;
+
+// Kinds whose giving back needs more than the handle: the handle is a small struct of what it needs.
+
+// A device context borrowed from a window (GetDC), given back with ReleaseDC.
+struct BorrowedDc {
+    using Handle = BorrowedDc;
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    bool operator==(const BorrowedDc&) const = default;
+    static BorrowedDc invalid() { return {}; }
+    static bool close(BorrowedDc held) { return ReleaseDC(held.window, held.dc) != 0; }
+};
+using WindowDc = UniqueHandle<BorrowedDc>;
+inline WindowDc borrowDc(HWND window) {
+    const HDC dc = GetDC(window);
+    return dc ? WindowDc(BorrowedDc{window, dc}) : WindowDc();
+}
+
+// An object selected into a device context; the one it replaced is selected back.
+struct SelectedObject {
+    using Handle = SelectedObject;
+    HDC dc = nullptr;
+    HGDIOBJ previous = nullptr;
+    bool operator==(const SelectedObject&) const = default;
+    static SelectedObject invalid() { return {}; }
+    static void close(SelectedObject held) { SelectObject(held.dc, held.previous); }
+};
+using Selection = UniqueHandle<SelectedObject>;
+inline Selection selectInto(HDC dc, HGDIOBJ object) {
+    const HGDIOBJ previous = dc && object ? SelectObject(dc, object) : nullptr;
+    return previous && previous != HGDI_ERROR ? Selection(SelectedObject{dc, previous}) : Selection();
+}
+
+// A window's painting between BeginPaint and EndPaint.
+struct PaintSession {
+    using Handle = PaintSession;
+    HWND window = nullptr;
+    PAINTSTRUCT paint{};
+    bool operator==(const PaintSession& other) const { return window == other.window; }
+    static PaintSession invalid() { return {}; }
+    static void close(PaintSession held) { EndPaint(held.window, &held.paint); }
+};
+using Painting = UniqueHandle<PaintSession>;
+inline Painting beginPaint(HWND window) {
+    PaintSession session{window, {}};
+    return BeginPaint(window, &session.paint) ? Painting(session) : Painting();
+}
 
 } // namespace tolmarin::win32

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/PathRules.h"
+#include "platform/win32/FileAttributes.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -141,9 +142,7 @@ private:
 
 DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
-bool isFolder(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+bool isFolder(DWORD attributes) { return isFolderAttributes(attributes); }
 
 bool isReadOnly(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -182,14 +181,9 @@ Error cannotWrite() { return Error(ansi("ストリームへの書き込みエラ
 
 } // namespace
 
-bool Win32FileSystem::fileExists(const std::string& path) {
-    const DWORD attributes = attributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !isFolder(attributes);
-}
+bool Win32FileSystem::fileExists(const std::string& path) { return isExistingFile(path); }
 
-bool Win32FileSystem::directoryExists(const std::string& path) {
-    return !path.empty() && isFolder(attributesOf(path));
-}
+bool Win32FileSystem::directoryExists(const std::string& path) { return isExistingFolder(path); }
 
 namespace {
 

@@ -20,6 +20,19 @@ TEST(CodePageTest, WholeCharacterSteps) {
     EXPECT_EQ(cp932().lastCharStart(""), std::string::npos);
 }
 
+TEST(CodePageTest, SingleByteScansNeverMatchATrailByte) {
+    const CodePage& cp = cp932();
+    const std::string text = ansi("ソ\\表=x=ソ"); // the trail bytes of ソ and 表 are 0x5C, a backslash's byte
+    EXPECT_EQ(cp.findFirstOf(text, "\\"), 2u);
+    EXPECT_EQ(cp.findLastOf(text, "\\:"), 2u);
+    EXPECT_EQ(cp.findFirstOf(text, "="), 5u);
+    EXPECT_EQ(cp.findFirstOf(text, "=", 6), 7u);
+    EXPECT_EQ(cp.findLastOf(ansi("ソ表"), "\\"), std::string::npos);
+    EXPECT_TRUE(cp.endsWith(ansi("C:\\"), '\\'));
+    EXPECT_FALSE(cp.endsWith(ansi("C:\\ソ"), '\\'));
+    EXPECT_FALSE(cp.endsWith("", '\\'));
+}
+
 TEST(CodePageTest, UpperCasingLeavesTrailBytesAlone) {
     // 0x83 0x61 is "ア"; its trail byte is the ASCII 'a' and must stay.
     EXPECT_EQ(cp932().upper("path\x83\x61x"), "PATH\x83\x61X");

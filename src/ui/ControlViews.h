@@ -1,0 +1,80 @@
+#pragma once
+// The window's controls as the program's logic sees them (view/): each adapter lends one toolkit
+// control to the logic's interface, so that the toolkit knows nothing of the logic and the logic nothing
+// of Win32.
+#include "toolkit/Form.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/StdControls.h"
+#include "view/Controls.h"
+
+namespace tolmarin {
+
+class ListBoxView final : public ListControl {
+public:
+    explicit ListBoxView(toolkit::ListBox& box) : box_(box) {}
+    void clear() override { box_.clear(); }
+    void add(const std::string& entry) override { box_.add(entry); }
+    void addAll(const std::vector<std::string>& entries) override { box_.addAll(entries); }
+    int count() const override { return box_.count(); }
+    std::string item(int index) const override { return box_.item(index); }
+    int indexOf(const std::string& text) const override { return box_.indexOf(text); }
+    int itemIndex() const override { return box_.itemIndex(); }
+    void setItemIndex(int index) override { box_.setItemIndex(index); }
+    void assign(const ListControl& other) override {
+        std::vector<std::string> entries;
+        entries.reserve(static_cast<std::size_t>(other.count()));
+        for (int i = 0; i < other.count(); ++i)
+            entries.push_back(other.item(i));
+        box_.assign(entries);
+    }
+    void click() override { box_.click(); }
+
+private:
+    toolkit::ListBox& box_;
+};
+
+class EditView final : public TextControl {
+public:
+    explicit EditView(toolkit::Edit& edit) : edit_(edit) {}
+    std::string text() const override { return edit_.text(); }
+    void setText(const std::string& text) override { edit_.setText(text); }
+    void setFocus() override { edit_.setFocus(); }
+
+private:
+    toolkit::Edit& edit_;
+};
+
+class CheckBoxView final : public CheckControl {
+public:
+    explicit CheckBoxView(toolkit::CheckBox& box) : box_(box) {}
+    bool checked() const override { return box_.checked(); }
+    void setChecked(bool checked) override { box_.setChecked(checked); }
+
+private:
+    toolkit::CheckBox& box_;
+};
+
+// A combo box's or a page control's selection by index.
+template <typename IndexedControl> class IndexView final : public IndexControl {
+public:
+    explicit IndexView(IndexedControl& control) : control_(control) {}
+    int itemIndex() const override { return control_.itemIndex(); }
+    void setItemIndex(int index) override { control_.setItemIndex(index); }
+
+private:
+    IndexedControl& control_;
+};
+
+class FormPlacement final : public WindowPlacement {
+public:
+    explicit FormPlacement(toolkit::Form& form) : form_(form) {}
+    int left() const override { return form_.left(); }
+    int top() const override { return form_.top(); }
+    void setLeft(int left) override { form_.setLeft(left); }
+    void setTop(int top) override { form_.setTop(top); }
+
+private:
+    toolkit::Form& form_;
+};
+
+} // namespace tolmarin
