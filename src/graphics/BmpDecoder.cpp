@@ -584,7 +584,7 @@ struct BmpReader::State {
 
     // The pixel data from its first byte, read once. The buffer still starts at the file's first byte.
     ByteInput& pixels() {
-        if (pixelsRead) throw Error("The bitmap's pixels have been read already");
+        if (pixelsRead) throw ProgrammingError("The bitmap's pixels have been read already");
         pixelsRead = true;
         const std::size_t inBuffer = in.available();
         if (header.pixelOffset <= inBuffer) {

@@ -20,7 +20,8 @@ void put32(std::string& out, std::uint32_t value) {
 } // namespace
 
 std::string encodeBmp24(const Bitmap& bitmap) {
-    if (bitmap.pixelFormat() != PixelFormat::pf24bit) throw Error("only 24-bit bitmaps are written");
+    if (bitmap.pixelFormat() != PixelFormat::pf24bit)
+        throw ProgrammingError("only 24-bit bitmaps are written");
     const std::uint32_t rowBytes = static_cast<std::uint32_t>(bitmap.width()) * 3;
     const std::uint32_t stride = (rowBytes + 3) / 4 * 4;
     const std::uint32_t imageBytes = stride * static_cast<std::uint32_t>(bitmap.height());

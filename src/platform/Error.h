@@ -17,6 +17,14 @@ public:
     explicit ConversionError(const std::string& text);
 };
 
+// A broken promise between two parts of the program, never the fault of a user's file or input (rows
+// handed to the reduction out of order, a kernel the processor lacks). It is no Error: its English text
+// is for the programmer and never reaches the error box (see Application::guard).
+class ProgrammingError : public std::logic_error {
+public:
+    explicit ProgrammingError(const std::string& what) : std::logic_error(what) {}
+};
+
 // Formats a message with one %s (the only kind our messages take).
 std::string formatMessage(const std::string& pattern, const std::string& argument);
 

@@ -36,7 +36,7 @@ struct StreamingReduction::Impl {
     Impl(int width, int height, int newWidth, int newHeight, StretchKernel kernel)
         : width(width), height(height), newWidth(newWidth), newHeight(newHeight) {
         if (newWidth < 1 || newHeight < 1 || newWidth > width || newHeight > height)
-            throw Error("The picture cannot be reduced to these extents");
+            throw ProgrammingError("The picture cannot be reduced to these extents");
         result.setSize(newWidth, newHeight);
         if (newWidth < width) narrowing.emplace(kernel, width, newWidth);
         shortens = newHeight < height;
@@ -132,7 +132,7 @@ struct StreamingReduction::Impl {
     }
 
     void addRows(int y, const std::uint8_t* const* rows, int count) {
-        if (y < 0 || count < 0 || y + count > height) throw Error("Rows outside the picture");
+        if (y < 0 || count < 0 || y + count > height) throw ProgrammingError("Rows outside the picture");
         if (!shortens) {
             if (narrowing) {
                 std::vector<std::uint8_t*> targets(static_cast<std::size_t>(count));
@@ -163,7 +163,7 @@ struct StreamingReduction::Impl {
     Bitmap finish() {
         if (shortens &&
             std::any_of(remaining.begin(), remaining.end(), [](std::uint32_t n) { return n != 0; }))
-            throw Error("Rows of the picture are missing");
+            throw ProgrammingError("Rows of the picture are missing");
         return std::move(result);
     }
 };

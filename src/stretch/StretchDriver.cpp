@@ -61,7 +61,7 @@ void checkPassShape(const Bitmap& source, const Bitmap& destination, Axis axis, 
     const bool acrossEqual = axis == Axis::horizontal ? source.height() == destination.height()
                                                       : source.width() == destination.width();
     fits = fits && acrossEqual && (direction == Direction::enlarge ? count > n : count < n);
-    if (!fits) throw Error("The bitmaps do not fit the stretch pass");
+    if (!fits) throw ProgrammingError("The bitmaps do not fit the stretch pass");
 }
 
 std::vector<const std::uint8_t*> sourceRows(const Bitmap& bitmap) {
@@ -84,7 +84,8 @@ using stretch::fastPasses;
 
 void stretchGraphicWith(StretchKernel kernel, Bitmap* bitmap, int newWidth, int newHeight,
                         TStretchProgress progress) {
-    if (!stretchKernelAvailable(kernel)) throw Error("This processor cannot run the chosen stretch kernel");
+    if (!stretchKernelAvailable(kernel))
+        throw ProgrammingError("This processor cannot run the chosen stretch kernel");
     stretch::stretchWith(fastPasses(kernel), bitmap, newWidth, newHeight, progress);
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "platform/CodePage.h"
+#include "platform/Error.h"
 #include "platform/win32/WideText.h"
 #include "toolkit/Control.h"
 #include "toolkit/Dpi.h"
@@ -115,12 +116,20 @@ void Application::showErrorMessage(const std::string& message) {
 }
 
 void Application::guard(const std::function<void()>& handler) {
+    // A fault of the program itself is no message for the user: its text goes to the debugger's output,
+    // and the box only says that the operation stopped.
+    const auto internalError = [this](const char* what) {
+        OutputDebugStringA((std::string("Tolmarin: internal error: ") + what + "\n").c_str());
+        showErrorMessage(ansi("プログラムの内部エラーのため、この操作を中止しました"));
+    };
     try {
         handler();
+    } catch (const ProgrammingError& error) {
+        internalError(error.what());
     } catch (const std::exception& error) {
         showException(error);
     } catch (...) {
-        showErrorMessage("Unknown error");
+        internalError("an exception of unknown type");
     }
 }
 
@@ -130,7 +139,7 @@ HWND Application::ownerWindow() const {
     return nullptr;
 }
 
-void Application::helpCommand(UINT command, ULONG_PTR data) {
+void Application::HelpCommand(UINT command, ULONG_PTR data) {
     if (helpHandler) {
         helpHandler(command, data);
         return;

@@ -72,7 +72,7 @@ public:
 
     // Hands a command to the help system with the help file: HELP_CONTEXT with a topic number,
     // HELP_FINDER (or HELP_CONTENTS) for the contents. Tests replace the help system by helpHandler.
-    void helpCommand(UINT command, ULONG_PTR data);
+    void HelpCommand(UINT command, ULONG_PTR data);
     std::function<void(UINT command, ULONG_PTR data)> helpHandler;
 
     HintManager& hints() { return *hints_; }

@@ -54,7 +54,7 @@ std::vector<std::string> commandLineArguments() {
     return all;
 }
 
-std::string paramStr(const std::vector<std::string>& arguments, std::size_t n) {
+std::string ParamStr(const std::vector<std::string>& arguments, std::size_t n) {
     return n >= 1 && n <= arguments.size() ? arguments[n - 1] : std::string();
 }
 

@@ -15,6 +15,6 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 std::vector<std::string> commandLineArguments();
 
 // Argument n of the command line without the program's name (counting from 1), "" when missing.
-std::string paramStr(const std::vector<std::string>& arguments, std::size_t n);
+std::string ParamStr(const std::vector<std::string>& arguments, std::size_t n);
 
 } // namespace tolmarin::toolkit

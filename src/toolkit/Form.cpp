@@ -335,7 +335,7 @@ bool Form::preTranslateMessage(const MSG& message) {
         case VK_F1: {
             const int context = focusHelpContext();
             if (context)
-                dispatch([&] { application_.helpCommand(HELP_CONTEXT, static_cast<ULONG_PTR>(context)); });
+                dispatch([&] { application_.HelpCommand(HELP_CONTEXT, static_cast<ULONG_PTR>(context)); });
             return true;
         }
         }

@@ -151,7 +151,7 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       dialogs_(services.dialogs), services_{services.registry, services.files,  services.wallpaper,
                                             services.shell,    services.random, dialogs_},
       exeName_(std::move(exeName)),
-      unattended_(paramStr(arguments, 1) == "-a"), view_{windowView_,
+      unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
                                                          lbDesktopFileView_,
                                                          lbMsgrFileView_,
@@ -295,7 +295,7 @@ void TfrmMain::lblUrlClick(Control& Sender) { openHomePage(services_, lblUrl.cap
 
 void TfrmMain::lblMailToClick(Control& Sender) { openMailTo(services_, lblMailTo.caption()); }
 
-void TfrmMain::btnHelpClick(Control& Sender) { app().helpCommand(HELP_FINDER, 0); }
+void TfrmMain::btnHelpClick(Control& Sender) { app().HelpCommand(HELP_FINDER, 0); }
 
 void TfrmMain::btnOKClick(Control& Sender) {
     if (btnApply.onClick) btnApply.onClick(btnOK);

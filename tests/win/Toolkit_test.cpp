@@ -49,10 +49,10 @@ TEST(CommandLine, SplitsAtBlanksAndControlCharactersAndGroupsByQuotes) {
 
 TEST(CommandLine, ParamStrCountsFromOneAndGivesEmptyWhenMissing) {
     const std::vector<std::string> arguments{"-a", "x"};
-    EXPECT_EQ(paramStr(arguments, 1), "-a");
-    EXPECT_EQ(paramStr(arguments, 2), "x");
-    EXPECT_EQ(paramStr(arguments, 3), "");
-    EXPECT_EQ(paramStr({}, 1), "");
+    EXPECT_EQ(ParamStr(arguments, 1), "-a");
+    EXPECT_EQ(ParamStr(arguments, 2), "x");
+    EXPECT_EQ(ParamStr(arguments, 3), "");
+    EXPECT_EQ(ParamStr({}, 1), "");
 }
 
 TEST(CommandLine, QuotedDoubleByteTextKeepsItsTrailBytes) {
@@ -184,6 +184,20 @@ TEST_F(FormTest, AnErrorInAHandlerShowsTheErrorBoxAndTheLoopCarriesOn) {
     PostMessageW(button.handle(), BM_CLICK, 0, 0);
     EXPECT_TRUE(pumpUntil(app, [&] { return clicks == 2; }));
     EXPECT_EQ(watcher.shown.size(), 1u);
+}
+
+// A fault of the program's own (or an exception of no known kind) never shows its English text.
+TEST_F(FormTest, AnInternalErrorShowsNoProgrammersTextInTheErrorBox) {
+    DialogWatcher watcher;
+    watcher.answers = {IDOK, IDOK};
+    app.guard([] { throw ProgrammingError("Rows outside the picture"); });
+    app.guard([] { throw 42; });
+    ASSERT_EQ(watcher.shown.size(), 2u);
+    for (const auto& shown : watcher.shown) {
+        EXPECT_EQ(shown.caption, "Tolmarin");
+        EXPECT_EQ(shown.text, ansi("プログラムの内部エラーのため、この操作を中止しました."));
+        EXPECT_EQ(shown.icon, stopIcon());
+    }
 }
 
 TEST_F(FormTest, MessageDialogsAreCaptionedAndLabelledByKind) {

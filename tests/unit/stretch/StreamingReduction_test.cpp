@@ -85,14 +85,14 @@ TEST(StreamingReductionTest, SameBytesAsThePlainFilterOnTheWholePicture) {
 }
 
 TEST(StreamingReductionTest, RefusesWhatIsNoReductionOfTheWholePicture) {
-    EXPECT_THROW(StreamingReduction(10, 10, 11, 5), Error);
-    EXPECT_THROW(StreamingReduction(10, 10, 5, 0), Error);
+    EXPECT_THROW(StreamingReduction(10, 10, 11, 5), ProgrammingError);
+    EXPECT_THROW(StreamingReduction(10, 10, 5, 0), ProgrammingError);
     StreamingReduction reduction(10, 10, 5, 5);
     const std::uint8_t row[30] = {};
     const std::uint8_t* rows[] = {row, row};
-    EXPECT_THROW(reduction.addRows(9, rows, 2), Error); // past the bottom
+    EXPECT_THROW(reduction.addRows(9, rows, 2), ProgrammingError); // past the bottom
     reduction.addRows(0, rows, 2);
-    EXPECT_THROW(reduction.finish(), Error); // rows 2 to 9 never came
+    EXPECT_THROW(reduction.finish(), ProgrammingError); // rows 2 to 9 never came
 }
 
 } // namespace

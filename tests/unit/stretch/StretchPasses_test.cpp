@@ -198,11 +198,11 @@ TEST(StretchPassTest, BitmapsThatDoNotFitThePassAreRefused) {
     Bitmap narrower = picture(5, 10, [](int, int, int) { return 1; });
     Bitmap lower = picture(10, 5, [](int, int, int) { return 1; });
     Bitmap empty;
-    EXPECT_THROW(EnlargeHorizontal(source, narrower, nullptr), Error);
-    EXPECT_THROW(ReduceHorizontal(source, lower, nullptr), Error);
-    EXPECT_THROW(plain::EnlargeVertical(source, lower, nullptr), Error);
-    EXPECT_THROW(ReduceVertical(source, empty, nullptr), Error);
-    EXPECT_THROW(plain::ReduceHorizontal(narrower, source, nullptr), Error);
+    EXPECT_THROW(EnlargeHorizontal(source, narrower, nullptr), ProgrammingError);
+    EXPECT_THROW(ReduceHorizontal(source, lower, nullptr), ProgrammingError);
+    EXPECT_THROW(plain::EnlargeVertical(source, lower, nullptr), ProgrammingError);
+    EXPECT_THROW(ReduceVertical(source, empty, nullptr), ProgrammingError);
+    EXPECT_THROW(plain::ReduceHorizontal(narrower, source, nullptr), ProgrammingError);
 }
 
 } // namespace
