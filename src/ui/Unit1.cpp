@@ -246,21 +246,26 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(lbDesktopFile, edtDesktopFileDir, FileDialogKind::Bitmap, services_);
+        browseForPicture(lbDesktopFile, FileDialogKind::Bitmap, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(lbMsgrFile, edtMsgrFileDir, FileDialogKind::Gif, services_);
+        browseForPicture(lbMsgrFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(lbMsgrLogoFile, edtMsgrFileDir, FileDialogKind::Gif, services_);
+        browseForPicture(lbMsgrLogoFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(lbIEToolbarFile, edtIEToolbarFileDir, FileDialogKind::Bitmap, services_);
+        browseForPicture(lbIEToolbarFile, FileDialogKind::Bitmap, services_);
 }
 
 void TfrmMain::lbDesktopFileClick(Control& Sender) {
-    ImagePreview desktop(imgDesktopSel), toolbar(imgIEToolbarSel);
-    if (&Sender == &lbDesktopFile)
-        ShowPreview(&desktop, selectedPicture(lbDesktopFile, edtDesktopFileDir), services_.files);
-    else if (&Sender == &lbIEToolbarFile)
-        ShowPreview(&toolbar, selectedPicture(lbIEToolbarFile, edtIEToolbarFileDir), services_.files);
+    const bool desktop = &Sender == &lbDesktopFile;
+    if (!desktop && &Sender != &lbIEToolbarFile) return;
+    ImagePreview box(desktop ? imgDesktopSel : imgIEToolbarSel);
+    const std::string path = selectedPicture(desktop ? lbDesktopFile : lbIEToolbarFile);
+    // The lists' build shows the pictures in use, which the user did not pick: one that cannot be shown
+    // (a JPEG wallpaper) leaves its box empty. A picture the user picks says why it cannot be shown.
+    if (view_.buildingLists)
+        ShowPictureInUse(&box, path, services_.files);
+    else
+        ShowPreview(&box, path, services_.files);
 }
 
 void TfrmMain::btnBackupMsgrClick(Control& Sender) { backupMessengerFiles(view_, services_); }
