@@ -12,9 +12,27 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tolmarin::testing {
 namespace {
+
+// A folder made through the wide functions (one left by an earlier run is taken as it is).
+bool makeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Removes what a test made by names the code page cannot spell, which the scratch folder's own removal
+// (through the code page) does not reach.
+struct RemoveWide {
+    std::vector<std::wstring> files, folders;
+    ~RemoveWide() {
+        for (const auto& file : files)
+            DeleteFileW(file.c_str());
+        for (const auto& folder : folders)
+            RemoveDirectoryW(folder.c_str());
+    }
+};
 
 void writeWide(const std::wstring& path, const std::string& content) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -40,9 +58,10 @@ TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
     const std::wstring root = wide(scratch.path());
     // "é" has no character in code page 932; best fit would make it the look-alike "e".
     const std::wstring cafe = root + L"\\caf\u00e9", file = cafe + L"\\cafe-\u2615.bmp";
-    ASSERT_TRUE(CreateDirectoryW(cafe.c_str(), nullptr));
+    const RemoveWide removeWide{{file}, {cafe}};
+    ASSERT_TRUE(makeFolder(cafe));
     writeWide(file, "BMcafe");
-    CreateDirectoryW((root + L"\\cafe").c_str(), nullptr); // the look-alike, which must not be taken
+    makeFolder(root + L"\\cafe"); // the look-alike, which must not be taken
 
     const std::optional<std::string> path = ansiPath(file);
     ASSERT_TRUE(path);

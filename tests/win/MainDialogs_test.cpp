@@ -13,11 +13,31 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <dlgs.h>
 #include <shlobj.h>
 
 namespace tolmarin::testing {
 namespace {
+
+// A folder made through the wide functions (one left by an earlier run is taken as it is).
+bool makeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Removes what a test made by names the code page cannot spell, which the scratch folder's own removal
+// (through the code page) does not reach.
+struct RemoveWide {
+    std::vector<std::wstring> files, folders;
+    ~RemoveWide() {
+        for (const auto& file : files)
+            DeleteFileW(file.c_str());
+        for (const auto& folder : folders)
+            RemoveDirectoryW(folder.c_str());
+    }
+};
 
 std::string bmpOf(int width, int height) {
     Bitmap bitmap;
@@ -68,9 +88,10 @@ TEST(MainDialogsTest, NamesTheCodePageCannotSpellAreTakenByNamesThatReachThemOrR
     ScratchFolder folder;
     const std::wstring root = wide(folder.path()), cafe = root + L"\\caf\u00e9";
     const std::wstring picture = cafe + L"\\cafe-\u2615.bmp";
-    ASSERT_TRUE(CreateDirectoryW(cafe.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW((root + L"\\cafe").c_str(), nullptr)); // the look-alike
-    const HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const RemoveWide removeWide{{picture}, {cafe}};
+    ASSERT_TRUE(makeFolder(cafe));
+    ASSERT_TRUE(makeFolder(root + L"\\cafe")); // the look-alike
+    const HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const std::string bitmap = bmpOf(4, 3);
     DWORD written = 0;

@@ -168,7 +168,12 @@ TEST_F(RegistryTest, OpensOnlyExistingKeysFromTheChosenRoot) {
 TEST_F(RegistryTest, PathsAreReadByNamesThatReachTheirFiles) {
     tolmarin::testing::ScratchFolder scratch;
     const std::wstring file = wide(scratch.path()) + L"\\cafe-\u2615.bmp";
-    const HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    // Removed here: the scratch folder's own removal, through the code page, does not reach it.
+    struct Remove {
+        std::wstring path;
+        ~Remove() { DeleteFileW(path.c_str()); }
+    } remove{file};
+    const HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(created, INVALID_HANDLE_VALUE);
     CloseHandle(created);
     const auto setWide = [&](const wchar_t* name, const std::wstring& text) {
