@@ -8,16 +8,25 @@
 #include "platform/Text.h"
 #include "view/MainView.h"
 
+#include <optional>
+
 namespace tolmarin {
 
 namespace {
 
-// What the registry says is in use now.
+// What the registry says is in use now. A path is nothing when the code page cannot spell it (not even
+// by short names): no entry could name that picture.
 struct InUse {
     std::string styleText = "0";
-    std::string wallpaper;
-    std::string toolbar;
+    std::optional<std::string> wallpaper = std::string();
+    std::optional<std::string> toolbar = std::string();
 };
+
+// A style value; a missing one reads as Windows' own default "0". A profile where no style has ever
+// been chosen (a new one) holds neither style value.
+std::string readStyle(Registry& registry, const char* name) {
+    return registry.valueExists(name) ? registry.readString(name) : std::string("0");
+}
 
 // Reads the state of the three targets. The registry object is released on every path out, so a failed
 // read leaves no key open; it also happens before any list is touched.
@@ -25,36 +34,49 @@ InUse readInUse(MainView& view, Services& services) {
     InUse inUse;
     const std::unique_ptr<Registry> registry = services.registry.create();
     if (registry->openKey(keys::kDesktop)) {
-        inUse.styleText = registry->readString(keys::kWallpaperStyle);
+        inUse.styleText = readStyle(*registry, keys::kWallpaperStyle);
         // Style "0" is centred or tiled; which of the two, TileWallpaper says.
-        if (inUse.styleText == "0") inUse.styleText = registry->readString(keys::kTileWallpaper);
-        inUse.wallpaper = registry->readString(keys::kWallpaper);
+        if (inUse.styleText == "0") inUse.styleText = readStyle(*registry, keys::kTileWallpaper);
+        inUse.wallpaper = registry->readPath(keys::kWallpaper);
         registry->closeKey();
     }
     if (registry->openKey(keys::kToolbar)) {
-        inUse.toolbar = registry->readString(keys::kBackBitmap);
+        inUse.toolbar = registry->readPath(keys::kBackBitmap);
         registry->closeKey();
     }
-    // A folder the user (or the settings file) gave is never replaced by the registry's.
+    // A folder the user (or the settings file) gave is never replaced by the registry's. Messenger's key
+    // is the machine's: read only, as a standard user may.
     if (view.edtMsgrPath.text().empty()) {
         registry->setRoot(RegistryRoot::LocalMachine);
-        if (registry->openKey(keys::kMessengerService)) {
-            view.edtMsgrPath.setText(registry->readString(keys::kInstallationDirectory));
+        if (registry->openKeyReadOnly(keys::kMessengerService)) {
+            view.edtMsgrPath.setText(
+                registry->readPath(keys::kInstallationDirectory).value_or(std::string()));
             registry->closeKey();
         }
     }
     return inUse;
 }
 
-void appendFolder(ListControl& list, FileSystem& files, const std::string& folderText, const char* pattern) {
+// The list's entries become the pseudo-entry and the names found in its folder, which its bare entries
+// name from now on.
+void fillFromFolder(ListControl& list, const std::string& pseudoEntry, FileSystem& files,
+                    const std::string& folderText, const char* pattern) {
+    list.setEntryFolder(folderText);
+    list.add(ansi(pseudoEntry));
     list.addAll(files.findFiles(AddPathDelimiter(folderText) + pattern));
 }
 
 // Selects the picture in use: by its bare name when it lies in the list's folder (nothing when the
 // folder does not hold it as a listed picture), by its full path appended otherwise, and the
-// pseudo-entry when there is none. Folder parts compare byte for byte.
-void selectInUse(ListControl& list, const std::string& current, const std::string& folderText) {
-    if (ExtractFilePath(current) == AddPathDelimiter(folderText)) {
+// pseudo-entry when there is none. Folder parts compare byte for byte. A picture whose path the code
+// page cannot spell is selected nowhere, so that Apply leaves it in place.
+void selectInUse(ListControl& list, const std::optional<std::string>& inUse) {
+    if (!inUse) {
+        list.setItemIndex(-1);
+        return;
+    }
+    const std::string& current = *inUse;
+    if (ExtractFilePath(current) == AddPathDelimiter(list.entryFolder())) {
         list.setItemIndex(list.indexOf(ExtractFileName(current)));
     } else if (!current.empty()) {
         list.add(current);
@@ -65,16 +87,31 @@ void selectInUse(ListControl& list, const std::string& current, const std::strin
 }
 
 void buildBitmapList(ListControl& list, FileSystem& files, const std::string& folderText,
-                     const std::string& current) {
-    list.add(ansi("(なし)"));
-    appendFolder(list, files, folderText, "*.bmp");
-    selectInUse(list, current, folderText);
+                     const std::optional<std::string>& inUse) {
+    fillFromFolder(list, "(なし)", files, folderText, "*.bmp");
+    selectInUse(list, inUse);
     list.click();
 }
+
+// Marks the view as being built for as long as it lives, errors included.
+class Building {
+public:
+    explicit Building(MainView& view) : view_(view), before_(view.buildingLists) {
+        view.buildingLists = true;
+    }
+    ~Building() { view_.buildingLists = before_; }
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+
+private:
+    MainView& view_;
+    bool before_;
+};
 
 } // namespace
 
 void BuildPictureLists(MainView& view, Services& services) {
+    const Building building(view);
     const InUse inUse = readInUse(view, services);
 
     // The style is converted after the list is emptied and before anything is added: a style text that
@@ -87,24 +124,24 @@ void BuildPictureLists(MainView& view, Services& services) {
     buildBitmapList(view.lbIEToolbarFile, services.files, view.edtIEToolbarFileDir.text(), inUse.toolbar);
 
     view.lbMsgrFile.clear();
-    view.lbMsgrFile.add(ansi("(変更しない)"));
-    appendFolder(view.lbMsgrFile, services.files, view.edtMsgrFileDir.text(), "*.gif");
+    fillFromFolder(view.lbMsgrFile, "(変更しない)", services.files, view.edtMsgrFileDir.text(), "*.gif");
 
     view.lbMsgrLogoFile.assign(view.lbMsgrFile);
+    view.lbMsgrLogoFile.setEntryFolder(view.lbMsgrFile.entryFolder());
 }
 
-std::string selectedPicture(const ListControl& list, const TextControl& folder) {
+std::string selectedPicture(const ListControl& list) {
     const int index = list.itemIndex();
     if (index <= 0) return {};
-    return ResolveEntryPath(list.item(index), folder.text());
+    return ResolveEntryPath(list.item(index), list.entryFolder());
 }
 
-void browseForPicture(ListControl& list, const TextControl& folder, FileDialogKind kind, Services& services) {
+void browseForPicture(ListControl& list, FileDialogKind kind, Services& services) {
     std::string chosen;
     const bool picked = kind == FileDialogKind::Bitmap ? services.dialogs.openPicture(chosen)
                                                        : services.dialogs.openGif(chosen);
     if (picked) {
-        if (ExtractFilePath(chosen) == AddPathDelimiter(folder.text())) {
+        if (ExtractFilePath(chosen) == AddPathDelimiter(list.entryFolder())) {
             // A picture of the list's folder is shown by its bare name; one added to the folder since the
             // last build is not listed and so selects nothing.
             list.setItemIndex(list.indexOf(ExtractFileName(chosen)));

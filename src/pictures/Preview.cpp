@@ -68,4 +68,14 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files) {
         [box] { box->working(); }));
 }
 
+bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files) {
+    try {
+        ShowPreview(box, path, files);
+        return true;
+    } catch (const std::exception&) {
+        if (box) box->clear();
+        return false;
+    }
+}
+
 } // namespace tolmarin

@@ -53,4 +53,9 @@ Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, i
 // decoding or shrinking propagate, and the box keeps what it showed before.
 void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files);
 
+// The picture in use, shown as the lists are built: as ShowPreview, but a picture that cannot be shown
+// (a JPEG wallpaper, a damaged bitmap, a file that cannot be read) leaves the box empty and raises
+// nothing, so that it never stops the start or the unattended run. False when it could not be shown.
+bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files);
+
 } // namespace tolmarin

@@ -10,6 +10,10 @@ public:
     virtual ~Wallpaper() = default;
     // SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, path, flags); false when the system refuses.
     virtual bool setDeskWallpaper(const std::string& path, unsigned flags) = 0;
+    // Sets the wallpaper now in use (the current user's Wallpaper value) again, so that a new style shows
+    // on it, by the very name the profile holds: a name the code page cannot spell is kept whole.
+    // False when the system refuses.
+    virtual bool reapplyDeskWallpaper(unsigned flags) = 0;
 };
 
 constexpr unsigned kSpifUpdateIniFile = 1;

@@ -21,46 +21,68 @@ namespace {
 // style must not lose the wallpaper.
 bool hasSelection(const ListControl& list) { return list.itemIndex() >= 0; }
 
+// Stretched is a style of its own; centred and tiled share style 0 and differ in TileWallpaper. With no
+// style selected (a style the box does not offer, such as fill, fit or span) both values stay as they are.
+void writeStyle(Registry& registry, int style) {
+    if (style < 0) return;
+    if (style == 2) {
+        registry.writeString(keys::kWallpaperStyle, "2");
+        registry.writeString(keys::kTileWallpaper, "0");
+    } else {
+        registry.writeString(keys::kWallpaperStyle, "0");
+        registry.writeString(keys::kTileWallpaper, std::to_string(style));
+    }
+}
+
+bool samePath(const std::optional<std::string>& a, const std::string& b) {
+    return a && !a->empty() && systemCodePage().sameText(*a, b);
+}
+
 void desktopSection(MainView& view, Services& services) {
-    // Nothing selected: the wallpaper in use, set again so that the new style shows on it. Without the
-    // desktop key it is unknown, and left alone.
     std::optional<std::string> picture;
-    if (hasSelection(view.lbDesktopFile))
-        picture = selectedPicture(view.lbDesktopFile, view.edtDesktopFileDir);
+    if (hasSelection(view.lbDesktopFile)) picture = selectedPicture(view.lbDesktopFile);
+    // The wallpaper in use (nothing selected, or the entry that names it) is set again by the name the
+    // profile holds, so that the new style shows on it: a name the code page cannot spell must survive.
+    // Without the desktop key it is unknown, and left alone.
+    bool inUse = false;
     {
         const std::unique_ptr<Registry> registry = services.registry.create();
         if (registry->openKey(keys::kDesktop)) {
             // Read before anything is written, so that a value that cannot be read changes nothing.
-            if (!picture) picture = registry->readString(keys::kWallpaper);
-            // Stretched is a style of its own; centred and tiled share style 0 and differ in
-            // TileWallpaper, which also takes -1 when no style is selected.
-            const int style = view.cbWallpaperStyle.itemIndex();
-            if (style == 2) {
-                registry->writeString(keys::kWallpaperStyle, "2");
-                registry->writeString(keys::kTileWallpaper, "0");
-            } else {
-                registry->writeString(keys::kWallpaperStyle, "0");
-                registry->writeString(keys::kTileWallpaper, std::to_string(style));
+            if (!picture || !picture->empty()) {
+                const std::optional<std::string> current = registry->readPath(keys::kWallpaper);
+                inUse = !picture || samePath(current, *picture);
             }
+            writeStyle(*registry, view.cbWallpaperStyle.itemIndex());
             registry->closeKey();
         }
     }
-    if (!picture) return;
+    if (!picture && !inUse) return;
 
     const unsigned flags = view.chkSaveWallpaper.checked() ? kSpifUpdateIniFile | kSpifSendChange : 0;
-    if (!services.wallpaper.setDeskWallpaper(*picture, flags))
-        services.dialogs.warning(ansi("デスクトップの壁紙設定ができませんでした。"));
+    // A new picture that does not exist is refused here as the system would refuse it (some systems
+    // take any path and record it).
+    const bool set = inUse ? services.wallpaper.reapplyDeskWallpaper(flags)
+                           : (picture->empty() || services.files.fileExists(*picture)) &&
+                                 services.wallpaper.setDeskWallpaper(*picture, flags);
+    if (!set) services.dialogs.warning(ansi("デスクトップの壁紙設定ができませんでした。"));
 }
 
 void toolbarSection(MainView& view, Services& services) {
     // Nothing selected keeps BackBitmap as it is; "(なし)" writes it empty.
     if (!hasSelection(view.lbIEToolbarFile)) return;
-    const std::string picture = selectedPicture(view.lbIEToolbarFile, view.edtIEToolbarFileDir);
+    const std::string picture = selectedPicture(view.lbIEToolbarFile);
     const std::unique_ptr<Registry> registry = services.registry.create();
-    if (registry->openKey(keys::kToolbar)) {
-        registry->writeString(keys::kBackBitmap, picture);
-        registry->closeKey();
+    if (!registry->openKey(keys::kToolbar)) return;
+    if (!picture.empty() && !services.files.fileExists(picture)) {
+        // A picture that has gone is never written. The one in use stays as the profile holds it, without
+        // a message: nothing changes.
+        if (!samePath(registry->readPath(keys::kBackBitmap), picture))
+            services.dialogs.warning(ansi("IEツールバーの背景設定ができませんでした。"));
+        return;
     }
+    registry->writeString(keys::kBackBitmap, picture);
+    registry->closeKey();
 }
 
 struct MessengerFile {
@@ -85,7 +107,7 @@ std::string installedFile(MainView& view, const MessengerFile& file) {
 void messengerHalf(MainView& view, Services& services, const ListControl& list, const MessengerFile& file) {
     if (list.itemIndex() <= 0) return;
     if (!services.files.directoryExists(view.edtMsgrPath.text())) return;
-    const std::string source = selectedPicture(list, view.edtMsgrFileDir);
+    const std::string source = selectedPicture(list);
     if (!services.files.copyFile(source, installedFile(view, file)))
         services.dialogs.warning(ansi(file.copyFailed));
 }

@@ -1,6 +1,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/AnsiPath.h"
 #include "platform/win32/FileAttributes.h"
 #include "platform/win32/SystemLibraries.h"
 #include "platform/win32/WideText.h"
@@ -13,6 +14,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <cstring>
+#include <cwchar>
 #include <dlgs.h>
 #include <shlobj.h>
 #include <vector>
@@ -72,35 +74,38 @@ std::string fileDialogFilter(const std::string& filter) {
     return result;
 }
 
-bool OpenDialog::run(OPENFILENAMEA& ofn) {
+bool OpenDialog::run(OPENFILENAMEW& ofn) {
     static const auto getOpenFileName =
-        win32::systemFunction<decltype(GetOpenFileNameA)>(L"comdlg32.dll", "GetOpenFileNameA");
+        win32::systemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
     return getOpenFileName(&ofn) != 0;
 }
 
-bool SaveDialog::run(OPENFILENAMEA& ofn) {
+bool SaveDialog::run(OPENFILENAMEW& ofn) {
     static const auto getSaveFileName =
-        win32::systemFunction<decltype(GetSaveFileNameA)>(L"comdlg32.dll", "GetSaveFileNameA");
+        win32::systemFunction<decltype(GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
     return getSaveFileName(&ofn) != 0;
 }
 
 bool OpenDialog::execute(HWND owner) {
     // Large enough for any path the dialog returns; the dialog never writes past nMaxFile.
-    std::string buffer(32768, '\0');
-    buffer.replace(0, std::min(fileName.size(), buffer.size() - 1), fileName, 0, buffer.size() - 1);
-    const std::string filter = fileDialogFilter(args_.filter);
-    OPENFILENAMEA ofn{};
+    std::wstring buffer(32768, L'\0');
+    const std::wstring preset = wide(fileName);
+    buffer.replace(0, std::min(preset.size(), buffer.size() - 1), preset, 0, buffer.size() - 1);
+    const std::wstring filter = wide(fileDialogFilter(args_.filter)); // its NULs stay in place
+    const std::wstring defaultExt = wide(args_.defaultExt);
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = args_.filter.empty() ? nullptr : filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrDefExt = args_.defaultExt.empty() ? nullptr : args_.defaultExt.c_str();
+    ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
     ofn.Flags = args_.options | OFN_EXPLORER;
     prepare(ofn);
+    path.clear();
     if (!run(ofn)) return false;
-    fileName.assign(buffer.c_str());
+    path.assign(buffer.c_str());
     return true;
 }
 
@@ -240,7 +245,7 @@ void layOutPreviewPane(HWND pane) {
 
 } // namespace
 
-void OpenPictureDialog::prepare(OPENFILENAMEA& ofn) {
+void OpenPictureDialog::prepare(OPENFILENAMEW& ofn) {
     preview_.reset();
     const std::string dialogTemplate = previewTemplate();
     templateMemory_.reset(GlobalAlloc(GMEM_FIXED, dialogTemplate.size()));
@@ -256,7 +261,7 @@ UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM 
     auto* self = reinterpret_cast<OpenPictureDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG: {
-        SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
+        SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<const OPENFILENAMEW*>(lParam)->lCustData);
         // The pane's text in the font of the dialog around it.
         const LRESULT font = SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0);
         SendDlgItemMessageW(dialog, kPreviewSizeId, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
@@ -284,17 +289,20 @@ UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM 
 }
 
 void OpenPictureDialog::selectionChanged(HWND dialog) {
-    std::string path(32768, '\0');
-    const auto length = SendMessageA(GetParent(dialog), CDM_GETFILEPATH, static_cast<WPARAM>(path.size()),
-                                     reinterpret_cast<LPARAM>(path.data()));
-    path.resize(length > 0 ? std::strlen(path.c_str()) : 0);
+    std::wstring selected(32768, L'\0');
+    const auto length = SendMessageW(GetParent(dialog), CDM_GETFILEPATH, static_cast<WPARAM>(selected.size()),
+                                     reinterpret_cast<LPARAM>(selected.data()));
+    selected.resize(length > 0 ? std::wcslen(selected.c_str()) : 0);
     preview_.reset();
-    if (loadPreview && win32::isExistingFile(path)) {
+    // The loader reads through the program's files, in the code page: a name it cannot spell is reached by
+    // its short name, and one without shows nothing.
+    const std::optional<std::string> path = ansiPath(selected);
+    if (loadPreview && path && win32::isExistingFile(*path)) {
         RECT pane{};
         GetClientRect(GetDlgItem(dialog, kPreviewPaneId), &pane);
         try {
             // Inside the pane's sunken edge.
-            preview_ = loadPreview(path, std::max(1, int(pane.right - pane.left) - 4),
+            preview_ = loadPreview(*path, std::max(1, int(pane.right - pane.left) - 4),
                                    std::max(1, int(pane.bottom - pane.top) - 4));
         } catch (...) {
             preview_.reset(); // a picture that does not load shows nothing here
@@ -335,33 +343,34 @@ namespace {
 
 // The browser's callback: selects the start folder (the callback data) once the browser is up.
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    if (message == BFFM_INITIALIZED) SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
 } // namespace
 
-std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
+std::wstring browseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
     static const auto shBrowseForFolder =
-        win32::systemFunction<decltype(SHBrowseForFolderA)>(L"shell32.dll", "SHBrowseForFolderA");
+        win32::systemFunction<decltype(SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
     static const auto shGetPathFromIDList =
-        win32::systemFunction<decltype(SHGetPathFromIDListA)>(L"shell32.dll", "SHGetPathFromIDListA");
+        win32::systemFunction<decltype(SHGetPathFromIDListW)>(L"shell32.dll", "SHGetPathFromIDListW");
     win32::enterComApartment();
-    char displayName[MAX_PATH + 1] = {};
-    BROWSEINFOA info{};
+    const std::wstring wideTitle = wide(title), start = wide(startFolder);
+    wchar_t displayName[MAX_PATH + 1] = {};
+    BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pidlRoot = nullptr;
     info.pszDisplayName = displayName;
-    info.lpszTitle = title.c_str();
+    info.lpszTitle = wideTitle.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = BrowseCallback;
-    info.lParam = reinterpret_cast<LPARAM>(startFolder.c_str());
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
     info.iImage = 0;
     const ItemIdList chosen(shBrowseForFolder(&info));
     if (!chosen) return {};
-    char path[MAX_PATH + 1] = {};
+    wchar_t path[MAX_PATH + 1] = {};
     if (!shGetPathFromIDList(chosen.get(), path)) return {};
-    return std::string(path);
+    return std::wstring(path);
 }
 
 } // namespace tolmarin::toolkit

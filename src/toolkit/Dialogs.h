@@ -1,6 +1,6 @@
 #pragma once
 // Modal dialogs: message dialogs captioned by kind, the system's file dialogs (one with a picture
-// preview pane) and the shell's folder browser. Texts are ANSI.
+// preview pane) and the shell's folder browser. Texts are ANSI; chosen paths are the system's own.
 #include "graphics/Bitmap.h"
 #include "toolkit/Handle.h"
 
@@ -32,19 +32,21 @@ struct FileDialogArgs {
     DWORD options = 0;      // OFN_* flags
 };
 
-// The system's file-open dialog. fileName is the name shown at the start and the chosen full path after
-// a successful run.
+// The system's file-open dialog, run through its wide functions so that every name shows and is chosen
+// as it is. fileName is the name shown at the start (ANSI); path is the chosen full path after a
+// successful run, as the system gives it (the caller decides how to spell it in the code page).
 class OpenDialog {
 public:
     explicit OpenDialog(FileDialogArgs args) : args_(std::move(args)) {}
     virtual ~OpenDialog() = default;
     std::string fileName;
+    std::wstring path;
     // Runs modally; false when the user cancels.
     bool execute(HWND owner);
 
 protected:
-    virtual void prepare(OPENFILENAMEA& ofn) {}
-    virtual bool run(OPENFILENAMEA& ofn);
+    virtual void prepare(OPENFILENAMEW& ofn) {}
+    virtual bool run(OPENFILENAMEW& ofn);
 
 private:
     FileDialogArgs args_;
@@ -63,12 +65,13 @@ class OpenPictureDialog : public OpenDialog {
 public:
     using OpenDialog::OpenDialog;
     // Reads a picture for the preview, fitted into the pane's inner size (a large picture need never be
-    // held whole); nothing when the file shows no picture. Errors show nothing.
+    // held whole); nothing when the file shows no picture. Errors show nothing. The path is spelled in the
+    // code page (by short names where it must); a file it cannot reach shows nothing.
     std::function<std::optional<PicturePreview>(const std::string& path, int paneWidth, int paneHeight)>
         loadPreview;
 
 protected:
-    void prepare(OPENFILENAMEA& ofn) override;
+    void prepare(OPENFILENAMEW& ofn) override;
 
 private:
     static UINT_PTR CALLBACK hookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -84,15 +87,16 @@ public:
     using OpenDialog::OpenDialog;
 
 protected:
-    bool run(OPENFILENAMEA& ofn) override;
+    bool run(OPENFILENAMEW& ofn) override;
 };
 
 // The preview pane's controls in the picture dialog's extra template.
 constexpr int kPreviewPaneId = 0x0501;
 constexpr int kPreviewSizeId = 0x0502;
 
-// The shell's folder browser opened at startFolder: the chosen folder's file-system path, or "" when the
-// user cancels or the chosen item has no file-system path.
-std::string browseForFolder(HWND owner, const std::string& title, const std::string& startFolder);
+// The shell's folder browser opened at startFolder, through its wide functions: the chosen folder's
+// file-system path as the system gives it, or "" when the user cancels or the chosen item has no
+// file-system path.
+std::wstring browseForFolder(HWND owner, const std::string& title, const std::string& startFolder);
 
 } // namespace tolmarin::toolkit

@@ -253,22 +253,26 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(view_.lbDesktopFile, view_.edtDesktopFileDir, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_.lbDesktopFile, FileDialogKind::Bitmap, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(view_.lbMsgrFile, view_.edtMsgrFileDir, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(view_.lbMsgrLogoFile, view_.edtMsgrFileDir, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(view_.lbIEToolbarFile, view_.edtIEToolbarFileDir, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
 }
 
 void TfrmMain::lbDesktopFileClick(Control& Sender) {
-    ImagePreview desktop(imgDesktopSel), toolbar(imgIEToolbarSel);
-    if (&Sender == &lbDesktopFile)
-        ShowPreview(&desktop, selectedPicture(view_.lbDesktopFile, view_.edtDesktopFileDir), services_.files);
-    else if (&Sender == &lbIEToolbarFile)
-        ShowPreview(&toolbar, selectedPicture(view_.lbIEToolbarFile, view_.edtIEToolbarFileDir),
-                    services_.files);
+    const bool desktop = &Sender == &lbDesktopFile;
+    if (!desktop && &Sender != &lbIEToolbarFile) return;
+    ImagePreview box(desktop ? imgDesktopSel : imgIEToolbarSel);
+    const std::string path = selectedPicture(desktop ? view_.lbDesktopFile : view_.lbIEToolbarFile);
+    // The lists' build shows the pictures in use, which the user did not pick: one that cannot be shown
+    // (a JPEG wallpaper) leaves its box empty. A picture the user picks says why it cannot be shown.
+    if (view_.buildingLists)
+        ShowPictureInUse(&box, path, services_.files);
+    else
+        ShowPreview(&box, path, services_.files);
 }
 
 void TfrmMain::btnBackupMsgrClick(Control& Sender) { backupMessengerFiles(view_, services_); }

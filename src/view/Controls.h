@@ -27,6 +27,14 @@ public:
     virtual void assign(const ListControl& other) = 0;
     // Raises the list's click notification (the handler bound to it runs with this list as sender).
     virtual void click() = 0;
+
+    // The folder the list's bare entries were found in: its folder text as it stood when the list was
+    // built. An entry names the file it was listed from, also after that text has been edited.
+    const std::string& entryFolder() const { return entryFolder_; }
+    void setEntryFolder(const std::string& folder) { entryFolder_ = folder; }
+
+private:
+    std::string entryFolder_;
 };
 
 class TextControl {
@@ -72,13 +80,15 @@ public:
     virtual void information(const std::string& text) = 0; // caption "情報", one OK button
     virtual bool confirm(const std::string& text) = 0;     // warning with はい/いいえ; true for Yes
     // The bitmap dialog (with preview) and the GIF dialog, file name cleared, no start folder.
-    // The chosen file's full path, or nothing when cancelled.
+    // The chosen file's full path, or nothing when cancelled. Chosen paths are spelled in the code page,
+    // by short names where it lacks a character; one that cannot be is refused with a message, as if
+    // cancelled.
     virtual bool openPicture(std::string& chosen) = 0;
     virtual bool openGif(std::string& chosen) = 0;
     // The GIF save dialog with its file name preset; asks before overwriting.
     virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
     // The shell's folder browser; the chosen folder's path, or "" when cancelled or not a file-system
-    // folder.
+    // folder (or refused as above).
     virtual std::string browseForFolder(const std::string& title, const std::string& startFolder) = 0;
 };
 

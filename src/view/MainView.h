@@ -23,6 +23,10 @@ struct MainView {
     CheckControl& chkPermitChangeDesk;
     CheckControl& chkPermitChangeMsgr;
     CheckControl& chkPermitChangeIETbar;
+
+    // True while BuildPictureLists runs: the click notifications it raises show the pictures in use,
+    // which the user did not pick, so one that cannot be shown leaves its preview empty without a message.
+    bool buildingLists = false;
 };
 
 class RegistryFactory;

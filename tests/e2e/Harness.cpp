@@ -97,10 +97,12 @@ std::optional<std::string> readRegistryText(HKEY root, const std::string& key, c
     return result;
 }
 
-void writeRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& value) {
+void writeRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+                       REGSAM view) {
     HKEY handle;
-    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &handle, nullptr),
+        ERROR_SUCCESS);
     RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    DWORD(value.size() + 1));
     RegCloseKey(handle);
@@ -113,7 +115,37 @@ void deleteRegistryValue(HKEY root, const std::string& key, const std::string& n
     RegCloseKey(handle);
 }
 
-void deleteRegistryKey(HKEY root, const std::string& key) { RegDeleteKeyA(root, key.c_str()); }
+void deleteRegistryKey(HKEY root, const std::string& key, REGSAM view) {
+    RegDeleteKeyExA(root, key.c_str(), view, 0);
+}
+
+std::optional<std::wstring> readRegistryWide(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle;
+    if (RegOpenKeyExW(root, wide(key).c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = 0, size = 0;
+    std::optional<std::wstring> result;
+    const std::wstring wideName = wide(name);
+    if (RegQueryValueExW(handle, wideName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        RegQueryValueExW(handle, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                         &size);
+        result = data.substr(0, data.find(L'\0'));
+    }
+    RegCloseKey(handle);
+    return result;
+}
+
+void writeRegistryWide(HKEY root, const std::string& key, const std::string& name,
+                       const std::wstring& value) {
+    HKEY handle;
+    ASSERT_EQ(
+        RegCreateKeyExW(root, wide(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+        ERROR_SUCCESS);
+    RegSetValueExW(handle, wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   DWORD((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+}
 
 bool registryKeyExists(HKEY root, const std::string& key) {
     HKEY handle;

@@ -38,12 +38,17 @@ std::string readFile(const std::filesystem::path& path);
 // A small 24-bit bitmap of one colour.
 std::string bitmapBytes(int width, int height, unsigned char blue, unsigned char green, unsigned char red);
 
-// Registry values under the current user or the machine, as ANSI text.
+// Registry values under the current user or the machine, as ANSI text. view: 0 for the native view of
+// the registry, KEY_WOW64_32KEY for the one 32-bit programs see.
 std::optional<std::string> readRegistryText(HKEY root, const std::string& key, const std::string& name);
-void writeRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& value);
+void writeRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+                       REGSAM view = 0);
 void deleteRegistryValue(HKEY root, const std::string& key, const std::string& name);
-void deleteRegistryKey(HKEY root, const std::string& key);
+void deleteRegistryKey(HKEY root, const std::string& key, REGSAM view = 0);
 bool registryKeyExists(HKEY root, const std::string& key);
+// The same values with every character, through the wide functions.
+std::optional<std::wstring> readRegistryWide(HKEY root, const std::string& key, const std::string& name);
+void writeRegistryWide(HKEY root, const std::string& key, const std::string& name, const std::wstring& value);
 
 // Saves values on construction and puts them back (or removes them) on destruction.
 class RegistryGuard {

@@ -42,6 +42,7 @@ protected:
         writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", "0");
         writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", "");
         deleteRegistryKey(HKEY_LOCAL_MACHINE, kMessengerKey);
+        deleteRegistryKey(HKEY_LOCAL_MACHINE, kMessengerKey, KEY_WOW64_32KEY);
     }
 
     std::string at(const std::string& name) const { return folder.ansi() + "\\" + ansiOf(name); }
@@ -454,6 +455,199 @@ TEST_F(ProgramTest, UnattendedRunFallsBackToTheWindowAfterAnError) {
     program.clickButton(window, "キャンセル");
     EXPECT_EQ(program.waitForExit(), 1u);
     EXPECT_FALSE(settingsLines().empty());
+}
+
+// Real users' desktops: what Windows 7 and later, a new profile, names outside the code page and a
+// standard user bring.
+
+// The program's visible top-level windows of a window class now.
+bool showsWindowOfClass(const Program& program, const wchar_t* className) {
+    struct Search {
+        DWORD processId;
+        const wchar_t* className;
+        bool found = false;
+    } search{program.processId(), className};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            wchar_t name[32];
+            GetClassNameW(window, name, 32);
+            if (pid == s.processId && IsWindowVisible(window) && lstrcmpW(name, s.className) == 0)
+                s.found = true;
+            return !s.found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Runs "-a" to its end: the window (or an error box, whose caption is the program's title too) never
+// shows. The exit code, or nothing when the run did not end.
+std::optional<DWORD> runUnattended(const ScratchFolder& folder) {
+    Program program(folder, "-a");
+    std::optional<DWORD> code;
+    for (int i = 0; i < 2000 && !(code = program.waitForExit(10ms)); ++i)
+        if (program.findWindow("Tolmarin")) {
+            ADD_FAILURE() << "a window of the program showed";
+            break;
+        }
+    return code;
+}
+
+TEST_F(ProgramTest, APictureInUseThePreviewCannotDrawStopsNeitherTheStartNorTheUnattendedRun) {
+    // Windows 7 and later ship a JPEG wallpaper outside any picture folder of ours; the toolbar's bitmap
+    // is damaged.
+    addBitmaps({"a.bmp", "b.bmp"});
+    CreateDirectoryW((folder.path() / L"Web").c_str(), nullptr);
+    CreateDirectoryW((folder.path() / L"tb").c_str(), nullptr);
+    writeFile(folder.file("Web/img0.jpg"), "\xFF\xD8\xFF\xE0 JFIF");
+    writeFile(folder.file("tb/broken.bmp"), bitmapBytes(8, 6, 1, 2, 3).substr(0, 60));
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\nIEToolbarFileDir=" + at("tb") +
+                  "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("Web\\img0.jpg"));
+    writeRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap", at("tb\\broken.bmp"));
+
+    EXPECT_EQ(runUnattended(folder), 0u);
+    const auto after = readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper");
+    EXPECT_TRUE(after == at("a.bmp") || after == at("b.bmp")) << after.value_or("(none)");
+
+    // A start shows the window and no message box.
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("Web\\img0.jpg"));
+    Program program(folder, "");
+    ASSERT_NE(program.waitForWindow("Tolmarin"), nullptr);
+    EXPECT_TRUE(showsWindowOfClass(program, L"TfrmMain"));
+    EXPECT_FALSE(showsWindowOfClass(program, L"#32770"));
+    program.clickButton(program.waitForWindow("Tolmarin"), "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
+TEST_F(ProgramTest, AProfileWithoutStyleValuesRotatesAsCentred) {
+    // A new profile (and a fresh Wine prefix) holds neither value until a style is first chosen.
+    deleteRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle");
+    deleteRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper");
+    addBitmaps({"a.bmp", "b.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("a.bmp"));
+
+    EXPECT_EQ(runUnattended(folder), 0u);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("b.bmp"));
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), "0");
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
+}
+
+TEST_F(ProgramTest, FillFitAndSpanStayWhileTheWallpaperRotates) {
+    addBitmaps({"a.bmp", "b.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    for (const char* style : {"10", "6", "22"}) {
+        SCOPED_TRACE(style);
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", style);
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", "0");
+        writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("a.bmp"));
+        EXPECT_EQ(runUnattended(folder), 0u);
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("b.bmp"));
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), style);
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
+    }
+}
+
+TEST_F(ProgramTest, NamesTheCodePageCannotSpellNeverBecomeQuestionMarks) {
+    const auto other = folder.path() / L"other";
+    CreateDirectoryW(other.c_str(), nullptr);
+    const auto inUse = other / L"cafe-\u2615.bmp", chosen = other / L"pick-\u2615.bmp";
+    writeFile(inUse, bitmapBytes(8, 6, 10, 20, 30));
+    writeFile(chosen, bitmapBytes(8, 6, 40, 50, 60));
+    addBitmaps({"a.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    // Set by another program, through the wide functions.
+    writeRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", inUse.wstring());
+    {
+        // Only the style changes: the wallpaper stays, every character of its name.
+        Program program(folder, "");
+        HWND window = program.waitForWindow("Tolmarin");
+        ASSERT_NE(window, nullptr);
+        HWND style = Program::findControlByClass(window, L"ComboBox");
+        ASSERT_NE(style, nullptr);
+        SendMessageW(style, CB_SETCURSEL, 1, 0); // 並べて
+        program.clickButton(window, "OK");
+        EXPECT_EQ(program.waitForExit(), 0u);
+        EXPECT_EQ(readRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), inUse.wstring());
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "1");
+    }
+    {
+        // A picture chosen with the browse button is listed by a name that opens it, and applied so.
+        Program program(folder, "");
+        HWND window = program.waitForWindow("Tolmarin");
+        ASSERT_NE(window, nullptr);
+        HWND list = listBoxOfSize(window, 221, 173);
+        ASSERT_NE(list, nullptr);
+        const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        program.clickButton(GetParent(list), "参照(&B)");
+        HWND dialog = waitForFileDialog(program);
+        ASSERT_NE(dialog, nullptr);
+        saveAs(dialog, chosen);
+        waitUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == count + 1; });
+        ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), count + 1);
+        ASSERT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), count);
+        const std::wstring entry = listItem(list, int(count));
+        EXPECT_EQ(entry.find(L'?'), std::wstring::npos) << std::string(entry.begin(), entry.end());
+        EXPECT_EQ(readFile(entry), readFile(chosen));
+        program.clickButton(window, "適用(&A)");
+        waitUntil([&] { return readRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper") == entry; });
+        EXPECT_EQ(readRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), entry);
+        EXPECT_FALSE(showsWindowOfClass(program, L"#32770"));
+        program.clickButton(window, "キャンセル");
+        EXPECT_EQ(program.waitForExit(), 0u);
+    }
+}
+
+TEST_F(ProgramTest, ApplyRightAfterEditingAFolderSetsTheFileTheEntryWasListedFrom) {
+    addBitmaps({"a.bmp", "b.bmp"});
+    CreateDirectoryW((folder.path() / L"new").c_str(), nullptr);
+    writeSettings("[MainWindow]\r\nTab=3\r\n[Path]\r\nDesktopFileDir=" + folder.ansi() +
+                  "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("a.bmp"));
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND list = listBoxOfSize(window, 221, 173);
+    ASSERT_NE(list, nullptr);
+    selectEntry(list, listItem(list, 1) == L"b.bmp" ? 1 : 2);
+    // The desktop folder's edit on the options page, edited and not left.
+    HWND edit = nullptr;
+    for (int i = 0; (edit = Program::findControlByClass(window, L"Edit", i)); ++i)
+        if (Program::text(edit) == folder.path().wstring()) break;
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit, WM_SETTEXT, 0, LPARAM((folder.path() / L"new").wstring().c_str()));
+    program.clickButton(window, "適用(&A)");
+    waitUntil([&] { return readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper") == at("b.bmp"); });
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("b.bmp"));
+    EXPECT_FALSE(showsWindowOfClass(program, L"#32770"));
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+    const auto saved = settingsLines();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "DesktopFileDir=" + at("new")), saved.end());
+}
+
+TEST_F(ProgramTest, MessengersFolderIsReadFromThe32BitViewFirst) {
+    // Messenger is a 32-bit program: on 64-bit Windows its machine key lies in the 32-bit view.
+    for (const wchar_t* name : {L"msgr32", L"msgr64"})
+        CreateDirectoryW((folder.path() / name).c_str(), nullptr);
+    writeRegistryText(HKEY_LOCAL_MACHINE, kMessengerKey, "InstallationDirectory", at("msgr32"),
+                      KEY_WOW64_32KEY);
+    writeRegistryText(HKEY_LOCAL_MACHINE, kMessengerKey, "InstallationDirectory", at("msgr64"));
+    struct RemoveAfterwards {
+        ~RemoveAfterwards() { deleteRegistryKey(HKEY_LOCAL_MACHINE, kMessengerKey, KEY_WOW64_32KEY); }
+    } removeAfterwards;
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+    const auto saved = settingsLines();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "MessengerPath=" + at("msgr32")), saved.end());
 }
 
 // The names of the libraries a program file imports, read from its import table.

@@ -27,26 +27,43 @@ public:
         closeKey();
         const std::string rooted = root_ + "\\" + path;
         store_.log.push_back("open " + rooted);
-        if (!store_.hasKey(rooted)) return false;
+        if (!store_.hasKey(rooted) || store_.readOnlyKeys.count(upper(rooted))) return false;
         key_ = upper(rooted);
+        readOnly_ = false;
         return true;
     }
+    bool openKeyReadOnly(const std::string& path) override {
+        closeKey();
+        const std::string rooted = root_ + "\\" + path;
+        store_.log.push_back("open-read " + rooted);
+        if (!store_.hasKey(rooted)) return false;
+        key_ = upper(rooted);
+        readOnly_ = true;
+        return true;
+    }
+    bool valueExists(const std::string& name) override {
+        return !key_.empty() && store_.keys.at(key_).count(upper(name)) > 0;
+    }
     std::string readString(const std::string& name) override {
-        auto& values = store_.keys.at(key_);
-        auto it = values.find(upper(name));
-        if (it == values.end()) return {};
-        if (!it->second.isText) throw registryTypeError(name);
-        const std::string& data = it->second.data;
-        return data.substr(0, data.find('\0'));
+        const RegistryValue* value = find(name);
+        if (!value) return {};
+        if (!value->isText) throw registryTypeError(name);
+        return value->data.substr(0, value->data.find('\0'));
+    }
+    std::optional<std::string> readPath(const std::string& name) override {
+        const std::string text = readString(name);
+        const RegistryValue* value = find(name);
+        if (value && !value->spellable) return std::nullopt;
+        return text;
     }
     void writeString(const std::string& name, const std::string& value) override {
         store_.log.push_back("write " + name + "=" + value);
-        if (store_.refusedWrites.count(name)) throw registryWriteError(name);
+        if (readOnly_ || store_.refusedWrites.count(name)) throw registryWriteError(name);
         store_.keys.at(key_)[upper(name)] = RegistryValue{value, true};
     }
     bool deleteValue(const std::string& name) override {
         store_.log.push_back("delete " + name);
-        return store_.keys.at(key_).erase(upper(name)) > 0;
+        return !readOnly_ && store_.keys.at(key_).erase(upper(name)) > 0;
     }
     void closeKey() override {
         if (key_.empty()) return;
@@ -55,9 +72,16 @@ public:
     }
 
 private:
+    const RegistryValue* find(const std::string& name) const {
+        auto& values = store_.keys.at(key_);
+        auto it = values.find(upper(name));
+        return it == values.end() ? nullptr : &it->second;
+    }
+
     FakeRegistryStore& store_;
     std::string root_ = "HKCU";
     std::string key_;
+    bool readOnly_ = false;
 };
 
 // "*.bmp" style patterns: a star and a literal tail, matched ignoring case.
@@ -91,6 +115,11 @@ void FakeRegistryStore::addKey(const std::string& rootedPath) { keys[upper(roote
 void FakeRegistryStore::set(const std::string& rootedPath, const std::string& name, const std::string& data,
                             bool isText) {
     keys[upper(rootedPath)][upper(name)] = RegistryValue{data, isText};
+}
+
+void FakeRegistryStore::setUnspellable(const std::string& rootedPath, const std::string& name,
+                                       const std::string& data) {
+    keys[upper(rootedPath)][upper(name)] = RegistryValue{data, true, false};
 }
 
 bool FakeRegistryStore::hasKey(const std::string& rootedPath) const {

@@ -22,6 +22,9 @@ namespace tolmarin::testing {
 struct RegistryValue {
     std::string data;
     bool isText = true; // false: a value of another type (e.g. REG_DWORD)
+    // false: a path the code page cannot spell, without short names: readString gives data (with its
+    // "?"), readPath nothing.
+    bool spellable = true;
 };
 
 class FakeRegistryStore {
@@ -29,13 +32,16 @@ public:
     void addKey(const std::string& rootedPath);
     void set(const std::string& rootedPath, const std::string& name, const std::string& data,
              bool isText = true);
+    void setUnspellable(const std::string& rootedPath, const std::string& name, const std::string& data);
     bool hasKey(const std::string& rootedPath) const;
     bool has(const std::string& rootedPath, const std::string& name) const;
     std::string get(const std::string& rootedPath, const std::string& name) const;
 
     std::set<std::string> refusedWrites; // value names whose write fails
-    std::vector<std::string> log;        // "open HKCU\\...", "write Name=Value", "delete Name", "close"
-    int liveObjects = 0;                 // registry objects not yet released
+    std::set<std::string> readOnlyKeys;  // upper-cased rooted paths a standard user may only read
+    // "open HKCU\\...", "open-read HKLM\\...", "write Name=Value", "delete Name", "close"
+    std::vector<std::string> log;
+    int liveObjects = 0; // registry objects not yet released
 
     std::map<std::string, std::map<std::string, RegistryValue>> keys; // upper-cased path -> upper-cased name
 };
@@ -75,12 +81,16 @@ class FakeWallpaper : public Wallpaper {
 public:
     bool result = true;
     struct Call {
-        std::string path;
+        std::string path; // "(in use)" for the wallpaper in use set again
         unsigned flags;
     };
     std::vector<Call> calls;
     bool setDeskWallpaper(const std::string& path, unsigned flags) override {
         calls.push_back({path, flags});
+        return result;
+    }
+    bool reapplyDeskWallpaper(unsigned flags) override {
+        calls.push_back({"(in use)", flags});
         return result;
     }
 };

@@ -3,15 +3,41 @@
 #include "WinTestSupport.h"
 
 #include "graphics/BmpEncoder.h"
+#include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/PathRules.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "toolkit/Application.h"
 #include "ui/MainDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include <dlgs.h>
+#include <shlobj.h>
+
 namespace tolmarin::testing {
 namespace {
+
+// A folder made through the wide functions (one left by an earlier run is taken as it is).
+bool makeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Removes what a test made by names the code page cannot spell, which the scratch folder's own removal
+// (through the code page) does not reach.
+struct RemoveWide {
+    std::vector<std::wstring> files, folders;
+    ~RemoveWide() {
+        for (const auto& file : files)
+            DeleteFileW(file.c_str());
+        for (const auto& folder : folders)
+            RemoveDirectoryW(folder.c_str());
+    }
+};
 
 std::string bmpOf(int width, int height) {
     Bitmap bitmap;
@@ -50,6 +76,63 @@ TEST(MainDialogsTest, ThePicturePaneFitsBitmapsWhileTheyAreRead) {
 
     EXPECT_FALSE(load(folder.file("icon.ico", "not a bitmap"), 200, 150));
     EXPECT_FALSE(load(folder.path() + "\\missing.bmp", 200, 150));
+}
+
+// The file dialogs and the folder browser give names the code page cannot spell ("é" on a Japanese
+// system, whose best fit is the look-alike "e"; "☕" anywhere) by names that reach the same file or
+// folder, or refuse them in so many words; never with a "?" or a look-alike.
+TEST(MainDialogsTest, NamesTheCodePageCannotSpellAreTakenByNamesThatReachThemOrRefused) {
+    toolkit::Application app;
+    win32::Win32FileSystem files;
+    MainDialogs dialogs(app, files);
+    ScratchFolder folder;
+    const std::wstring root = wide(folder.path()), cafe = root + L"\\caf\u00e9";
+    const std::wstring picture = cafe + L"\\cafe-\u2615.bmp";
+    const RemoveWide removeWide{{picture}, {cafe}};
+    ASSERT_TRUE(makeFolder(cafe));
+    ASSERT_TRUE(makeFolder(root + L"\\cafe")); // the look-alike
+    const HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::string bitmap = bmpOf(4, 3);
+    DWORD written = 0;
+    WriteFile(file, bitmap.data(), DWORD(bitmap.size()), &written, nullptr);
+    CloseHandle(file);
+
+    DialogWatcher watcher;
+    watcher.delayMs = 300;
+    std::wstring typed;
+    std::vector<std::string> warnings;
+    watcher.onShown = [&](HWND box, const ShownDialog& shown) {
+        if (shown.caption == ansi("警告")) {
+            warnings.push_back(shown.text);
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else if (GetDlgItem(box, cmb13)) { // a file dialog: the name typed in
+            SetDlgItemTextW(box, cmb13, typed.c_str());
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else { // the folder browser: the folder chosen
+            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+    };
+
+    typed = picture;
+    std::string chosen;
+    ASSERT_TRUE(dialogs.openPicture(chosen));
+    EXPECT_EQ(chosen.find('?'), std::string::npos) << chosen;
+    EXPECT_EQ(files.readFile(chosen), bitmap) << chosen;
+
+    typed = cafe;
+    const std::string chosenFolder = dialogs.browseForFolder("title", folder.path());
+    EXPECT_EQ(chosenFolder.find('?'), std::string::npos) << chosenFolder;
+    EXPECT_FALSE(systemCodePage().sameText(chosenFolder, folder.path() + "\\cafe")) << chosenFolder;
+    EXPECT_TRUE(systemCodePage().sameText(chosenFolder + "\\", ExtractFilePath(chosen))) << chosenFolder;
+    EXPECT_TRUE(warnings.empty());
+
+    // A new file by such a name has no short name yet: refused with a message, as if cancelled.
+    typed = cafe + L"\\\u2615.bak";
+    EXPECT_FALSE(dialogs.saveGif("lvback.bak", chosen));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(ansi("扱えない文字")), std::string::npos) << warnings[0];
 }
 
 } // namespace

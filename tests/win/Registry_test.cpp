@@ -1,7 +1,10 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Wallpaper.h"
+
+#include "WinTestSupport.h"
 
 #include <windows.h>
 
@@ -81,6 +84,10 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulUnexpanded) {
     EXPECT_EQ(registry->readString("Missing"), "");
     EXPECT_EQ(registry->readString(hyo + so), "C:\\" + so + "\\" + hyo + ".bmp");
 
+    EXPECT_TRUE(registry->valueExists("Empty"));
+    EXPECT_TRUE(registry->valueExists("NoBytes"));
+    EXPECT_FALSE(registry->valueExists("Missing"));
+
     // A long value is read whole.
     const std::string longText(5000, 'x');
     setRaw("Long", REG_SZ, longText + std::string(1, '\0'));
@@ -156,6 +163,78 @@ TEST_F(RegistryTest, OpensOnlyExistingKeysFromTheChosenRoot) {
     EXPECT_TRUE(registry->openKey(path_));
 }
 
+// A path value holding a name the code page cannot spell (set by another program through the wide
+// functions) is read by a path that reaches the same file, never with a "?" in it.
+TEST_F(RegistryTest, PathsAreReadByNamesThatReachTheirFiles) {
+    tolmarin::testing::ScratchFolder scratch;
+    const std::wstring file = wide(scratch.path()) + L"\\cafe-\u2615.bmp";
+    // Removed here: the scratch folder's own removal, through the code page, does not reach it.
+    struct Remove {
+        std::wstring path;
+        ~Remove() { DeleteFileW(path.c_str()); }
+    } remove{file};
+    const HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(created, INVALID_HANDLE_VALUE);
+    CloseHandle(created);
+    const auto setWide = [&](const wchar_t* name, const std::wstring& text) {
+        RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    };
+    setWide(L"Wallpaper", file);
+    setWide(L"Gone", wide(scratch.path()) + L"\\gone-\u2615.bmp");
+    setRaw("Plain", REG_SZ, std::string("C:\\pics\\a.bmp\0", 14));
+    setRaw("Number", REG_DWORD, std::string("\x02\0\0\0", 4));
+
+    const auto registry = openScratch();
+    const std::optional<std::string> path = registry->readPath("Wallpaper");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->find('?'), std::string::npos) << *path;
+    EXPECT_NE(GetFileAttributesA(path->c_str()), INVALID_FILE_ATTRIBUTES) << *path;
+    EXPECT_EQ(registry->readPath("Gone"), std::nullopt);
+    EXPECT_EQ(registry->readPath("Plain"), "C:\\pics\\a.bmp");
+    EXPECT_EQ(registry->readPath("Missing"), "");
+    EXPECT_THROW(registry->readPath("Number"), Error);
+}
+
+// Messenger's machine key: opened for reading only, as a standard user may, and from the 32-bit view
+// first, where a 32-bit program's keys lie on 64-bit Windows.
+TEST_F(RegistryTest, KeysOpenedForReadingComeFromThe32BitViewFirstAndStayUnchanged) {
+    const std::string machineKey = std::string(kScratchParent) + "\\" + std::to_string(GetCurrentProcessId());
+    const auto create = [&](REGSAM view, const std::string& value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, machineKey.c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "InstallationDirectory", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+        RegCloseKey(key);
+    };
+    const auto remove = [&](REGSAM view) {
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, machineKey.c_str(), view, 0);
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kScratchParent, view, 0);
+    };
+    create(KEY_WOW64_32KEY, "C:\\Messenger32");
+    create(0, "C:\\Messenger64");
+
+    const auto registry = factory_.create();
+    registry->setRoot(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(registry->openKeyReadOnly(machineKey));
+    EXPECT_EQ(registry->readString("InstallationDirectory"), "C:\\Messenger32");
+    EXPECT_THROW(registry->writeString("InstallationDirectory", "C:\\x"), Error);
+    EXPECT_FALSE(registry->deleteValue("InstallationDirectory"));
+    // Full access opens the native view.
+    ASSERT_TRUE(registry->openKey(machineKey));
+    EXPECT_EQ(registry->readString("InstallationDirectory"), "C:\\Messenger64");
+
+    // Where only the native view holds the key, it is read there.
+    remove(KEY_WOW64_32KEY);
+    ASSERT_TRUE(registry->openKeyReadOnly(machineKey));
+    EXPECT_EQ(registry->readString("InstallationDirectory"), "C:\\Messenger64");
+    registry->closeKey();
+    remove(0);
+    EXPECT_FALSE(registry->openKeyReadOnly(machineKey));
+}
+
 TEST_F(RegistryTest, WallpaperSavedInTheProfile) {
     // The prefix's wallpaper is put back afterwards.
     HKEY desktop = nullptr;
@@ -173,6 +252,20 @@ TEST_F(RegistryTest, WallpaperSavedInTheProfile) {
     size = MAX_PATH;
     RegQueryValueExA(desktop, "Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(after), &size);
     EXPECT_STREQ(after, picture.c_str());
+
+    // Set again by the name the profile holds, every character of it: another program put a name there
+    // that the code page cannot spell.
+    const std::wstring unspellable = L"C:\\windows\\tolmarin-test-\u2615.bmp";
+    RegSetValueExW(desktop, L"Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE*>(unspellable.c_str()),
+                   static_cast<DWORD>((unspellable.size() + 1) * sizeof(wchar_t)));
+    EXPECT_TRUE(wallpaper.reapplyDeskWallpaper(kSpifUpdateIniFile | kSpifSendChange));
+    wchar_t inUse[MAX_PATH + 1] = {};
+    SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, inUse, 0);
+    EXPECT_EQ(std::wstring(inUse), unspellable);
+    wchar_t stored[MAX_PATH + 1] = {};
+    size = sizeof stored - sizeof(wchar_t);
+    RegQueryValueExW(desktop, L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(stored), &size);
+    EXPECT_EQ(std::wstring(stored), unspellable);
 
     wallpaper.setDeskWallpaper(before, kSpifUpdateIniFile | kSpifSendChange);
     RegCloseKey(desktop);

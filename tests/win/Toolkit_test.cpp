@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/WideText.h"
 #include "toolkit/BusyCursor.h"
 #include "toolkit/CommandLine.h"
 #include "toolkit/Dialogs.h"
@@ -444,8 +445,8 @@ TEST_F(FormTest, FolderBrowserOpensAtTheStartFolder) {
     DialogWatcher watcher;
     watcher.delayMs = 500;
     watcher.answers = {IDOK, IDCANCEL};
-    EXPECT_TRUE(systemCodePage().sameText(browseForFolder(form.handle(), "title", folder), folder));
-    EXPECT_EQ(browseForFolder(form.handle(), "title", folder), "");
+    EXPECT_TRUE(systemCodePage().sameText(narrow(browseForFolder(form.handle(), "title", folder)), folder));
+    EXPECT_EQ(browseForFolder(form.handle(), "title", folder), L"");
     ASSERT_EQ(watcher.shown.size(), 2u);
     EXPECT_NE(watcher.shown[0].text.find("title"), std::string::npos);
 }
@@ -488,7 +489,7 @@ TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
     };
     dialog.fileName = picture; // opens in the picture's folder
     ASSERT_TRUE(dialog.execute(form.handle()));
-    EXPECT_TRUE(systemCodePage().sameText(dialog.fileName, picture)) << dialog.fileName;
+    EXPECT_TRUE(systemCodePage().sameText(narrow(dialog.path), picture)) << narrow(dialog.path);
     EXPECT_EQ(filterShown, ansi("ビットマップ(*.bmp)"));
     EXPECT_TRUE(paneFound);
     ASSERT_FALSE(loaded.empty());

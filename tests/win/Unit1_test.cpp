@@ -372,9 +372,9 @@ TEST_F(MainWindowTest, AFailedSaveIsReportedAndTheWindowClosesAllTheSame) {
 }
 
 TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
-    // No WallpaperStyle: the style text does not convert, list building stops with an error.
+    // A style that is no number: the style text does not convert, list building stops with an error.
     fakes.registry.store.keys.clear();
-    fakes.registry.store.addKey(kDesktopKey);
+    fakes.registry.store.set(kDesktopKey, "WallpaperStyle", "fill");
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"-a"}}) {
         SCOPED_TRACE(arguments.empty() ? "interactive" : "-a");
@@ -435,6 +435,41 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
         EXPECT_EQ(watcher.shown.size(), 1u);
         EXPECT_EQ(*fakes.files.find(ini), mine);
     }
+}
+
+// A JPEG wallpaper (Windows' own) and a damaged toolbar bitmap in use: their previews stay empty, without
+// a message, at the start and in the unattended run; a picture the user picks says why it cannot show.
+TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
+    fakes.files.addFile("C:\\Windows\\Web\\img0.jpg", "\xFF\xD8\xFF\xE0 JFIF");
+    fakes.files.addFile("C:\\scratch\\broken.bmp", "BM broken");
+    fakes.registry.store.set(kDesktopKey, "Wallpaper", "C:\\Windows\\Web\\img0.jpg");
+    fakes.registry.store.set(kToolbarKey, "BackBitmap", "C:\\scratch\\broken.bmp");
+    {
+        Application runApp;
+        runApp.title = "Tolmarin";
+        DialogWatcher watcher;
+        TfrmMain f(runApp, services, kExe, {"-a"});
+        EXPECT_TRUE(watcher.shown.empty());
+        EXPECT_TRUE(f.unattendedCompleted());
+        runApp.run(f);
+    }
+    DialogWatcher watcher;
+    watcher.answers = {IDOK};
+    TfrmMain& f = create();
+    EXPECT_TRUE(watcher.shown.empty());
+    EXPECT_EQ(f.lbDesktopFile.item(f.lbDesktopFile.itemIndex()), "C:\\Windows\\Web\\img0.jpg");
+    EXPECT_TRUE(f.imgDesktopSel.empty());
+    EXPECT_TRUE(f.imgIEToolbarSel.empty());
+    EXPECT_EQ(f.lbIEToolbarFile.count(), 4); // the toolbar list was built after the desktop's preview
+
+    // Picked by the user (the list's notification to the window, as a click sends it).
+    f.lbDesktopFile.setItemIndex(f.lbDesktopFile.count() - 1);
+    SendMessageW(f.tshDesktop.handle(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(f.lbDesktopFile.handle()), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(f.lbDesktopFile.handle()));
+    ASSERT_TRUE(pumpUntil(app, [&] { return watcher.shown.size() == 1; }));
+    EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
+    EXPECT_EQ(watcher.shown[0].text, ansi("この種類の画像ファイルは表示できません (.jpg)"));
 }
 
 TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {

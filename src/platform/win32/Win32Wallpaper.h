@@ -1,5 +1,5 @@
 #pragma once
-// The desktop wallpaper through SystemParametersInfoA.
+// The desktop wallpaper through SystemParametersInfo.
 #include "platform/System.h"
 
 namespace tolmarin::win32 {
@@ -7,6 +7,8 @@ namespace tolmarin::win32 {
 class Win32Wallpaper : public Wallpaper {
 public:
     bool setDeskWallpaper(const std::string& path, unsigned flags) override;
+    // Read and set through the wide functions, so that every character of the name survives.
+    bool reapplyDeskWallpaper(unsigned flags) override;
 };
 
 } // namespace tolmarin::win32

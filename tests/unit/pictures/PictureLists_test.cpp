@@ -81,8 +81,9 @@ TEST_F(PictureListsTest, BuildsTheFourListsInOrderAndSelectsThePicturesInUse) {
 
     EXPECT_EQ(w.edtMsgrPath.value, "C:\\Program Files\\Messenger");
     EXPECT_EQ(fake.files.searches, (Items{"C:\\desk\\*.bmp", "C:\\tb\\*.bmp", "C:\\msgr\\*.gif"}));
+    // The machine's Messenger key is only read.
     EXPECT_EQ(fake.registry.store.log, (Items{"open " + kDesktopKey, "close", "open " + kToolbarKey, "close",
-                                              "open " + kMessengerKey, "close"}));
+                                              "open-read " + kMessengerKey, "close"}));
     EXPECT_EQ(fake.registry.store.liveObjects, 0);
 }
 
@@ -91,7 +92,7 @@ TEST_F(PictureListsTest, ASecondBuildGivesTheSameListsAndDropsBrowsedPictures) {
     const Items desktop = w.lbDesktopFile.items, toolbar = w.lbIEToolbarFile.items, msgr = w.lbMsgrFile.items;
 
     fake.dialogs.fileAnswers = {"E:\\other\\p.bmp"};
-    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbMsgrFile.setItemIndex(1);
     w.cbWallpaperStyle.setItemIndex(2);
     // A folder already known is never replaced by the registry's.
@@ -130,6 +131,19 @@ TEST_F(PictureListsTest, MessengerFolderIsReadOnlyWhileTheEditIsEmpty) {
         build();
         EXPECT_EQ(w.edtMsgrPath.value, c.expected);
     }
+
+    // A standard user may read the machine's keys but not change them: the folder is found all the same.
+    fake.registry.store.set(kMessengerKey, "InstallationDirectory", "C:\\M");
+    fake.registry.store.readOnlyKeys = {systemCodePage().upper(kMessengerKey)};
+    w.edtMsgrPath.value = "";
+    build();
+    EXPECT_EQ(w.edtMsgrPath.value, "C:\\M");
+
+    // A folder whose name the code page cannot spell, even by short names, is not put in as a "?" path.
+    fake.registry.store.setUnspellable(kMessengerKey, "InstallationDirectory", "C:\\caf?");
+    w.edtMsgrPath.value = "";
+    build();
+    EXPECT_EQ(w.edtMsgrPath.value, "");
 }
 
 TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
@@ -137,9 +151,24 @@ TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
         std::optional<std::string> style, tile; // nullopt: the value is missing
         int expected;                           // -2: the conversion error
     } cases[] = {
-        {"0", "0", 0},           {"0", "1", 1},  {"2", "1", 2},    {"1", std::nullopt, 1},
-        {"5", "0", -1},          {"0", "7", -1}, {"0", "$2", 2},   {std::nullopt, "1", -2},
-        {"0", std::nullopt, -2}, {"", "0", -2},  {"0", "abc", -2}, {"0", " 1", -2},
+        {"0", "0", 0},
+        {"0", "1", 1},
+        {"2", "1", 2},
+        {"1", std::nullopt, 1},
+        {"5", "0", -1},
+        {"0", "7", -1},
+        {"0", "$2", 2},
+        {"", "0", -2},
+        {"0", "abc", -2},
+        {"0", " 1", -2},
+        // A profile where no style was ever chosen holds neither value: each reads as Windows' "0".
+        {std::nullopt, "1", 1},
+        {"0", std::nullopt, 0},
+        {std::nullopt, std::nullopt, 0},
+        // Fill, fit and span are no style of the box: it shows none.
+        {"10", "0", -1},
+        {"6", "0", -1},
+        {"22", "0", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style.value_or("(missing)") + " / " + c.tile.value_or("(missing)"));
@@ -271,17 +300,70 @@ TEST_F(PictureListsTest, PictureInUseRule) {
     }
 }
 
-// What each browse button of the window hands over: its list, the list's folder, its dialog.
+TEST_F(PictureListsTest, APictureInUseThatNoPathCanNameIsSelectedNowhere) {
+    // "D:\\cafe-☕.bmp" where the code page lacks "☕" and the volume keeps no short names: a "?" in the
+    // list would name no file, and Apply would put that in place of the user's picture.
+    fake.registry.store.setUnspellable(kDesktopKey, "Wallpaper", "D:\\cafe-?.bmp");
+    fake.registry.store.setUnspellable(kToolbarKey, "BackBitmap", "C:\\tb\\cafe-?.bmp");
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, -1);
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, -1);
+}
+
+TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextIsEdited) {
+    build();
+    w.lbDesktopFile.selected = 1;
+    w.lbMsgrFile.selected = w.lbMsgrLogoFile.selected = 2;
+    // Edited on the options page; the lists are rebuilt only when the page is left.
+    w.edtDesktopFileDir.value = "C:\\tb";
+    w.edtMsgrFileDir.value = "D:\\";
+    EXPECT_EQ(selectedPicture(w.lbDesktopFile), "C:\\desk\\a.bmp");
+    EXPECT_EQ(selectedPicture(w.lbMsgrFile), "C:\\msgr\\m2.gif");
+    EXPECT_EQ(selectedPicture(w.lbMsgrLogoFile), "C:\\msgr\\m2.gif");
+
+    // A picture of the edited folder is no entry of the list: it is added by its full path.
+    fake.dialogs.fileAnswers = {"C:\\tb\\t1.bmp", "C:\\desk\\b.bmp"};
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "C:\\tb\\t1.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(w.lbDesktopFile.selected, 2);
+
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "t1.bmp", "C:\\desk\\b.bmp"}));
+    w.lbDesktopFile.selected = 1;
+    EXPECT_EQ(selectedPicture(w.lbDesktopFile), "C:\\tb\\t1.bmp");
+}
+
+TEST_F(PictureListsTest, TheBuildsClickNotificationsShowThePicturesInUse) {
+    std::vector<bool> building;
+    w.lbDesktopFile.onClick =
+        w.lbIEToolbarFile.onClick = [&](testing::MemoryList&) { building.push_back(view.buildingLists); };
+    build();
+    EXPECT_EQ(building, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(view.buildingLists);
+
+    // Also after an error, and for a click the user makes.
+    fake.registry.store.set(kDesktopKey, "WallpaperStyle", "fill");
+    EXPECT_THROW(build(), ConversionError);
+    EXPECT_FALSE(view.buildingLists);
+    fake.dialogs.fileAnswers = {"E:\\p\\q.bmp"};
+    browseForPicture(w.lbIEToolbarFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(building, (std::vector<bool>{true, true, false}));
+}
+
+// What each browse button of the window hands over: its list and its dialog.
 struct Browse {
     testing::MemoryList testing::MemoryMainWindow::*list;
-    testing::MemoryText testing::MemoryMainWindow::*folder;
     FileDialogKind kind;
 };
 using W = testing::MemoryMainWindow;
-const Browse desktopFile{&W::lbDesktopFile, &W::edtDesktopFileDir, FileDialogKind::Bitmap};
-const Browse toolbarFile{&W::lbIEToolbarFile, &W::edtIEToolbarFileDir, FileDialogKind::Bitmap};
-const Browse msgrFile{&W::lbMsgrFile, &W::edtMsgrFileDir, FileDialogKind::Gif};
-const Browse msgrLogoFile{&W::lbMsgrLogoFile, &W::edtMsgrFileDir, FileDialogKind::Gif};
+const Browse desktopFile{&W::lbDesktopFile, FileDialogKind::Bitmap};
+const Browse toolbarFile{&W::lbIEToolbarFile, FileDialogKind::Bitmap};
+const Browse msgrFile{&W::lbMsgrFile, FileDialogKind::Gif};
+const Browse msgrLogoFile{&W::lbMsgrLogoFile, FileDialogKind::Gif};
 
 TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
     struct Case {
@@ -352,7 +434,7 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
         fake.dialogs.shown.clear();
         fake.dialogs.fileAnswers = {c.answer};
 
-        browseForPicture(w.*c.button.list, w.*c.button.folder, c.button.kind, services);
+        browseForPicture(w.*c.button.list, c.button.kind, services);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].kind, c.dialog);
         EXPECT_EQ(list.items, c.expected);
@@ -371,9 +453,9 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
 TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
     build();
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp", "e:\\P\\Q.BMP"};
-    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbDesktopFile.selected = 0;
-    browseForPicture(w.lbDesktopFile, w.edtDesktopFileDir, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "E:\\p\\q.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
 }

@@ -191,6 +191,22 @@ TEST_F(PreviewTest, FailedLoadKeepsThePreviousPicture) {
     }
 }
 
+TEST_F(PreviewTest, APictureInUseThatCannotBeShownLeavesTheBoxEmptyWithoutAnError) {
+    files.files["C:\\Windows\\Web\\img0.jpg"] = "\xFF\xD8\xFF\xE0 JFIF";
+    files.files["C:\\pics\\broken.bmp"] = bitmapFile(4, 4).substr(0, 70);
+    files.unreadable = "C:\\pics\\locked.bmp";
+    for (const char* path : {"C:\\Windows\\Web\\img0.jpg", "C:\\pics\\broken.bmp", "C:\\pics\\locked.bmp"}) {
+        SCOPED_TRACE(path);
+        ShowPreview(&desktop, "C:\\pics\\shown.bmp", files);
+        EXPECT_FALSE(ShowPictureInUse(&desktop, path, files));
+        EXPECT_FALSE(desktop.showing);
+    }
+    EXPECT_TRUE(ShowPictureInUse(&desktop, "C:\\pics\\shown.bmp", files));
+    EXPECT_TRUE(desktop.showing);
+    EXPECT_TRUE(ShowPictureInUse(&desktop, "C:\\pics\\missing.bmp", files));
+    EXPECT_FALSE(desktop.showing);
+}
+
 TEST_F(PreviewTest, LargerBitmapIsShrunkToFitAs24Bit) {
     const struct {
         int width, height, fittedWidth, fittedHeight;

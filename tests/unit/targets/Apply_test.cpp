@@ -23,6 +23,10 @@ public:
         log_.push_back("wallpaper " + path + " " + std::to_string(flags));
         return FakeWallpaper::setDeskWallpaper(path, flags);
     }
+    bool reapplyDeskWallpaper(unsigned flags) override {
+        log_.push_back("wallpaper (in use) " + std::to_string(flags));
+        return FakeWallpaper::reapplyDeskWallpaper(flags);
+    }
 
 private:
     Items& log_;
@@ -43,20 +47,28 @@ private:
 class ApplyTest : public ::testing::Test {
 protected:
     ApplyTest() {
-        w.edtDesktopFileDir.value = "C:\\desk";
-        w.edtIEToolbarFileDir.value = "C:\\tb";
-        w.edtMsgrFileDir.value = "C:\\msgr";
+        // Folder texts edited on the options page since the lists were built (without leaving the page):
+        // the entries still name the files they were listed from.
+        w.edtDesktopFileDir.value = "E:\\edited";
+        w.edtIEToolbarFileDir.value = "E:\\edited";
+        w.edtMsgrFileDir.value = "E:\\edited";
         w.edtMsgrPath.value = "C:\\Messenger";
         w.lbDesktopFile.items = {ansi("(なし)"), "a.bmp", "D:\\full\\w.bmp"};
         w.lbIEToolbarFile.items = {ansi("(なし)"), "t.bmp", "D:\\full\\t.bmp"};
         w.lbMsgrFile.items =
             w.lbMsgrLogoFile.items = {ansi("(変更しない)"), "m1.gif", "m2.gif", "F:\\g\\x.gif"};
+        // The folders the lists were built from.
+        w.lbDesktopFile.setEntryFolder("C:\\desk");
+        w.lbIEToolbarFile.setEntryFolder("C:\\tb");
+        w.lbMsgrFile.setEntryFolder("C:\\msgr");
+        w.lbMsgrLogoFile.setEntryFolder("C:\\msgr");
 
         store().set(kDesktopKey, "WallpaperStyle", "2");
         store().set(kDesktopKey, "TileWallpaper", "0");
         store().addKey(kToolbarKey);
-        for (const char* path : {"C:\\desk\\a.bmp", "C:\\tb\\t.bmp", "C:\\msgr\\m1.gif", "C:\\msgr\\m2.gif",
-                                 "F:\\g\\x.gif", "C:\\Messenger\\lvback.gif", "C:\\Messenger\\logo.gif"})
+        for (const char* path :
+             {"C:\\desk\\a.bmp", "D:\\full\\w.bmp", "C:\\tb\\t.bmp", "D:\\full\\t.bmp", "C:\\msgr\\m1.gif",
+              "C:\\msgr\\m2.gif", "F:\\g\\x.gif", "C:\\Messenger\\lvback.gif", "C:\\Messenger\\logo.gif"})
             files.addFile(path, path);
     }
 
@@ -105,34 +117,107 @@ TEST_F(ApplyTest, WithoutPermissionNothingIsTouched) {
 }
 
 TEST_F(ApplyTest, DesktopStyleAndPicture) {
+    const std::string open = "open " + kDesktopKey;
     struct Case {
         int style, selected;
         bool save;
-        std::string wallpaperStyle, tileWallpaper, picture;
-        unsigned flags;
+        Items expectedLog;
     } cases[] = {
-        {0, 1, true, "0", "0", "C:\\desk\\a.bmp", 3},
-        {1, 2, false, "0", "1", "D:\\full\\w.bmp", 0},
-        {2, 0, true, "2", "0", "", 3},
+        {0,
+         1,
+         true,
+         {open, "write WallpaperStyle=0", "write TileWallpaper=0", "close", "wallpaper C:\\desk\\a.bmp 3"}},
+        {1,
+         2,
+         false,
+         {open, "write WallpaperStyle=0", "write TileWallpaper=1", "close", "wallpaper D:\\full\\w.bmp 0"}},
+        {2, 0, true, {open, "write WallpaperStyle=2", "write TileWallpaper=0", "close", "wallpaper  3"}},
         // Nothing selected: only the style changes; the wallpaper in use is set again under it.
-        {-1, -1, true, "0", "-1", "C:\\Users\\photo.jpg", 3},
-        {1, -1, false, "0", "1", "C:\\Users\\photo.jpg", 0},
+        {1,
+         -1,
+         false,
+         {open, "write WallpaperStyle=0", "write TileWallpaper=1", "close", "wallpaper (in use) 0"}},
+        // No style selected (fill, fit or span in the registry): both values stay, only the picture changes.
+        {-1, 1, true, {open, "close", "wallpaper C:\\desk\\a.bmp 3"}},
+        {-1, -1, true, {open, "close", "wallpaper (in use) 3"}},
     };
     store().set(kDesktopKey, "Wallpaper", "C:\\Users\\photo.jpg");
     w.chkPermitChangeDesk.value = true;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.selected));
+        store().set(kDesktopKey, "WallpaperStyle", "10");
+        store().set(kDesktopKey, "TileWallpaper", "0");
         w.cbWallpaperStyle.value = c.style;
         w.lbDesktopFile.selected = c.selected;
         w.chkSaveWallpaper.value = c.save;
         log().clear();
         apply();
-        EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=" + c.wallpaperStyle,
-                                "write TileWallpaper=" + c.tileWallpaper, "close",
-                                "wallpaper " + c.picture + " " + std::to_string(c.flags)}));
-        EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), c.wallpaperStyle);
-        EXPECT_EQ(store().get(kDesktopKey, "TileWallpaper"), c.tileWallpaper);
+        EXPECT_EQ(log(), c.expectedLog);
+        if (c.style < 0) {
+            EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), "10");
+            EXPECT_EQ(store().get(kDesktopKey, "TileWallpaper"), "0");
+        }
+        EXPECT_TRUE(fake.dialogs.shown.empty());
     }
+}
+
+TEST_F(ApplyTest, TheWallpaperInUseIsSetAgainByTheNameTheProfileHolds) {
+    // The entry that names the wallpaper in use (by its short name, say), or a wallpaper no entry can
+    // name: the system is asked to set again what the profile holds, every character of it.
+    struct Case {
+        std::string entry;
+        bool spellable;
+        int selected;
+        std::string call;
+    } cases[] = {
+        {"D:\\Pics\\CAFE-~1.BMP", true, 3, "wallpaper (in use) 3"},
+        {"d:\\pics\\cafe-~1.bmp", true, 3, "wallpaper (in use) 3"},
+        {"D:\\Pics\\other.bmp", true, 3, "wallpaper D:\\Pics\\other.bmp 3"},
+        {"", false, -1, "wallpaper (in use) 3"},
+    };
+    files.addFile("D:\\Pics\\CAFE-~1.BMP");
+    files.addFile("D:\\Pics\\other.bmp");
+    w.chkPermitChangeDesk.value = true;
+    w.cbWallpaperStyle.value = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        if (c.spellable)
+            store().set(kDesktopKey, "Wallpaper", "D:\\Pics\\CAFE-~1.BMP");
+        else
+            store().setUnspellable(kDesktopKey, "Wallpaper", "D:\\Pics\\cafe-?.bmp");
+        w.lbDesktopFile.items.resize(3);
+        if (!c.entry.empty()) w.lbDesktopFile.items.push_back(c.entry);
+        w.lbDesktopFile.selected = c.selected;
+        log().clear();
+        apply();
+        EXPECT_EQ(log().back(), c.call);
+    }
+}
+
+TEST_F(ApplyTest, APictureThatHasGoneIsNeverPutInPlace) {
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = true;
+    w.cbWallpaperStyle.value = 2;
+    w.lbDesktopFile.items.push_back("gone.bmp");
+    w.lbDesktopFile.selected = 3;
+    w.lbIEToolbarFile.items.push_back("D:\\gone\\t.bmp");
+    w.lbIEToolbarFile.selected = 3;
+    store().set(kToolbarKey, "BackBitmap", "C:\\tb\\t.bmp");
+    apply();
+    // The style is the user's choice and is written; the pictures stay as they were.
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
+                            "open " + kToolbarKey, "close"}));
+    EXPECT_EQ(fake.dialogs.texts("warning"), (Items{ansi("デスクトップの壁紙設定ができませんでした。"),
+                                                    ansi("IEツールバーの背景設定ができませんでした。")}));
+    EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "C:\\tb\\t.bmp");
+
+    // The toolbar picture in use has gone: it stays as it is, and nothing is said, since nothing changes.
+    store().set(kToolbarKey, "BackBitmap", "d:\\GONE\\t.bmp");
+    w.chkPermitChangeDesk.value = false;
+    fake.dialogs.shown.clear();
+    apply();
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "d:\\GONE\\t.bmp");
+    EXPECT_EQ(store().liveObjects, 0);
 }
 
 TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
@@ -143,7 +228,7 @@ TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
     w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = -1;
     apply();
     EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
-                            "wallpaper C:\\Users\\photo.jpg 3"}));
+                            "wallpaper (in use) 3"}));
     EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "C:\\old\\bar.bmp");
 
     // Without the desktop key the wallpaper in use is unknown: no call at all, rather than one that
@@ -168,7 +253,7 @@ TEST_F(ApplyTest, DesktopKeyMissingStillSetsTheWallpaper) {
     store().keys.clear();
     w.chkPermitChangeDesk.value = true;
     w.lbDesktopFile.selected = 1;
-    w.edtDesktopFileDir.value = "C:\\desk\\";
+    w.lbDesktopFile.setEntryFolder("C:\\desk\\");
     apply();
     EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "wallpaper C:\\desk\\a.bmp 3"}));
     EXPECT_FALSE(store().hasKey(kDesktopKey));
@@ -179,6 +264,7 @@ TEST_F(ApplyTest, RefusedWallpaperIsReportedAndTheCommandGoesOn) {
     w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
     w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = 0;
     w.lbMsgrFile.selected = 1;
+    w.cbWallpaperStyle.value = 0;
     wallpaper.result = false;
     apply();
     EXPECT_EQ(fake.dialogs.texts("warning"), Items{ansi("デスクトップの壁紙設定ができませんでした。")});
@@ -195,12 +281,13 @@ TEST_F(ApplyTest, RefusedRegistryWriteEndsTheCommand) {
         {"WallpaperStyle", {"open " + kDesktopKey, "write WallpaperStyle=0", "close"}},
         // The value written before the refusal stays.
         {"TileWallpaper",
-         {"open " + kDesktopKey, "write WallpaperStyle=0", "write TileWallpaper=-1", "close"}},
+         {"open " + kDesktopKey, "write WallpaperStyle=0", "write TileWallpaper=1", "close"}},
         {"BackBitmap",
-         {"open " + kDesktopKey, "write WallpaperStyle=0", "write TileWallpaper=-1", "close", "wallpaper  3",
+         {"open " + kDesktopKey, "write WallpaperStyle=0", "write TileWallpaper=1", "close", "wallpaper  3",
           "open " + kToolbarKey, "write BackBitmap=", "close"}},
     };
     w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+    w.cbWallpaperStyle.value = 1;
     w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = 0;
     w.lbMsgrFile.selected = w.lbMsgrLogoFile.selected = 1;
     for (const Case& c : cases) {
@@ -238,7 +325,7 @@ TEST_F(ApplyTest, ToolbarBackground) {
         store().keys.clear();
         store().addKey(kToolbarKey);
         w.lbIEToolbarFile.selected = c.selected;
-        w.edtIEToolbarFileDir.value = c.folder;
+        w.lbIEToolbarFile.setEntryFolder(c.folder);
         apply();
         ASSERT_TRUE(store().has(kToolbarKey, "BackBitmap"));
         EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), c.written);

@@ -1,0 +1,91 @@
+// Names outside the code page spelled by a name that reaches the same file: the real file system's short
+// names under a Japanese code page.
+#include "WinTestSupport.h"
+
+#include "platform/CodePage.h"
+#include "platform/PathRules.h"
+#include "platform/win32/AnsiPath.h"
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tolmarin::testing {
+namespace {
+
+// A folder made through the wide functions (one left by an earlier run is taken as it is).
+bool makeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Removes what a test made by names the code page cannot spell, which the scratch folder's own removal
+// (through the code page) does not reach.
+struct RemoveWide {
+    std::vector<std::wstring> files, folders;
+    ~RemoveWide() {
+        for (const auto& file : files)
+            DeleteFileW(file.c_str());
+        for (const auto& folder : folders)
+            RemoveDirectoryW(folder.c_str());
+    }
+};
+
+void writeWide(const std::wstring& path, const std::string& content) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string readAnsi(const std::string& path) {
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<cannot open>";
+    char buffer[64];
+    DWORD read = 0;
+    ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+    CloseHandle(file);
+    return std::string(buffer, read);
+}
+
+TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
+    ScratchFolder scratch;
+    const std::wstring root = wide(scratch.path());
+    // "é" has no character in code page 932; best fit would make it the look-alike "e".
+    const std::wstring cafe = root + L"\\caf\u00e9", file = cafe + L"\\cafe-\u2615.bmp";
+    const RemoveWide removeWide{{file}, {cafe}};
+    ASSERT_TRUE(makeFolder(cafe));
+    writeWide(file, "BMcafe");
+    makeFolder(root + L"\\cafe"); // the look-alike, which must not be taken
+
+    const std::optional<std::string> path = ansiPath(file);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->find('?'), std::string::npos) << *path;
+    // The parts the code page spells stay as they are.
+    EXPECT_EQ(path->rfind(scratch.path() + "\\", 0), 0u) << *path;
+    EXPECT_EQ(readAnsi(*path), "BMcafe");
+    const std::optional<std::string> folder = ansiPath(cafe + L"\\");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, ExtractFilePath(*path));
+    EXPECT_NE(*folder, scratch.path() + "\\cafe\\");
+
+    // What the code page spells is taken whole, "ソ" with its trail byte 0x5C included; a file that does
+    // not exist yet is spelled by the short names of its folders.
+    const std::string so = ansi("ソ");
+    EXPECT_EQ(ansiPath(root + L"\\\u30bd\\x.bmp"), scratch.path() + "\\" + so + "\\x.bmp");
+    EXPECT_EQ(ansiPath(cafe + L"\\new.bak"), *folder + "new.bak");
+    // A part that cannot be spelled and does not exist has no short name; nor has a pattern that would
+    // match another file's.
+    EXPECT_EQ(ansiPath(cafe + L"\\\u2615.bak"), std::nullopt);
+    EXPECT_EQ(ansiPath(cafe + L"\\*\u2615.bmp"), std::nullopt);
+    EXPECT_EQ(exactAnsi(L"caf\u00e9"), std::nullopt);
+    EXPECT_EQ(exactAnsi(L""), "");
+}
+
+} // namespace
+} // namespace tolmarin::testing
