@@ -449,6 +449,7 @@ TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
         runApp.title = "Tolmarin";
         DialogWatcher watcher;
         TfrmMain f(runApp, services, kExe, {"-a"});
+        startAsTheProgramDoes(runApp, f);
         EXPECT_TRUE(watcher.shown.empty());
         EXPECT_TRUE(f.unattendedCompleted());
         runApp.run(f);
