@@ -36,7 +36,7 @@ std::string browseStartFolder(const std::string& editText) {
 }
 
 void browseFolderInto(TextControl& edit, const std::string& title, Services& services) {
-    const std::string chosen = services.dialogs.browseForFolder(title, browseStartFolder(edit.text()));
+    const std::string chosen = services.dialogs.BrowseForFolder(title, browseStartFolder(edit.text()));
     if (!chosen.empty()) edit.setText(chosen);
 }
 

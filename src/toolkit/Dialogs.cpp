@@ -46,7 +46,7 @@ LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-ModalResult messageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons) {
+ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons) {
     const wchar_t* caption = kind == MessageKind::Warning ? L"警告" : L"情報";
     UINT style = kind == MessageKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
     style |= buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
@@ -349,7 +349,7 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
 
 } // namespace
 
-std::wstring browseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
+std::wstring BrowseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
     static const auto shBrowseForFolder =
         win32::systemFunction<decltype(SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
     static const auto shGetPathFromIDList =

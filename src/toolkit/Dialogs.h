@@ -20,7 +20,7 @@ enum class ModalResult { Ok, Yes, No, Cancel };
 
 // A modal message box captioned "警告" or "情報" by kind, with the kind's icon and the buttons "OK" or
 // "はい(&Y)" and "いいえ(&N)".
-ModalResult messageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons);
+ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons);
 
 // "label|pattern|label|pattern" as the system's double-NUL-terminated filter; whole characters, so a
 // trail byte 0x7C is no separator.
@@ -97,6 +97,6 @@ constexpr int kPreviewSizeId = 0x0502;
 // The shell's folder browser opened at startFolder, through its wide functions: the chosen folder's
 // file-system path as the system gives it, or "" when the user cancels or the chosen item has no
 // file-system path.
-std::wstring browseForFolder(HWND owner, const std::string& title, const std::string& startFolder);
+std::wstring BrowseForFolder(HWND owner, const std::string& title, const std::string& startFolder);
 
 } // namespace tolmarin::toolkit

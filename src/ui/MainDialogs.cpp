@@ -44,15 +44,15 @@ MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files)
 }
 
 void MainDialogs::warning(const std::string& text) {
-    toolkit::messageDlg(application_.ownerWindow(), text, MessageKind::Warning, MessageButtons::Ok);
+    toolkit::MessageDlg(application_.ownerWindow(), text, MessageKind::Warning, MessageButtons::Ok);
 }
 
 void MainDialogs::information(const std::string& text) {
-    toolkit::messageDlg(application_.ownerWindow(), text, MessageKind::Information, MessageButtons::Ok);
+    toolkit::MessageDlg(application_.ownerWindow(), text, MessageKind::Information, MessageButtons::Ok);
 }
 
 bool MainDialogs::confirm(const std::string& text) {
-    return toolkit::messageDlg(application_.ownerWindow(), text, MessageKind::Warning,
+    return toolkit::MessageDlg(application_.ownerWindow(), text, MessageKind::Warning,
                                MessageButtons::YesNo) == toolkit::ModalResult::Yes;
 }
 
@@ -92,8 +92,8 @@ bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {
     return open(SaveDialog1, presetName, chosen);
 }
 
-std::string MainDialogs::browseForFolder(const std::string& title, const std::string& startFolder) {
-    const std::wstring chosen = toolkit::browseForFolder(application_.ownerWindow(), title, startFolder);
+std::string MainDialogs::BrowseForFolder(const std::string& title, const std::string& startFolder) {
+    const std::wstring chosen = toolkit::BrowseForFolder(application_.ownerWindow(), title, startFolder);
     if (chosen.empty()) return {};
     return spelledPath(chosen, *this, kFolderRefused).value_or(std::string());
 }

@@ -30,7 +30,7 @@ public:
     bool openPicture(std::string& chosen) override;
     bool openGif(std::string& chosen) override;
     bool saveGif(const std::string& presetName, std::string& chosen) override;
-    std::string browseForFolder(const std::string& title, const std::string& startFolder) override;
+    std::string BrowseForFolder(const std::string& title, const std::string& startFolder) override;
 
 private:
     bool open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen);

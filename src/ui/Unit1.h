@@ -138,8 +138,8 @@ private:
         bool saveGif(const std::string& presetName, std::string& chosen) override {
             return dialogs_.saveGif(presetName, chosen);
         }
-        std::string browseForFolder(const std::string& title, const std::string& startFolder) override {
-            return dialogs_.browseForFolder(title, startFolder);
+        std::string BrowseForFolder(const std::string& title, const std::string& startFolder) override {
+            return dialogs_.BrowseForFolder(title, startFolder);
         }
 
     private:

@@ -89,7 +89,7 @@ public:
     virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
     // The shell's folder browser; the chosen folder's path, or "" when cancelled or not a file-system
     // folder (or refused as above).
-    virtual std::string browseForFolder(const std::string& title, const std::string& startFolder) = 0;
+    virtual std::string BrowseForFolder(const std::string& title, const std::string& startFolder) = 0;
 };
 
 } // namespace tolmarin

@@ -242,7 +242,7 @@ bool FakeDialogs::saveGif(const std::string& presetName, std::string& chosen) {
     return answerFile(chosen);
 }
 
-std::string FakeDialogs::browseForFolder(const std::string& title, const std::string& startFolder) {
+std::string FakeDialogs::BrowseForFolder(const std::string& title, const std::string& startFolder) {
     show({"browse", title, startFolder});
     if (folderAnswers.empty()) return {};
     const std::string answer = folderAnswers.front();

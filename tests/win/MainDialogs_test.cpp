@@ -122,7 +122,7 @@ TEST(MainDialogsTest, NamesTheCodePageCannotSpellAreTakenByNamesThatReachThemOrR
     EXPECT_EQ(files.readFile(chosen), bitmap) << chosen;
 
     typed = cafe;
-    const std::string chosenFolder = dialogs.browseForFolder("title", folder.path());
+    const std::string chosenFolder = dialogs.BrowseForFolder("title", folder.path());
     EXPECT_EQ(chosenFolder.find('?'), std::string::npos) << chosenFolder;
     EXPECT_FALSE(systemCodePage().sameText(chosenFolder, folder.path() + "\\cafe")) << chosenFolder;
     EXPECT_TRUE(systemCodePage().sameText(chosenFolder + "\\", ExtractFilePath(chosen))) << chosenFolder;

@@ -204,13 +204,13 @@ TEST_F(FormTest, AnInternalErrorShowsNoProgrammersTextInTheErrorBox) {
 TEST_F(FormTest, MessageDialogsAreCaptionedAndLabelledByKind) {
     DialogWatcher watcher;
     watcher.answers = {IDOK, IDOK, IDYES, IDNO};
-    EXPECT_EQ(messageDlg(form.handle(), ansi("注意"), MessageKind::Warning, MessageButtons::Ok),
+    EXPECT_EQ(MessageDlg(form.handle(), ansi("注意"), MessageKind::Warning, MessageButtons::Ok),
               ModalResult::Ok);
-    EXPECT_EQ(messageDlg(form.handle(), ansi("済み"), MessageKind::Information, MessageButtons::Ok),
+    EXPECT_EQ(MessageDlg(form.handle(), ansi("済み"), MessageKind::Information, MessageButtons::Ok),
               ModalResult::Ok);
-    EXPECT_EQ(messageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
+    EXPECT_EQ(MessageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
               ModalResult::Yes);
-    EXPECT_EQ(messageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
+    EXPECT_EQ(MessageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
               ModalResult::No);
     ASSERT_EQ(watcher.shown.size(), 4u);
     EXPECT_EQ(watcher.shown[0].caption, ansi("警告"));
@@ -445,8 +445,8 @@ TEST_F(FormTest, FolderBrowserOpensAtTheStartFolder) {
     DialogWatcher watcher;
     watcher.delayMs = 500;
     watcher.answers = {IDOK, IDCANCEL};
-    EXPECT_TRUE(systemCodePage().sameText(narrow(browseForFolder(form.handle(), "title", folder)), folder));
-    EXPECT_EQ(browseForFolder(form.handle(), "title", folder), L"");
+    EXPECT_TRUE(systemCodePage().sameText(narrow(BrowseForFolder(form.handle(), "title", folder)), folder));
+    EXPECT_EQ(BrowseForFolder(form.handle(), "title", folder), L"");
     ASSERT_EQ(watcher.shown.size(), 2u);
     EXPECT_NE(watcher.shown[0].text.find("title"), std::string::npos);
 }
