@@ -25,7 +25,7 @@ struct InUse {
 // A style value; a missing one reads as Windows' own default "0". A profile where no style has ever
 // been chosen (a new one) holds neither style value.
 std::string readStyle(Registry& registry, const char* name) {
-    return registry.valueExists(name) ? registry.readString(name) : std::string("0");
+    return registry.valueExists(name) ? registry.ReadString(name) : std::string("0");
 }
 
 // Reads the state of the three targets. The registry object is released on every path out, so a failed
@@ -33,16 +33,16 @@ std::string readStyle(Registry& registry, const char* name) {
 InUse readInUse(MainView& view, Services& services) {
     InUse inUse;
     const std::unique_ptr<Registry> registry = services.registry.create();
-    if (registry->openKey(keys::kDesktop)) {
+    if (registry->OpenKey(keys::kDesktop)) {
         inUse.styleText = readStyle(*registry, keys::kWallpaperStyle);
         // Style "0" is centred or tiled; which of the two, TileWallpaper says.
         if (inUse.styleText == "0") inUse.styleText = readStyle(*registry, keys::kTileWallpaper);
         inUse.wallpaper = registry->readPath(keys::kWallpaper);
-        registry->closeKey();
+        registry->CloseKey();
     }
-    if (registry->openKey(keys::kToolbar)) {
+    if (registry->OpenKey(keys::kToolbar)) {
         inUse.toolbar = registry->readPath(keys::kBackBitmap);
-        registry->closeKey();
+        registry->CloseKey();
     }
     // A folder the user (or the settings file) gave is never replaced by the registry's. Messenger's key
     // is the machine's: read only, as a standard user may.
@@ -51,7 +51,7 @@ InUse readInUse(MainView& view, Services& services) {
         if (registry->openKeyReadOnly(keys::kMessengerService)) {
             view.edtMsgrPath.setText(
                 registry->readPath(keys::kInstallationDirectory).value_or(std::string()));
-            registry->closeKey();
+            registry->CloseKey();
         }
     }
     return inUse;

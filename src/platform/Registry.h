@@ -16,24 +16,24 @@ public:
     // Later opens start at this root; closes any open key.
     virtual void setRoot(RegistryRoot root) = 0;
     // Opens an existing key with full access. False when it is missing or access is refused; never throws.
-    virtual bool openKey(const std::string& path) = 0;
+    virtual bool OpenKey(const std::string& path) = 0;
     // Opens an existing key for reading only, as a standard user may open the machine's keys. The 32-bit
     // view of the registry comes first, where a 32-bit program (Messenger) keeps its keys on 64-bit
-    // Windows; a key that is not there is opened in the native view. False as openKey.
+    // Windows; a key that is not there is opened in the native view. False as OpenKey.
     virtual bool openKeyReadOnly(const std::string& path) = 0;
     // True when the open key holds a value of that name, of whatever type.
     virtual bool valueExists(const std::string& name) = 0;
     // Text up to its first NUL; empty when missing. A value of another type than REG_SZ/REG_EXPAND_SZ
     // throws Error("'%s' のデータ型が不正です").
-    virtual std::string readString(const std::string& name) = 0;
+    virtual std::string ReadString(const std::string& name) = 0;
     // A text value that names a file or folder, as a path that reaches it: the text itself where the
     // code page spells it, else with the short name of each part it cannot spell. Nothing when some part
-    // has no short name either: a "?" in its place would name another file, or none. Errors as readString.
+    // has no short name either: a "?" in its place would name another file, or none. Errors as ReadString.
     virtual std::optional<std::string> readPath(const std::string& name) = 0;
     // REG_SZ; a refused write throws Error("'%s' の設定に失敗しました").
-    virtual void writeString(const std::string& name, const std::string& value) = 0;
-    virtual bool deleteValue(const std::string& name) = 0;
-    virtual void closeKey() = 0;
+    virtual void WriteString(const std::string& name, const std::string& value) = 0;
+    virtual bool DeleteValue(const std::string& name) = 0;
+    virtual void CloseKey() = 0;
 };
 
 // The errors of registry access, shared by the real registry and its stand-ins.

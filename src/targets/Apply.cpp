@@ -26,11 +26,11 @@ bool hasSelection(const ListControl& list) { return list.itemIndex() >= 0; }
 void writeStyle(Registry& registry, int style) {
     if (style < 0) return;
     if (style == 2) {
-        registry.writeString(keys::kWallpaperStyle, "2");
-        registry.writeString(keys::kTileWallpaper, "0");
+        registry.WriteString(keys::kWallpaperStyle, "2");
+        registry.WriteString(keys::kTileWallpaper, "0");
     } else {
-        registry.writeString(keys::kWallpaperStyle, "0");
-        registry.writeString(keys::kTileWallpaper, std::to_string(style));
+        registry.WriteString(keys::kWallpaperStyle, "0");
+        registry.WriteString(keys::kTileWallpaper, std::to_string(style));
     }
 }
 
@@ -47,14 +47,14 @@ void desktopSection(MainView& view, Services& services) {
     bool inUse = false;
     {
         const std::unique_ptr<Registry> registry = services.registry.create();
-        if (registry->openKey(keys::kDesktop)) {
+        if (registry->OpenKey(keys::kDesktop)) {
             // Read before anything is written, so that a value that cannot be read changes nothing.
             if (!picture || !picture->empty()) {
                 const std::optional<std::string> current = registry->readPath(keys::kWallpaper);
                 inUse = !picture || samePath(current, *picture);
             }
             writeStyle(*registry, view.cbWallpaperStyle.itemIndex());
-            registry->closeKey();
+            registry->CloseKey();
         }
     }
     if (!picture && !inUse) return;
@@ -73,7 +73,7 @@ void toolbarSection(MainView& view, Services& services) {
     if (!hasSelection(view.lbIEToolbarFile)) return;
     const std::string picture = selectedPicture(view.lbIEToolbarFile);
     const std::unique_ptr<Registry> registry = services.registry.create();
-    if (!registry->openKey(keys::kToolbar)) return;
+    if (!registry->OpenKey(keys::kToolbar)) return;
     if (!picture.empty() && !services.files.fileExists(picture)) {
         // A picture that has gone is never written. The one in use stays as the profile holds it, without
         // a message: nothing changes.
@@ -81,8 +81,8 @@ void toolbarSection(MainView& view, Services& services) {
             services.dialogs.warning(ansi("IEツールバーの背景設定ができませんでした。"));
         return;
     }
-    registry->writeString(keys::kBackBitmap, picture);
-    registry->closeKey();
+    registry->WriteString(keys::kBackBitmap, picture);
+    registry->CloseKey();
 }
 
 struct MessengerFile {
@@ -142,9 +142,9 @@ void applyCommand(MainView& view, Services& services) {
 void deleteToolbarBackground(Services& services) {
     if (!services.dialogs.confirm(ansi("レジストリから値を削除してよろしいですか?"))) return;
     const std::unique_ptr<Registry> registry = services.registry.create();
-    if (registry->openKey(keys::kToolbar)) {
-        registry->deleteValue(keys::kBackBitmap); // a missing value is no concern
-        registry->closeKey();
+    if (registry->OpenKey(keys::kToolbar)) {
+        registry->DeleteValue(keys::kBackBitmap); // a missing value is no concern
+        registry->CloseKey();
     }
 }
 

@@ -468,7 +468,7 @@ bool showsWindowOfClass(const Program& program, const wchar_t* className) {
         bool found = false;
     } search{program.processId(), className};
     EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<Search*>(param);
             DWORD pid = 0;
             GetWindowThreadProcessId(window, &pid);

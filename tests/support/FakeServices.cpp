@@ -16,15 +16,15 @@ class FakeRegistry : public Registry {
 public:
     explicit FakeRegistry(FakeRegistryStore& store) : store_(store) { ++store_.liveObjects; }
     ~FakeRegistry() override {
-        closeKey();
+        CloseKey();
         --store_.liveObjects;
     }
     void setRoot(RegistryRoot root) override {
-        closeKey();
+        CloseKey();
         root_ = root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM";
     }
-    bool openKey(const std::string& path) override {
-        closeKey();
+    bool OpenKey(const std::string& path) override {
+        CloseKey();
         const std::string rooted = root_ + "\\" + path;
         store_.log.push_back("open " + rooted);
         if (!store_.hasKey(rooted) || store_.readOnlyKeys.count(upper(rooted))) return false;
@@ -33,7 +33,7 @@ public:
         return true;
     }
     bool openKeyReadOnly(const std::string& path) override {
-        closeKey();
+        CloseKey();
         const std::string rooted = root_ + "\\" + path;
         store_.log.push_back("open-read " + rooted);
         if (!store_.hasKey(rooted)) return false;
@@ -44,28 +44,28 @@ public:
     bool valueExists(const std::string& name) override {
         return !key_.empty() && store_.keys.at(key_).count(upper(name)) > 0;
     }
-    std::string readString(const std::string& name) override {
+    std::string ReadString(const std::string& name) override {
         const RegistryValue* value = find(name);
         if (!value) return {};
         if (!value->isText) throw registryTypeError(name);
         return value->data.substr(0, value->data.find('\0'));
     }
     std::optional<std::string> readPath(const std::string& name) override {
-        const std::string text = readString(name);
+        const std::string text = ReadString(name);
         const RegistryValue* value = find(name);
         if (value && !value->spellable) return std::nullopt;
         return text;
     }
-    void writeString(const std::string& name, const std::string& value) override {
+    void WriteString(const std::string& name, const std::string& value) override {
         store_.log.push_back("write " + name + "=" + value);
         if (readOnly_ || store_.refusedWrites.count(name)) throw registryWriteError(name);
         store_.keys.at(key_)[upper(name)] = RegistryValue{value, true};
     }
-    bool deleteValue(const std::string& name) override {
+    bool DeleteValue(const std::string& name) override {
         store_.log.push_back("delete " + name);
         return !readOnly_ && store_.keys.at(key_).erase(upper(name)) > 0;
     }
-    void closeKey() override {
+    void CloseKey() override {
         if (key_.empty()) return;
         store_.log.push_back("close");
         key_.clear();

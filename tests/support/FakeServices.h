@@ -22,7 +22,7 @@ namespace tolmarin::testing {
 struct RegistryValue {
     std::string data;
     bool isText = true; // false: a value of another type (e.g. REG_DWORD)
-    // false: a path the code page cannot spell, without short names: readString gives data (with its
+    // false: a path the code page cannot spell, without short names: ReadString gives data (with its
     // "?"), readPath nothing.
     bool spellable = true;
 };

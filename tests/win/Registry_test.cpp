@@ -54,7 +54,7 @@ protected:
     }
     std::unique_ptr<Registry> openScratch() {
         std::unique_ptr<Registry> registry = factory_.create();
-        EXPECT_TRUE(registry->openKey(path_));
+        EXPECT_TRUE(registry->OpenKey(path_));
         return registry;
     }
 
@@ -74,15 +74,15 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulUnexpanded) {
     setRaw(hyo + so, REG_SZ, "C:\\" + so + "\\" + hyo + ".bmp" + std::string(1, '\0'));
 
     const auto registry = openScratch();
-    EXPECT_EQ(registry->readString("Plain"), "C:\\pics\\a.bmp");
-    EXPECT_EQ(registry->readString("plain"), "C:\\pics\\a.bmp");
-    EXPECT_EQ(registry->readString("Expand"), "%SystemRoot%\\w.bmp");
-    EXPECT_EQ(registry->readString("TwoParts"), "ab");
-    EXPECT_EQ(registry->readString("NoNul"), "abc");
-    EXPECT_EQ(registry->readString("Empty"), "");
-    EXPECT_EQ(registry->readString("NoBytes"), "");
-    EXPECT_EQ(registry->readString("Missing"), "");
-    EXPECT_EQ(registry->readString(hyo + so), "C:\\" + so + "\\" + hyo + ".bmp");
+    EXPECT_EQ(registry->ReadString("Plain"), "C:\\pics\\a.bmp");
+    EXPECT_EQ(registry->ReadString("plain"), "C:\\pics\\a.bmp");
+    EXPECT_EQ(registry->ReadString("Expand"), "%SystemRoot%\\w.bmp");
+    EXPECT_EQ(registry->ReadString("TwoParts"), "ab");
+    EXPECT_EQ(registry->ReadString("NoNul"), "abc");
+    EXPECT_EQ(registry->ReadString("Empty"), "");
+    EXPECT_EQ(registry->ReadString("NoBytes"), "");
+    EXPECT_EQ(registry->ReadString("Missing"), "");
+    EXPECT_EQ(registry->ReadString(hyo + so), "C:\\" + so + "\\" + hyo + ".bmp");
 
     EXPECT_TRUE(registry->valueExists("Empty"));
     EXPECT_TRUE(registry->valueExists("NoBytes"));
@@ -91,7 +91,7 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulUnexpanded) {
     // A long value is read whole.
     const std::string longText(5000, 'x');
     setRaw("Long", REG_SZ, longText + std::string(1, '\0'));
-    EXPECT_EQ(registry->readString("Long"), longText);
+    EXPECT_EQ(registry->ReadString("Long"), longText);
 }
 
 TEST_F(RegistryTest, ValuesOfOtherTypesAreErrors) {
@@ -102,7 +102,7 @@ TEST_F(RegistryTest, ValuesOfOtherTypesAreErrors) {
     for (const std::string name : {"WallpaperStyle", "Binary", "Multi"}) {
         SCOPED_TRACE(name);
         try {
-            registry->readString(name);
+            registry->ReadString(name);
             FAIL() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.what(), "'" + name + "'" + ansi(" のデータ型が不正です"));
@@ -114,18 +114,18 @@ TEST_F(RegistryTest, WritesTextWithOneNulAndDeletes) {
     setRaw("BackBitmap", REG_DWORD, std::string("\x01\0\0\0", 4));
     const auto registry = openScratch();
 
-    registry->writeString("BackBitmap", "C:\\tb\\t.bmp");
+    registry->WriteString("BackBitmap", "C:\\tb\\t.bmp");
     EXPECT_EQ(getRaw("BackBitmap"),
               (std::pair<DWORD, std::string>{REG_SZ, std::string("C:\\tb\\t.bmp\0", 12)}));
-    EXPECT_EQ(registry->readString("BackBitmap"), "C:\\tb\\t.bmp");
+    EXPECT_EQ(registry->ReadString("BackBitmap"), "C:\\tb\\t.bmp");
 
-    registry->writeString("Empty", "");
+    registry->WriteString("Empty", "");
     EXPECT_EQ(getRaw("Empty"), (std::pair<DWORD, std::string>{REG_SZ, std::string(1, '\0')}));
 
-    EXPECT_TRUE(registry->deleteValue("BackBitmap"));
+    EXPECT_TRUE(registry->DeleteValue("BackBitmap"));
     EXPECT_EQ(getRaw("BackBitmap").first, static_cast<DWORD>(REG_NONE));
-    EXPECT_FALSE(registry->deleteValue("BackBitmap"));
-    EXPECT_EQ(registry->readString("BackBitmap"), "");
+    EXPECT_FALSE(registry->DeleteValue("BackBitmap"));
+    EXPECT_EQ(registry->ReadString("BackBitmap"), "");
 }
 
 TEST_F(RegistryTest, RefusedWritesAreErrors) {
@@ -136,31 +136,31 @@ TEST_F(RegistryTest, RefusedWritesAreErrors) {
     key_ = nullptr;
     ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str()), ERROR_SUCCESS);
     try {
-        registry->writeString("TileWallpaper", "1");
+        registry->WriteString("TileWallpaper", "1");
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.what(), refused);
     }
     // No key open at all.
-    registry->closeKey();
-    EXPECT_THROW(registry->writeString("TileWallpaper", "1"), Error);
-    EXPECT_FALSE(registry->deleteValue("TileWallpaper"));
+    registry->CloseKey();
+    EXPECT_THROW(registry->WriteString("TileWallpaper", "1"), Error);
+    EXPECT_FALSE(registry->DeleteValue("TileWallpaper"));
 }
 
 TEST_F(RegistryTest, OpensOnlyExistingKeysFromTheChosenRoot) {
     const auto registry = factory_.create();
     const std::string missing = path_ + "\\Missing\\Deeper";
-    EXPECT_FALSE(registry->openKey(missing));
+    EXPECT_FALSE(registry->OpenKey(missing));
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, path_ + "\\Missing"));
-    EXPECT_EQ(registry->readString("Anything"), "");
+    EXPECT_EQ(registry->ReadString("Anything"), "");
 
-    EXPECT_TRUE(registry->openKey(path_));
+    EXPECT_TRUE(registry->OpenKey(path_));
     registry->setRoot(RegistryRoot::LocalMachine);
-    EXPECT_FALSE(registry->openKey(path_));
+    EXPECT_FALSE(registry->OpenKey(path_));
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, path_));
-    EXPECT_TRUE(registry->openKey("Software"));
+    EXPECT_TRUE(registry->OpenKey("Software"));
     registry->setRoot(RegistryRoot::CurrentUser);
-    EXPECT_TRUE(registry->openKey(path_));
+    EXPECT_TRUE(registry->OpenKey(path_));
 }
 
 // A path value holding a name the code page cannot spell (set by another program through the wide
@@ -219,18 +219,18 @@ TEST_F(RegistryTest, KeysOpenedForReadingComeFromThe32BitViewFirstAndStayUnchang
     const auto registry = factory_.create();
     registry->setRoot(RegistryRoot::LocalMachine);
     ASSERT_TRUE(registry->openKeyReadOnly(machineKey));
-    EXPECT_EQ(registry->readString("InstallationDirectory"), "C:\\Messenger32");
-    EXPECT_THROW(registry->writeString("InstallationDirectory", "C:\\x"), Error);
-    EXPECT_FALSE(registry->deleteValue("InstallationDirectory"));
+    EXPECT_EQ(registry->ReadString("InstallationDirectory"), "C:\\Messenger32");
+    EXPECT_THROW(registry->WriteString("InstallationDirectory", "C:\\x"), Error);
+    EXPECT_FALSE(registry->DeleteValue("InstallationDirectory"));
     // Full access opens the native view.
-    ASSERT_TRUE(registry->openKey(machineKey));
-    EXPECT_EQ(registry->readString("InstallationDirectory"), "C:\\Messenger64");
+    ASSERT_TRUE(registry->OpenKey(machineKey));
+    EXPECT_EQ(registry->ReadString("InstallationDirectory"), "C:\\Messenger64");
 
     // Where only the native view holds the key, it is read there.
     remove(KEY_WOW64_32KEY);
     ASSERT_TRUE(registry->openKeyReadOnly(machineKey));
-    EXPECT_EQ(registry->readString("InstallationDirectory"), "C:\\Messenger64");
-    registry->closeKey();
+    EXPECT_EQ(registry->ReadString("InstallationDirectory"), "C:\\Messenger64");
+    registry->CloseKey();
     remove(0);
     EXPECT_FALSE(registry->openKeyReadOnly(machineKey));
 }

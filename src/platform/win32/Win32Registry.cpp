@@ -46,11 +46,11 @@ std::optional<std::basic_string<Char>> queryText(HKEY key, const std::basic_stri
 class Win32Registry final : public Registry {
 public:
     void setRoot(RegistryRoot root) override {
-        closeKey();
+        CloseKey();
         root_ = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     }
 
-    bool openKey(const std::string& path) override { return open(path, KEY_ALL_ACCESS); }
+    bool OpenKey(const std::string& path) override { return open(path, KEY_ALL_ACCESS); }
 
     bool openKeyReadOnly(const std::string& path) override {
         // Without a 32-bit view (32-bit Windows before XP x64 refuses the flag) the native view is the
@@ -63,7 +63,7 @@ public:
                            ERROR_SUCCESS;
     }
 
-    std::string readString(const std::string& name) override {
+    std::string ReadString(const std::string& name) override {
         if (!key_) return {};
         return queryText(key_.get(), name, name).value_or(std::string()); // missing: no text
     }
@@ -74,7 +74,7 @@ public:
         return text ? ansiPath(*text) : std::string();
     }
 
-    void writeString(const std::string& name, const std::string& value) override {
+    void WriteString(const std::string& name, const std::string& value) override {
         const LONG status = key_ ? RegSetValueExA(key_.get(), name.c_str(), 0, REG_SZ,
                                                   reinterpret_cast<const BYTE*>(value.c_str()),
                                                   static_cast<DWORD>(value.size() + 1))
@@ -82,15 +82,15 @@ public:
         if (status != ERROR_SUCCESS) throw registryWriteError(name);
     }
 
-    bool deleteValue(const std::string& name) override {
+    bool DeleteValue(const std::string& name) override {
         return key_ && RegDeleteValueA(key_.get(), name.c_str()) == ERROR_SUCCESS;
     }
 
-    void closeKey() override { key_.reset(); }
+    void CloseKey() override { key_.reset(); }
 
 private:
     bool open(const std::string& path, REGSAM access) {
-        closeKey();
+        CloseKey();
         HKEY key = nullptr;
         if (RegOpenKeyExA(root_, path.c_str(), 0, access, &key) != ERROR_SUCCESS) return false;
         key_.reset(key);
