@@ -199,6 +199,10 @@ TEST_F(RegistryTest, PathsAreReadByNamesThatReachTheirFiles) {
 // Messenger's machine key: opened for reading only, as a standard user may, and from the 32-bit view
 // first, where a 32-bit program's keys lie on 64-bit Windows.
 TEST_F(RegistryTest, KeysOpenedForReadingComeFromThe32BitViewFirstAndStayUnchanged) {
+    // A 32-bit Windows (the 32-bit Wine of the tests) has one view only: there is nothing to choose.
+    BOOL wow64 = FALSE;
+    if (sizeof(void*) == 4 && (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64))
+        GTEST_SKIP() << "one registry view on a 32-bit system";
     const std::string machineKey = std::string(kScratchParent) + "\\" + std::to_string(GetCurrentProcessId());
     const auto create = [&](REGSAM view, const std::string& value) {
         HKEY key = nullptr;
