@@ -632,6 +632,9 @@ TEST_F(ProgramTest, ApplyRightAfterEditingAFolderSetsTheFileTheEntryWasListedFro
 
 TEST_F(ProgramTest, MessengersFolderIsReadFromThe32BitViewFirst) {
     // Messenger is a 32-bit program: on 64-bit Windows its machine key lies in the 32-bit view.
+    BOOL wow64 = FALSE;
+    if (sizeof(void*) == 4 && (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64))
+        GTEST_SKIP() << "one registry view on a 32-bit system";
     for (const wchar_t* name : {L"msgr32", L"msgr64"})
         CreateDirectoryW((folder.path() / name).c_str(), nullptr);
     writeRegistryText(HKEY_LOCAL_MACHINE, kMessengerKey, "InstallationDirectory", at("msgr32"),
