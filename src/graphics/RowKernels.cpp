@@ -1,5 +1,7 @@
 #include "graphics/RowKernels.h"
 
+#include "platform/Processor.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -10,24 +12,6 @@ namespace {
 #include "graphics/RowKernelsPlain.inc"
 
 constexpr RowKernels kPlain{plainBgrx32, plainRgb565, plainRgb555, plainIndexed8};
-
-bool processorHasSse2() {
-#if defined(__x86_64__)
-    return true;
-#elif defined(__i386__)
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
-#endif
-}
-
-bool processorHasAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/RowKernels.h"
+#include "platform/Processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -15,13 +16,6 @@
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2")
-#endif
-
-#if defined(__i386__)
-// 32-bit Windows only keeps the stack 4-byte aligned; realign where vectors may be spilled.
-#define KERNEL_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define KERNEL_ENTRY
 #endif
 
 namespace tolmarin::graphics {

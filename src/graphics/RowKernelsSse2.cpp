@@ -4,17 +4,11 @@
 #include <cstring>
 
 #include "graphics/RowKernels.h"
+#include "platform/Processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <emmintrin.h>
-
-#if defined(__i386__)
-// 32-bit Windows only keeps the stack 4-byte aligned; realign where vectors may be spilled.
-#define KERNEL_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define KERNEL_ENTRY
-#endif
 
 #if defined(__i386__) && !defined(__SSE2__)
 #define SSE2_TARGET_PUSHED

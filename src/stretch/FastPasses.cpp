@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/Processor.h"
 #include "stretch/RowNarrowing.h"
 #include "stretch/StretchMath.h"
 
@@ -12,24 +13,6 @@ namespace tolmarin {
 namespace stretch {
 
 namespace {
-
-bool processorHasSse2() {
-#if defined(__x86_64__)
-    return true;
-#elif defined(__i386__)
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
-#endif
-}
-
-bool processorHasAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    return avx2Kernels() != nullptr && __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
 
 const Kernels* kernelsFor(StretchKernel kernel) {
     switch (kernel) {

@@ -5,14 +5,8 @@
 
 #include <emmintrin.h>
 
+#include "platform/Processor.h"
 #include "stretch/StretchKernels.h"
-
-#if defined(__i386__)
-// 32-bit Windows only keeps the stack 4-byte aligned; realign where vectors may be spilled.
-#define KERNEL_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define KERNEL_ENTRY
-#endif
 
 #if defined(__i386__) && !defined(__SSE2__)
 #define SSE2_TARGET_PUSHED

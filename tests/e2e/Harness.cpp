@@ -197,31 +197,28 @@ Program::~Program() {
     CloseHandle(info_.hProcess);
 }
 
-namespace {
-
-struct Search {
-    DWORD processId;
-    std::wstring caption;
-    HWND found = nullptr;
-};
-
-} // namespace
-
-HWND Program::findWindow(const std::string& caption) const {
-    Search search{info_.dwProcessId, wide(caption)};
+HWND Program::findWindowWhere(const std::function<bool(HWND)>& matches) const {
+    struct Search {
+        DWORD processId;
+        const std::function<bool(HWND)>& matches;
+        HWND found = nullptr;
+    } search{info_.dwProcessId, matches};
     EnumWindows(
         [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<Search*>(param);
             DWORD pid = 0;
             GetWindowThreadProcessId(window, &pid);
-            if (pid == s.processId && IsWindowVisible(window) && text(window) == s.caption) {
-                s.found = window;
-                return FALSE;
-            }
-            return TRUE;
+            if (pid != s.processId || !IsWindowVisible(window) || !s.matches(window)) return TRUE;
+            s.found = window;
+            return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND Program::findWindow(const std::string& caption) const {
+    const std::wstring wanted = wide(caption);
+    return findWindowWhere([&](HWND window) { return text(window) == wanted; });
 }
 
 HWND Program::waitForWindow(const std::string& caption, std::chrono::milliseconds timeout) {
@@ -247,11 +244,14 @@ std::wstring Program::text(HWND window) {
 }
 
 HWND Program::findControl(HWND parent, const std::string& caption) {
-    Search search{0, wide(caption)};
+    struct ByCaption {
+        std::wstring caption;
+        HWND found = nullptr;
+    } search{wide(caption)};
     EnumChildWindows(
         parent,
         [](HWND window, LPARAM param) CALLBACK -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
+            auto& s = *reinterpret_cast<ByCaption*>(param);
             if (text(window) == s.caption) {
                 s.found = window;
                 return FALSE;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ public:
                        std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // Any top-level window of the program visible now with this caption, or null.
     HWND findWindow(const std::string& caption) const;
+    // The first top-level window of the program visible now for which matches holds, or null.
+    HWND findWindowWhere(const std::function<bool(HWND)>& matches) const;
     // The first descendant control whose text is caption (UTF-8), or null.
     static HWND findControl(HWND parent, const std::string& caption);
     static HWND findControlByClass(HWND parent, const wchar_t* className, int index = 0);

@@ -368,31 +368,20 @@ TEST_F(ProgramTest, LeavingTheOptionsPageWarnsAboutAMissingFolderAndStays) {
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Tab=3"), saved.end());
 }
 
+// The window's class is this one.
+bool hasClass(HWND window, const wchar_t* className) {
+    wchar_t name[64];
+    return GetClassNameW(window, name, 64) > 0 && lstrcmpW(name, className) == 0;
+}
+
 // The program's modal common dialog other than its message boxes (the file dialogs), or null.
 HWND waitForFileDialog(const Program& program, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
-    struct Search {
-        DWORD processId;
-        HWND found = nullptr;
-    };
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        Search search{program.processId()};
-        EnumWindows(
-            [](HWND window, LPARAM param) CALLBACK -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(param);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(window, &pid);
-                wchar_t name[16];
-                GetClassNameW(window, name, 16);
-                if (pid == s.processId && IsWindowVisible(window) && lstrcmpW(name, L"#32770") == 0 &&
-                    (GetDlgItem(window, 1148) || GetDlgItem(window, 1152))) {
-                    s.found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
+        if (HWND found = program.findWindowWhere([](HWND window) {
+                return hasClass(window, L"#32770") && (GetDlgItem(window, 1148) || GetDlgItem(window, 1152));
+            }))
+            return found;
         std::this_thread::sleep_for(50ms);
     }
     return nullptr;
@@ -462,24 +451,7 @@ TEST_F(ProgramTest, UnattendedRunFallsBackToTheWindowAfterAnError) {
 
 // The program's visible top-level windows of a window class now.
 bool showsWindowOfClass(const Program& program, const wchar_t* className) {
-    struct Search {
-        DWORD processId;
-        const wchar_t* className;
-        bool found = false;
-    } search{program.processId(), className};
-    EnumWindows(
-        [](HWND window, LPARAM param) CALLBACK -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            wchar_t name[32];
-            GetClassNameW(window, name, 32);
-            if (pid == s.processId && IsWindowVisible(window) && lstrcmpW(name, s.className) == 0)
-                s.found = true;
-            return !s.found;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return program.findWindowWhere([&](HWND window) { return hasClass(window, className); }) != nullptr;
 }
 
 // Runs "-a" to its end: the window (or an error box, whose caption is the program's title too) never

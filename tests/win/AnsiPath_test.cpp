@@ -17,31 +17,6 @@
 namespace tolmarin::testing {
 namespace {
 
-// A folder made through the wide functions (one left by an earlier run is taken as it is).
-bool makeFolder(const std::wstring& path) {
-    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-// Removes what a test made by names the code page cannot spell, which the scratch folder's own removal
-// (through the code page) does not reach.
-struct RemoveWide {
-    std::vector<std::wstring> files, folders;
-    ~RemoveWide() {
-        for (const auto& file : files)
-            DeleteFileW(file.c_str());
-        for (const auto& folder : folders)
-            RemoveDirectoryW(folder.c_str());
-    }
-};
-
-void writeWide(const std::wstring& path, const std::string& content) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
 std::string readAnsi(const std::string& path) {
     const HANDLE file =
         CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

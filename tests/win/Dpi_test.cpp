@@ -108,19 +108,7 @@ TEST(HighDensity, DISABLED_PictureDialogOnTheScreen) {
     const RECT work = monitor.rcWork;
     const int dpi = screenDpi();
     Application app;
-    OpenPictureDialog dialog({.defaultExt = "bmp",
-                              .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
-                              .options = OFN_HIDEREADONLY | OFN_ENABLESIZING});
-    DialogWatcher watcher;
-    watcher.delayMs = 300;
-    RECT box{}, pane{};
-    watcher.onShown = [&](HWND shown, const ShownDialog&) {
-        GetWindowRect(shown, &box);
-        for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (HWND found = GetDlgItem(child, kPreviewPaneId)) GetWindowRect(found, &pane);
-        PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    };
-    EXPECT_FALSE(dialog.execute(nullptr));
+    const auto [box, pane] = measurePictureDialog(nullptr);
     std::printf("%d DPI: dialog %ld x %ld, pane %ld x %ld\n", dpi, box.right - box.left, box.bottom - box.top,
                 pane.right - pane.left, pane.bottom - pane.top);
     EXPECT_GE(box.left, work.left);

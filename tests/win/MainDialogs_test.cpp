@@ -22,23 +22,6 @@
 namespace tolmarin::testing {
 namespace {
 
-// A folder made through the wide functions (one left by an earlier run is taken as it is).
-bool makeFolder(const std::wstring& path) {
-    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-// Removes what a test made by names the code page cannot spell, which the scratch folder's own removal
-// (through the code page) does not reach.
-struct RemoveWide {
-    std::vector<std::wstring> files, folders;
-    ~RemoveWide() {
-        for (const auto& file : files)
-            DeleteFileW(file.c_str());
-        for (const auto& folder : folders)
-            RemoveDirectoryW(folder.c_str());
-    }
-};
-
 std::string bmpOf(int width, int height) {
     Bitmap bitmap;
     bitmap.setSize(width, height);

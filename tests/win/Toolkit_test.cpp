@@ -557,19 +557,7 @@ TEST_F(FormTest, PictureDialogStaysWhollyOnTheWorkAreaBesideAWindowAtTheScreensE
     const RECT work = monitor.rcWork;
     form.moveTo(work.right - 150, work.bottom - 150);
     show();
-    OpenPictureDialog dialog({.defaultExt = "bmp",
-                              .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
-                              .options = OFN_HIDEREADONLY | OFN_ENABLESIZING});
-    DialogWatcher watcher;
-    watcher.delayMs = 300;
-    RECT box{}, pane{};
-    watcher.onShown = [&](HWND shown, const ShownDialog&) {
-        GetWindowRect(shown, &box);
-        for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (HWND found = GetDlgItem(child, kPreviewPaneId)) GetWindowRect(found, &pane);
-        PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    };
-    EXPECT_FALSE(dialog.execute(form.handle()));
+    const auto [box, pane] = measurePictureDialog(form.handle());
     EXPECT_GE(box.left, work.left);
     EXPECT_GE(box.top, work.top);
     EXPECT_LE(box.right, work.right);

@@ -1,6 +1,8 @@
 #include "WinTestSupport.h"
 
+#include "platform/CodePage.h"
 #include "platform/win32/WideText.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/StdControls.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,42 @@ std::vector<std::string> textFitFaults(toolkit::Control& root) {
     std::vector<std::string> faults;
     collectTextFitFaults(root, faults);
     return faults;
+}
+
+bool makeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void writeWide(const std::wstring& path, const std::string& content) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+RemoveWide::~RemoveWide() {
+    for (const auto& file : files)
+        DeleteFileW(file.c_str());
+    for (const auto& folder : folders)
+        RemoveDirectoryW(folder.c_str());
+}
+
+DialogPlaces measurePictureDialog(HWND owner) {
+    toolkit::OpenPictureDialog dialog({.defaultExt = "bmp",
+                                       .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+                                       .options = OFN_HIDEREADONLY | OFN_ENABLESIZING});
+    DialogWatcher watcher;
+    watcher.delayMs = 300;
+    DialogPlaces places;
+    watcher.onShown = [&](HWND shown, const ShownDialog&) {
+        GetWindowRect(shown, &places.box);
+        for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (HWND found = GetDlgItem(child, toolkit::kPreviewPaneId)) GetWindowRect(found, &places.pane);
+        PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_FALSE(dialog.execute(owner));
+    return places;
 }
 
 } // namespace tolmarin::testing

@@ -88,4 +88,24 @@ std::string windowText(HWND window);
 // The client rectangle of a window in its parent's client coordinates.
 RECT rectInParent(HWND window);
 
+// Files and folders by names the code page cannot spell, made and removed through the wide functions.
+// A folder made (one left by an earlier run is taken as it is).
+bool makeFolder(const std::wstring& path);
+// Writes the bytes into a new file (a failed test when it cannot be made).
+void writeWide(const std::wstring& path, const std::string& content);
+// Removes them at the end of a test: the scratch folder's own removal, through the code page, does not
+// reach them.
+struct RemoveWide {
+    std::vector<std::wstring> files, folders;
+    ~RemoveWide();
+};
+
+// The bitmap-open dialog with its preview pane, opened over owner and cancelled once it has come up:
+// where the dialog and its pane lay on the screen.
+struct DialogPlaces {
+    RECT box{};
+    RECT pane{};
+};
+DialogPlaces measurePictureDialog(HWND owner);
+
 } // namespace tolmarin::testing
