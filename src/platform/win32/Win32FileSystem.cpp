@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/PathRules.h"
+#include "platform/win32/AnsiPath.h"
 #include "platform/win32/FileAttributes.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -185,26 +186,6 @@ bool Win32FileSystem::fileExists(const std::string& path) { return isExistingFil
 
 bool Win32FileSystem::directoryExists(const std::string& path) { return isExistingFolder(path); }
 
-namespace {
-
-// The name in the system code page, or nothing when the code page cannot spell it: a "?" or a look-alike
-// in its place would name another file, or none.
-std::optional<std::string> exactAnsi(const wchar_t* name) {
-    const std::wstring original = name;
-    if (original.empty()) return std::nullopt;
-    BOOL lossy = FALSE;
-    const int size = int(original.size());
-    const int n =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, original.data(), size, nullptr, 0, nullptr, &lossy);
-    if (n <= 0 || lossy) return std::nullopt;
-    std::string text(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, original.data(), size, text.data(), n, nullptr, &lossy);
-    if (lossy || wide(text) != original) return std::nullopt;
-    return text;
-}
-
-} // namespace
-
 std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
@@ -216,8 +197,8 @@ std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) 
         // without one is left out rather than listed under a name that opens nothing.
         if (auto name = exactAnsi(entry.cFileName))
             names.push_back(std::move(*name));
-        else if (auto shortName = exactAnsi(entry.cAlternateFileName))
-            names.push_back(std::move(*shortName));
+        else if (entry.cAlternateFileName[0] != L'\0')
+            if (auto shortName = exactAnsi(entry.cAlternateFileName)) names.push_back(std::move(*shortName));
     } while (FindNextFileW(find.get(), &entry));
     return names;
 }
