@@ -7,6 +7,11 @@
 
 namespace tolmarin {
 
+// Pictures with more pixels than this are refused before any pixel memory is reserved: no picture a
+// user previews comes near, and a hostile header must not make us reserve gigabytes. At most 1 GiB of
+// pixels in any format.
+constexpr std::uint64_t kMaxBitmapPixels = 1ull << 28;
+
 enum class PixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
 int bitsPerPixel(PixelFormat format);
@@ -24,12 +29,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // New extents keep the pixel format and palette; the pixels after a change are unspecified.
-    // Throws Error when the image would be unreasonably large.
+    // Throws Error when the image would have more than kMaxBitmapPixels pixels.
     void setSize(int width, int height);
 
     PixelFormat pixelFormat() const { return format_; }
     // Converts the pixels to the new format. To pf24bit from any format: every pixel becomes its colour
-    // as blue, green, red bytes, and the palette is released (a palette index past its end is black).
+    // as blue, green, red bytes as graphics::RowConverter gives them, and the palette is released.
     // An empty bitmap takes any format (nothing to convert); other conversions throw Error.
     void setPixelFormat(PixelFormat format);
 

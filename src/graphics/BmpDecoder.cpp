@@ -1,7 +1,6 @@
 #include "graphics/BmpDecoder.h"
 
-#include "graphics/ChannelMask.h"
-#include "graphics/RowKernels.h"
+#include "graphics/RowConverter.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -368,91 +367,21 @@ private:
     int y_;
 };
 
-// Converts rows of the file's format to blue, green, red bytes.
-class RowConverter {
-public:
-    RowConverter(const Header& header, const std::vector<PaletteEntry>& palette)
-        : bits_(header.bits), width_(header.width),
-          red_(header.compression == kBiBitfields ? header.redMask : 0x7C00),
-          green_(header.compression == kBiBitfields ? header.greenMask : 0x03E0),
-          blue_(header.compression == kBiBitfields ? header.blueMask : 0x001F) {
-        // An index past the palette has no colour of its own: it shows black.
-        for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i)
-            colours_[i] = palette[i].blue | palette[i].green << 8 | palette[i].red << 16;
-        const bool fields = header.compression == kBiBitfields;
-        const auto masks = [&](std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-            return header.redMask == red && header.greenMask == green && header.blueMask == blue;
-        };
-        if (bits_ == 8)
-            kind_ = Kind::indexed8;
-        else if (bits_ < 8)
-            kind_ = Kind::palette;
-        else if (bits_ == 24)
-            kind_ = Kind::copy;
-        else if (bits_ == 32 && (!fields || masks(0xFF0000, 0xFF00, 0xFF)))
-            convert_ = graphics::bestRowKernels().bgrx32;
-        else if (bits_ == 16 && (!fields || masks(0x7C00, 0x03E0, 0x001F)))
-            convert_ = graphics::bestRowKernels().rgb555;
-        else if (bits_ == 16 && masks(0xF800, 0x07E0, 0x001F))
-            convert_ = graphics::bestRowKernels().rgb565;
-        else
-            kind_ = Kind::masked;
+// The layout of the file's rows, as the one row conversion takes it: masks only with bit fields, else
+// the fixed 5-5-5 and blue-green-red-unused layouts of 16 and 32 bits.
+graphics::RowLayout rowLayout(const Header& header, const std::vector<PaletteEntry>& palette) {
+    graphics::RowLayout layout{.bits = header.bits, .palette = palette};
+    if (header.compression == kBiBitfields) {
+        layout.redMask = header.redMask;
+        layout.greenMask = header.greenMask;
+        layout.blueMask = header.blueMask;
+    } else if (header.bits == 16) {
+        layout.redMask = 0x7C00, layout.greenMask = 0x03E0, layout.blueMask = 0x001F;
+    } else if (header.bits == 32) {
+        layout.redMask = 0xFF0000, layout.greenMask = 0xFF00, layout.blueMask = 0xFF;
     }
-
-    // Blue, green, red of each palette index (little-endian, the top byte 0).
-    const std::array<std::uint32_t, 256>& colours() const { return colours_; }
-
-    void operator()(const std::uint8_t* source, std::uint8_t* target) const {
-        const int width = width_;
-        switch (kind_) {
-        case Kind::palette: {
-            const auto index = [&](int x) -> unsigned {
-                switch (bits_) {
-                case 1: return (source[x >> 3] >> (7 - (x & 7))) & 1u;
-                case 4: return (x & 1) ? (source[x >> 1] & 0x0Fu) : (source[x >> 1] >> 4);
-                default: return source[x];
-                }
-            };
-            // Four bytes a pixel, the fourth overwritten by the next pixel; the last one takes three.
-            for (int x = 0; x < width - 1; ++x)
-                std::memcpy(target + 3 * x, &colours_[index(x)], 4);
-            const std::uint32_t last = colours_[index(width - 1)];
-            target[3 * (width - 1)] = static_cast<std::uint8_t>(last);
-            target[3 * (width - 1) + 1] = static_cast<std::uint8_t>(last >> 8);
-            target[3 * (width - 1) + 2] = static_cast<std::uint8_t>(last >> 16);
-            break;
-        }
-        case Kind::indexed8:
-            graphics::bestRowKernels().indexed8(source, target, static_cast<std::size_t>(width),
-                                                colours_.data());
-            break;
-        case Kind::copy: std::memcpy(target, source, 3 * static_cast<std::size_t>(width)); break;
-        case Kind::kernel: convert_(source, target, static_cast<std::size_t>(width)); break;
-        case Kind::masked: // any other masks, one channel at a time
-            for (int x = 0; x < width; ++x, target += 3) {
-                std::uint32_t pixel;
-                if (bits_ == 16) {
-                    pixel = source[2 * x] | (source[2 * x + 1] << 8);
-                } else {
-                    const std::uint8_t* p = source + 4 * x;
-                    pixel = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-                }
-                target[0] = blue_.level(pixel);
-                target[1] = green_.level(pixel);
-                target[2] = red_.level(pixel);
-            }
-            break;
-        }
-    }
-
-private:
-    enum class Kind { indexed8, palette, copy, kernel, masked };
-    int bits_, width_;
-    std::array<std::uint32_t, 256> colours_{};
-    Kind kind_ = Kind::kernel;
-    graphics::RowKernels::Convert convert_ = nullptr;
-    ChannelMask red_, green_, blue_;
-};
+    return layout;
+}
 
 // Bytes of room after each row that RLE rows are drawn into: runs are laid down in whole patterns.
 constexpr std::size_t kPatternBytes = 48; // 16 pixels, a whole number of RLE4 pairs
@@ -658,7 +587,7 @@ Bitmap BmpReader::decodeAll() {
         for (int fileRow = 0; fileRow < header.height; ++fileRow)
             in.readExactly(bitmap.scanLine(state_->targetRow(fileRow)), stride);
     } else {
-        const RowConverter convert(header, state_->palette);
+        const graphics::RowConverter convert(rowLayout(header, state_->palette), header.width);
         std::unique_ptr<std::uint8_t[]> scratch(stride > kBmpReadSize ? new std::uint8_t[stride] : nullptr);
         for (int fileRow = 0; fileRow < header.height; ++fileRow)
             convert(in.take(stride, scratch.get()), bitmap.scanLine(state_->targetRow(fileRow)));
@@ -669,7 +598,7 @@ Bitmap BmpReader::decodeAll() {
 void BmpReader::readRows(int group, const RowSink& sink) {
     const Header& header = state_->header;
     ByteInput& in = state_->pixels();
-    const RowConverter convert(header, state_->palette);
+    const graphics::RowConverter convert(rowLayout(header, state_->palette), header.width);
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(header.width);
     const std::size_t stride = static_cast<std::size_t>(header.stride);
     group = static_cast<int>(

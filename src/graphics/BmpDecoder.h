@@ -13,9 +13,6 @@ namespace tolmarin {
 
 class FileReader;
 
-// Pictures with more pixels than this are refused before any pixel memory is reserved.
-constexpr std::uint64_t kMaxBmpPixels = 1ull << 28;
-
 // A bitmap file is read through one buffer of this size: each read of the file asks for this much.
 constexpr std::size_t kBmpReadSize = 256 * 1024;
 
@@ -32,7 +29,7 @@ constexpr std::size_t kBmpReadSize = 256 * 1024;
 // An RLE stream that ends early (no end-of-bitmap mark, or cut inside a run) is kept as far as it goes;
 // the pixels it never reached stay palette index 0. Uncompressed pixel data must be complete.
 // Anything else malformed, unsupported or with more than maxPixels pixels throws Error.
-Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBmpPixels);
+Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBitmapPixels);
 
 // A bitmap file read front to back through one buffer of kBmpReadSize bytes: the header, the colour
 // table and the pixels all take their bytes from it, and each read of the file fills it (pieces larger
@@ -43,9 +40,9 @@ Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBmpPi
 class BmpReader {
 public:
     // Throws Error as decodeBmp does.
-    explicit BmpReader(FileReader& file, std::uint64_t maxPixels = kMaxBmpPixels);
+    explicit BmpReader(FileReader& file, std::uint64_t maxPixels = kMaxBitmapPixels);
     // The file already in memory, which must outlive the reader: read in place.
-    explicit BmpReader(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBmpPixels);
+    explicit BmpReader(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBitmapPixels);
     ~BmpReader();
     BmpReader(const BmpReader&) = delete;
     BmpReader& operator=(const BmpReader&) = delete;

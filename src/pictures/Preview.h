@@ -44,7 +44,7 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
 // `working`, when given, is called after each group of rows shrunk. Pictures of more than maxPixels
 // pixels are refused.
 Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
-                  const std::function<void()>& working = {}, std::uint64_t maxPixels = kMaxBmpPixels);
+                  const std::function<void()>& working = {}, std::uint64_t maxPixels = kMaxBitmapPixels);
 
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only bitmaps are previewed). A bitmap

@@ -55,5 +55,16 @@ TEST(BitmapTest, OnlyConvertsTo24Bit) {
     EXPECT_EQ(bitmap.width(), 2);
 }
 
+TEST(BitmapTest, OnePixelLimitForEveryFormat) {
+    // A 1-bit picture just over the limit would take only 32 MiB, yet it is refused like a 24-bit one:
+    // the files and the bitmaps of the program share one limit.
+    Bitmap bitmap;
+    bitmap.setPixelFormat(PixelFormat::pf1bit);
+    EXPECT_THROW(bitmap.setSize(1 << 15, (1 << 13) + 1), Error);
+    EXPECT_TRUE(bitmap.empty());
+    bitmap.setSize(1 << 15, 1 << 13); // exactly the limit
+    EXPECT_EQ(static_cast<std::uint64_t>(bitmap.width()) * bitmap.height(), kMaxBitmapPixels);
+}
+
 } // namespace
 } // namespace tolmarin

@@ -8,7 +8,7 @@ namespace tolmarin {
 namespace {
 
 TEST(BmpEncoder, WrittenBitmapsDecodeToTheSamePixels) {
-    for (const auto [width, height] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{5, 2}, std::pair{4, 4}}) {
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{5, 2}, std::pair{4, 4}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         Bitmap bitmap;
         bitmap.setSize(width, height);
