@@ -9,6 +9,7 @@
 #include "toolkit/Handle.h"
 #include "toolkit/Image.h"
 #include "toolkit/StdControls.h"
+#include "toolkit/WorkArea.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -114,21 +115,20 @@ namespace {
 // Posted by the hook once the dialog is up, so that it acts after the dialog has placed itself.
 constexpr UINT kPlaceDialogMessage = WM_APP + 0x31;
 
-// The whole dialog on the work area of the monitor that holds most of it: no larger than the work area,
-// moved in by as little as it takes.
+// The whole dialog on the work area of the monitor nearest to it: no larger than the work area, moved in
+// by as little as it takes.
 void keepDialogOnWorkArea(HWND dialog) {
     RECT r{};
     GetWindowRect(dialog, &r);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &info)) return;
-    const RECT& work = info.rcWork;
-    const LONG width = std::min(r.right - r.left, work.right - work.left);
-    const LONG height = std::min(r.bottom - r.top, work.bottom - work.top);
-    const LONG x = std::clamp(r.left, work.left, work.right - width);
-    const LONG y = std::clamp(r.top, work.top, work.bottom - height);
-    if (x != r.left || y != r.top || width != r.right - r.left || height != r.bottom - r.top)
-        SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::optional<RECT> work = nearestWorkArea(dialog);
+    if (!work) return;
+    RECT fitted = r;
+    fitted.right = r.left + std::min(r.right - r.left, work->right - work->left);
+    fitted.bottom = r.top + std::min(r.bottom - r.top, work->bottom - work->top);
+    fitted = moveInside(fitted, *work);
+    if (!EqualRect(&fitted, &r))
+        SetWindowPos(dialog, nullptr, fitted.left, fitted.top, fitted.right - fitted.left,
+                     fitted.bottom - fitted.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Keeps the pane at the right edge of the dialog, where the dialog, as it changes its size, moves its own
@@ -165,14 +165,10 @@ LRESULT CALLBACK fitDialogToWorkArea(HWND dialog, UINT message, WPARAM wParam, L
     if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, fitDialogToWorkArea, id);
     const LRESULT result = DefSubclassProc(dialog, message, wParam, lParam);
     if (message == WM_GETMINMAXINFO) {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &info)) {
+        if (const std::optional<RECT> work = nearestWorkArea(dialog)) {
             auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-            limits.ptMinTrackSize.x =
-                std::min<LONG>(limits.ptMinTrackSize.x, info.rcWork.right - info.rcWork.left);
-            limits.ptMinTrackSize.y =
-                std::min<LONG>(limits.ptMinTrackSize.y, info.rcWork.bottom - info.rcWork.top);
+            limits.ptMinTrackSize.x = std::min<LONG>(limits.ptMinTrackSize.x, work->right - work->left);
+            limits.ptMinTrackSize.y = std::min<LONG>(limits.ptMinTrackSize.y, work->bottom - work->top);
         }
     } else if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
         keepPaneAtRight(dialog, reinterpret_cast<HWND>(data));

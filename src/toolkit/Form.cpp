@@ -5,6 +5,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
+#include "toolkit/WorkArea.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -49,24 +50,6 @@ Control* findAcceleratorIn(const Control& container, wchar_t ch) {
     return nullptr;
 }
 
-struct WorkAreaSearch {
-    RECT window{};
-    bool seen = false;
-};
-
-// Stops at the first monitor whose work area shows part of the window.
-BOOL CALLBACK findWorkAreaShowing(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    auto& search = *reinterpret_cast<WorkAreaSearch*>(data);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    RECT common{};
-    if (GetMonitorInfoW(monitor, &info) && IntersectRect(&common, &info.rcWork, &search.window)) {
-        search.seen = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void keepLabelsClear(const Control& container) {
     for (Control* child : container.children()) {
         if (auto* label = dynamic_cast<Label*>(child)) label->keepClearOfNeighbours();
@@ -89,48 +72,10 @@ PageControl* firstPageControl(const Control& container) {
     return nullptr;
 }
 
-BOOL CALLBACK collectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoW(monitor, &info)) reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcWork);
-    return TRUE;
-}
-
-std::vector<RECT> workAreas() {
-    std::vector<RECT> areas;
-    EnumDisplayMonitors(nullptr, nullptr, collectWorkArea, reinterpret_cast<LPARAM>(&areas));
-    return areas;
-}
-
 // The width of title bar, beside its icon and buttons, that must show for the mouse to take hold of it.
 constexpr int kCaptionGrip96 = 64;
 
 } // namespace
-
-POINT keepCaptionReachable(const RECT& window, LONG clientTop, int grip, const std::vector<RECT>& workAreas) {
-    // The part of the title bar that can be dragged: its whole height, less the icon on the left and the
-    // three buttons on the right (a minimise box brings a disabled maximise box with it).
-    const LONG button = GetSystemMetrics(SM_CXSIZE);
-    const LONG dragLeft = window.left + button, dragRight = std::max(dragLeft + 1, window.right - 3 * button);
-    const LONG captionTop = window.top, captionBottom = std::max(captionTop + 1, clientTop);
-    POINT best{0, 0};
-    long long bestDistance = -1;
-    for (const RECT& work : workAreas) {
-        if (work.right <= work.left || work.bottom <= work.top) continue;
-        // Vertically the whole caption; horizontally grip pixels of it (less on a narrow screen).
-        const LONG need = std::min<LONG>({grip, dragRight - dragLeft, work.right - work.left});
-        const LONG dy = captionBottom - captionTop > work.bottom - work.top
-                            ? work.top - captionTop
-                            : std::clamp<LONG>(0, work.top - captionTop, work.bottom - captionBottom);
-        const LONG dx = std::clamp<LONG>(0, work.left + need - dragRight, work.right - need - dragLeft);
-        const long long distance = 1LL * dx * dx + 1LL * dy * dy;
-        if (bestDistance < 0 || distance < bestDistance) {
-            bestDistance = distance;
-            best = POINT{dx, dy};
-        }
-    }
-    return best;
-}
 
 Form::Form(Application& application, const FormArgs& args)
     : Container(nullptr, -1, Bounds96{0, 0, args.clientWidth96, args.clientHeight96}),
@@ -219,20 +164,14 @@ void Form::setLeft(int left) { moveTo(left, top()); }
 void Form::setTop(int top) { moveTo(left(), top); }
 
 void Form::keepOnWorkArea() {
-    WorkAreaSearch search;
-    GetWindowRect(handle(), &search.window);
-    EnumDisplayMonitors(nullptr, nullptr, findWorkAreaShowing, reinterpret_cast<LPARAM>(&search));
-    const RECT window = search.window;
-    if (!search.seen) {
+    RECT window{};
+    GetWindowRect(handle(), &window);
+    if (!showsOnAWorkArea(window)) {
         // Nothing of it shows: wholly onto the nearest work area.
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &info)) return;
-        const RECT& work = info.rcWork;
-        const LONG width = window.right - window.left, height = window.bottom - window.top;
-        const LONG x = std::clamp(window.left, work.left, std::max(work.left, work.right - width));
-        const LONG y = std::clamp(window.top, work.top, std::max(work.top, work.bottom - height));
-        moveTo(x, y);
+        if (const std::optional<RECT> work = nearestWorkArea(handle())) {
+            const RECT moved = moveInside(window, *work);
+            moveTo(moved.left, moved.top);
+        }
         return;
     }
     // Part of it shows, yet perhaps not enough of the title bar to take hold of with the mouse.

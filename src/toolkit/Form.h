@@ -29,11 +29,6 @@ struct FormArgs {
 enum class CloseAction { None, Hide, Free };
 using CloseEvent = std::function<void(Control& sender, CloseAction& action)>;
 
-// How far a window (its outer rectangle; its client area starts at screen y clientTop) must move for grip
-// pixels of its title bar's free part, over the title bar's whole height, to lie in one of the work areas:
-// the shortest such move, {0, 0} when the title bar can be taken hold of where it is.
-POINT keepCaptionReachable(const RECT& window, LONG clientTop, int grip, const std::vector<RECT>& workAreas);
-
 class Form : public Container {
 public:
     Form(Application& application, const FormArgs& args);

@@ -14,6 +14,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
+#include "toolkit/WorkArea.h"
 
 #include <gtest/gtest.h>
 
@@ -547,6 +548,25 @@ TEST(CaptionReach, AWindowMovesTheLeastThatLetsTheMouseTakeHoldOfItsTitleBar) {
         const POINT moved = keepCaptionReachable(window, c.y + 30, 64, c.areas);
         EXPECT_EQ(moved.x, c.expected.x);
         EXPECT_EQ(moved.y, c.expected.y);
+    }
+}
+
+TEST(WorkArea, AWindowMovesInsideByTheLeastDistanceAndALargerOneTakesTheTopLeftEdge) {
+    const RECT work{0, 0, 1024, 740};
+    struct Case {
+        const char* name;
+        RECT window, expected;
+    } cases[] = {
+        {"inside", {100, 100, 600, 400}, {100, 100, 600, 400}},
+        {"off the right and the bottom", {900, 700, 1400, 1000}, {524, 440, 1024, 740}},
+        {"off the left and the top", {-50, -20, 450, 280}, {0, 0, 500, 300}},
+        {"wider and taller than the work area", {300, 200, 1500, 1000}, {0, 0, 1200, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT moved = moveInside(c.window, work);
+        EXPECT_TRUE(EqualRect(&moved, &c.expected))
+            << moved.left << "," << moved.top << "," << moved.right << "," << moved.bottom;
     }
 }
 
