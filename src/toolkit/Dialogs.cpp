@@ -316,21 +316,15 @@ void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(item.hDC, &area, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (!preview_ || preview_->bitmap.empty()) return;
-    // Shrunk to fit with its proportions, never enlarged, centred in the pane.
+    // The loader fitted the picture to the inside of the pane: centred there, and cut at the edge should a
+    // loader ever give it larger.
     const Bitmap& bitmap = preview_->bitmap;
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-    int width = bitmap.width(), height = bitmap.height();
-    if (width > areaWidth || height > areaHeight) {
-        if (static_cast<long long>(width) * areaHeight > static_cast<long long>(height) * areaWidth) {
-            height = std::max(1, static_cast<int>(static_cast<long long>(height) * areaWidth / width));
-            width = areaWidth;
-        } else {
-            width = std::max(1, static_cast<int>(static_cast<long long>(width) * areaHeight / height));
-            height = areaHeight;
-        }
-    }
-    drawBitmap(item.hDC, bitmap, area.left + (areaWidth - width) / 2, area.top + (areaHeight - height) / 2,
-               width, height);
+    const int saved = SaveDC(item.hDC);
+    IntersectClipRect(item.hDC, area.left, area.top, area.right, area.bottom);
+    drawBitmap(item.hDC, bitmap, area.left + (areaWidth - bitmap.width()) / 2,
+               area.top + (areaHeight - bitmap.height()) / 2, bitmap.width(), bitmap.height());
+    RestoreDC(item.hDC, saved);
 }
 
 // Folder browser
