@@ -66,24 +66,30 @@ void fillFromFolder(ListControl& list, const std::string& pseudoEntry, FileSyste
     list.addAll(files.findFiles(AddPathDelimiter(folderText) + pattern));
 }
 
-// Selects the picture in use: by its bare name when it lies in the list's folder (nothing when the
-// folder does not hold it as a listed picture), by its full path appended otherwise, and the
-// pseudo-entry when there is none. Folder parts compare byte for byte. A picture whose path the code
-// page cannot spell is selected nowhere, so that Apply leaves it in place.
+// A picture that lies in the list's folder is named there by its bare name: selects that entry (none
+// when the folder's listing does not hold it) and says so. Folder parts compare byte for byte.
+bool selectInFolder(ListControl& list, const std::string& path) {
+    if (ExtractFilePath(path) != AddPathDelimiter(list.entryFolder())) return false;
+    list.setItemIndex(list.indexOf(ExtractFileName(path)));
+    return true;
+}
+
+// Selects the picture in use: in the list's folder by its bare name, elsewhere by its full path appended,
+// and the pseudo-entry when there is none. A picture whose path the code page cannot spell is selected
+// nowhere, so that Apply leaves it in place.
 void selectInUse(ListControl& list, const std::optional<std::string>& inUse) {
     if (!inUse) {
         list.setItemIndex(-1);
         return;
     }
     const std::string& current = *inUse;
-    if (ExtractFilePath(current) == AddPathDelimiter(list.entryFolder())) {
-        list.setItemIndex(list.indexOf(ExtractFileName(current)));
-    } else if (!current.empty()) {
-        list.add(current);
-        list.setItemIndex(list.count() - 1);
-    } else {
+    if (selectInFolder(list, current)) return;
+    if (current.empty()) {
         list.setItemIndex(0);
+        return;
     }
+    list.add(current);
+    list.setItemIndex(list.count() - 1);
 }
 
 void buildBitmapList(ListControl& list, FileSystem& files, const std::string& folderText,
@@ -140,19 +146,14 @@ void browseForPicture(ListControl& list, FileDialogKind kind, Services& services
     std::string chosen;
     const bool picked = kind == FileDialogKind::Bitmap ? services.dialogs.openPicture(chosen)
                                                        : services.dialogs.openGif(chosen);
-    if (picked) {
-        if (ExtractFilePath(chosen) == AddPathDelimiter(list.entryFolder())) {
-            // A picture of the list's folder is shown by its bare name; one added to the folder since the
-            // last build is not listed and so selects nothing.
-            list.setItemIndex(list.indexOf(ExtractFileName(chosen)));
-        } else {
-            int index = list.indexOf(chosen);
-            if (index < 0) {
-                list.add(chosen);
-                index = list.count() - 1;
-            }
-            list.setItemIndex(index);
+    // A picture added to the list's folder since the last build is not listed and so selects nothing.
+    if (picked && !selectInFolder(list, chosen)) {
+        int index = list.indexOf(chosen);
+        if (index < 0) {
+            list.add(chosen);
+            index = list.count() - 1;
         }
+        list.setItemIndex(index);
     }
     list.click();
 }
