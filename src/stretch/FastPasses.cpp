@@ -12,8 +12,6 @@ namespace tolmarin {
 
 namespace stretch {
 
-namespace {
-
 const Kernels* kernelsFor(StretchKernel kernel) {
     switch (kernel) {
     case StretchKernel::sse2: return processorHasSse2() ? sse2Kernels() : nullptr;
@@ -22,6 +20,15 @@ const Kernels* kernelsFor(StretchKernel kernel) {
     }
     return nullptr;
 }
+
+ReduceSpan reduceSpan(Boundary s, Boundary e) {
+    // A start fraction of 2^18 leaves the start pixel wholly to the destination pixel before.
+    const bool startSkipped = s.fraction == kWholeWeight;
+    return ReduceSpan{startSkipped ? s.index + 1 : s.index, e.index, e.fraction,
+                      (s.fraction != 0 && !startSkipped) ? 1u : 0u};
+}
+
+namespace {
 
 CubicSpan cubicSpan(std::int32_t n, std::int32_t count, std::int32_t d) {
     const CubicTap tap = cubicTap(n, count, d);
@@ -47,13 +54,6 @@ std::vector<CubicSpan> cubicSpans(std::int32_t n, std::int32_t count) {
     for (std::int32_t d = 0; d < count; ++d)
         spans[static_cast<std::size_t>(d)] = cubicSpan(n, count, d);
     return spans;
-}
-
-ReduceSpan reduceSpan(Boundary s, Boundary e) {
-    // A start fraction of 2^18 leaves the start pixel wholly to the destination pixel before.
-    const bool startSkipped = s.fraction == kWholeWeight;
-    return ReduceSpan{startSkipped ? s.index + 1 : s.index, e.index, e.fraction,
-                      (s.fraction != 0 && !startSkipped) ? 1u : 0u};
 }
 
 // The G rows of a horizontal group starting at row `first`: rows past the end of the picture repeat the
@@ -212,116 +212,6 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
 };
 
 } // namespace
-
-// ---- Narrowing rows ------------------------------------------------------------------------------------
-
-struct RowNarrowing::Impl {
-    const Kernels* k; // null: the plain pass
-    std::uint32_t n, count;
-    std::uint32_t factor = 0;
-    std::vector<ReduceSpan> spans;
-    // The destination pixels go in chunks whose source pixels fill a few hundred bytes of each row, so
-    // that a chunk's transposed columns stay in the first-level cache until they are used.
-    struct Chunk {
-        std::uint32_t k0, k1, first, last;
-    };
-    std::vector<Chunk> chunks;
-    std::uint32_t widest = 0;
-    std::unique_ptr<std::uint8_t[]> spare, columns, results; // written before they are read
-    std::vector<std::uint32_t> carry;
-    std::vector<const std::uint8_t*> in;
-    std::vector<std::uint8_t*> out;
-
-    Impl(const Kernels* kernels, std::uint32_t n, std::uint32_t count)
-        : k(reductionFitsNarrow(n, count) && count >= 6 ? kernels : nullptr), n(n), count(count) {
-        if (!k) return;
-        spans.resize(count);
-        {
-            ExtendedPrecision precision;
-            factor = reductionFactor(n, count);
-            Boundary s{0, 0};
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const Boundary e = reductionBoundary(n, count, i + 1);
-                spans[i] = reduceSpan(s, e);
-                s = e;
-            }
-        }
-        constexpr std::uint32_t kChunkPixels = 256;
-        for (std::uint32_t k0 = 0; k0 < count;) {
-            const auto lastOf = [&](std::uint32_t i) {
-                return spans[i].wholeEnd + (spans[i].endFraction ? 1 : 0);
-            };
-            const std::uint32_t first = spans[k0].wholeFirst;
-            std::uint32_t k1 = k0 + 1;
-            while (k1 < count && lastOf(k1) - first <= kChunkPixels)
-                ++k1;
-            chunks.push_back({k0, k1, first, lastOf(k1 - 1)});
-            widest = std::max(widest, lastOf(k1 - 1) - first);
-            for (std::uint32_t i = k0; i < k1; ++i) {
-                spans[i].wholeFirst -= first;
-                spans[i].wholeEnd -= first;
-            }
-            k0 = k1;
-        }
-        const std::size_t group = static_cast<std::size_t>(k->group);
-        spare.reset(new std::uint8_t[3 * static_cast<std::size_t>(count)]);
-        columns.reset(new std::uint8_t[(3 * static_cast<std::size_t>(widest) + 16) * group]);
-        results.reset(new std::uint8_t[3 * static_cast<std::size_t>(count) * group]);
-        carry.resize(3 * 32);
-        in.resize(group);
-        out.resize(group);
-    }
-
-    void runKernels(const std::uint8_t* const* source, std::uint8_t* const* destination, int rows) {
-        // Rows past the last one repeat it when read and go to a scratch row when written.
-        for (int r = 0; r < k->group; ++r) {
-            in[static_cast<std::size_t>(r)] = source[std::min(r, rows - 1)];
-            out[static_cast<std::size_t>(r)] = r < rows ? destination[r] : spare.get();
-        }
-        const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
-        for (const Chunk& chunk : chunks) {
-            k->transposeIn(in.data(), rowBytes, 3 * static_cast<std::size_t>(chunk.first),
-                           3 * static_cast<std::size_t>(chunk.last - chunk.first), columns.get());
-            k->reduceColumns(columns.get(), spans.data() + chunk.k0, chunk.k1 - chunk.k0, factor,
-                             results.get() + 3 * static_cast<std::size_t>(chunk.k0) * k->group, carry.data());
-        }
-        k->transposeOut(results.get(), 3 * static_cast<std::size_t>(count), out.data(), 0);
-    }
-
-    // The plain pass over copies of the rows.
-    void runPlain(const std::uint8_t* const* source, std::uint8_t* const* destination, int rows) {
-        Bitmap from, to;
-        from.setSize(static_cast<int>(n), rows);
-        to.setSize(static_cast<int>(count), rows);
-        for (int r = 0; r < rows; ++r)
-            std::copy_n(source[r], 3 * static_cast<std::size_t>(n), from.scanLine(r));
-        plain::ReduceHorizontal(from, to, nullptr);
-        for (int r = 0; r < rows; ++r)
-            std::copy_n(to.scanLine(r), 3 * static_cast<std::size_t>(count), destination[r]);
-    }
-};
-
-RowNarrowing::RowNarrowing(StretchKernel kernel, std::uint32_t n, std::uint32_t count)
-    : impl_(std::make_unique<Impl>(kernelsFor(kernel), n, count)) {}
-
-RowNarrowing::RowNarrowing(const Kernels* kernels, std::uint32_t n, std::uint32_t count)
-    : impl_(std::make_unique<Impl>(kernels, n, count)) {}
-
-RowNarrowing::~RowNarrowing() = default;
-
-int RowNarrowing::group() const { return impl_->k ? impl_->k->group : 32; }
-
-void RowNarrowing::run(const std::uint8_t* const* source, std::uint8_t* const* destination, int rows) {
-    Impl& impl = *impl_;
-    for (int done = 0; done < rows;) {
-        const int now = std::min(rows - done, group());
-        if (impl.k)
-            impl.runKernels(source + done, destination + done, now);
-        else
-            impl.runPlain(source + done, destination + done, now);
-        done += now;
-    }
-}
 
 namespace {
 

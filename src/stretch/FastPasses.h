@@ -11,10 +11,17 @@
 #include <cstdint>
 
 #include "stretch/StretchKernels.h"
+#include "stretch/StretchMath.h"
 #include "stretch/StretchPasses.h"
 
 namespace tolmarin::stretch {
 
 const PassSet& fastPasses(StretchKernel kernel);
+
+// The kernel set of `kernel` where the build and the processor have it; null for the plain passes.
+const Kernels* kernelsFor(StretchKernel kernel);
+
+// The reduction of the source pixels between two boundaries, as the kernels take it.
+ReduceSpan reduceSpan(Boundary s, Boundary e);
 
 } // namespace tolmarin::stretch
