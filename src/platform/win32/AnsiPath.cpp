@@ -7,20 +7,6 @@
 
 namespace tolmarin {
 
-std::optional<std::string> exactAnsi(std::wstring_view text) {
-    if (text.empty()) return std::string();
-    const int size = static_cast<int>(text.size());
-    BOOL lossy = FALSE;
-    // Without WC_NO_BEST_FIT_CHARS the system puts a look-alike in place of a character it lacks.
-    const int n =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, &lossy);
-    if (n <= 0 || lossy) return std::nullopt;
-    std::string result(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, result.data(), n, nullptr, &lossy);
-    if (lossy || wide(result) != text) return std::nullopt;
-    return result;
-}
-
 namespace {
 
 // The short name of the last part of an existing path, in the code page; nothing without one.

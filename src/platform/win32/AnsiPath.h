@@ -9,9 +9,6 @@
 
 namespace tolmarin {
 
-// The text in the system code page when the code page spells every character of it, else nothing.
-std::optional<std::string> exactAnsi(std::wstring_view text);
-
 // A path in the system code page that reaches the same file or folder: each part the code page spells
 // as it is, each other part by its short name. Nothing when a part the code page cannot spell has no
 // short name (it does not exist, or the volume keeps no short names).

@@ -3,6 +3,7 @@
 // functions where they do more (window texts, file names the code page cannot spell); these convert.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace tolmarin {
 
 std::wstring wide(std::string_view text, UINT codePage = CP_ACP);
 std::string narrow(std::wstring_view text, UINT codePage = CP_ACP);
+
+// The text in the system code page when the code page spells every character of it, else nothing: never
+// a "?" nor a look-alike, which would name another file or none.
+std::optional<std::string> exactAnsi(std::wstring_view text);
 
 } // namespace tolmarin

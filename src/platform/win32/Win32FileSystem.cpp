@@ -3,7 +3,6 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/PathRules.h"
-#include "platform/win32/AnsiPath.h"
 #include "platform/win32/FileAttributes.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
