@@ -38,7 +38,9 @@ fi
 cp "$disk/msgr/lvback.gif" "$work/lvback.old"
 
 log="$work/tests.log"
-TOLMARIN_FULL_MESSENGER_FOLDER=$(winepath -w "$disk/msgr" 2>/dev/null) \
+folder=$(winepath -w "$disk/msgr" 2>/dev/null)
+[ -n "$folder" ] || fail "winepath gave no Windows path for the full disk's folder"
+TOLMARIN_FULL_MESSENGER_FOLDER=$folder \
   timeout 120 wine "$tests" --gtest_filter='FullDiskTest.*' </dev/null >"$log" 2>&1
 status=$?
 grep -a -E '^\[ *(OK|FAILED|SKIPPED) *\]|Failure|Expected|Which is|actual|lvback' "$log" | head -40

@@ -37,6 +37,8 @@ if [ -z "$saved_style" ]; then
 fi
 pics=$(winepath -w "$work/pics" 2>/dev/null)
 msgr=$(winepath -w "$work/msgr" 2>/dev/null)
+# Empty paths in the settings would send the program to the registry's folders and test nothing here.
+[ -n "$pics" ] && [ -n "$msgr" ] || fail "winepath gave no Windows path for the scratch folders"
 printf '[Path]\r\nMessengerPath=%s\r\nDesktopFileDir=%s\r\nMessengerFileDir=%s\r\nIEToolbarFileDir=%s\r\n' \
   "$msgr" "$pics" "$pics" "$pics" >"$work/prog/tolmarin.ini"
 printf '[ChangePermission]\r\nMessenger=1\r\n[Mine]\r\nKeep=1\r\n' >>"$work/prog/tolmarin.ini"
