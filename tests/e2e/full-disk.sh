@@ -25,7 +25,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 # and empty files for the entries left.
 if [ "$(id -u)" -ne 0 ] || ! mount -t tmpfs -o size=64k,nr_inodes=8,mode=0755 tolmarin-full "$disk" 2>/dev/null; then
   echo "skipped: a small disk cannot be mounted here (needs root and the right to mount)"
-  exit 0
+  exit 77 # ctest lists the test as skipped
 fi
 mkdir "$disk/msgr"
 { printf 'GIF89a the old picture'; head -c 6000 /dev/urandom; } >"$disk/msgr/lvback.gif"

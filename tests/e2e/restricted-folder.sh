@@ -45,7 +45,7 @@ printf '[ChangePermission]\r\nMessenger=1\r\n[Mine]\r\nKeep=1\r\n' >>"$work/prog
 
 if ! chattr +i "$work/prog" "$work/msgr" 2>/dev/null; then
   echo "skipped: this machine does not allow chattr +i"
-  exit 0
+  exit 77 # ctest lists the test as skipped
 fi
 if touch "$work/prog/probe" 2>/dev/null; then
   rm -f "$work/prog/probe"
