@@ -258,10 +258,9 @@ void ListBox::setItemIndex(int index) {
     SendMessageW(handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void ListBox::assign(const std::vector<std::string>& entries) {
-    const std::vector<std::string> copy = entries; // entries may be this list's own
-    clear();
-    addAll(copy);
+void ListBox::assign(std::vector<std::string> entries) {
+    clear(); // taken by value: the entries may have been this list's own
+    addAll(entries);
 }
 
 void ListBox::click() {

@@ -124,7 +124,7 @@ public:
     // An index that names no entry leaves nothing selected. Never fires the click event.
     void setItemIndex(int index);
     // Replaces the entries by the given ones; nothing selected afterwards.
-    void assign(const std::vector<std::string>& entries);
+    void assign(std::vector<std::string> entries);
     // Fires the click event as a user's change does.
     void click();
 

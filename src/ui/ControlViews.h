@@ -25,7 +25,7 @@ public:
         entries.reserve(static_cast<std::size_t>(other.count()));
         for (int i = 0; i < other.count(); ++i)
             entries.push_back(other.item(i));
-        box_.assign(entries);
+        box_.assign(std::move(entries));
     }
     void click() override { box_.click(); }
 

@@ -111,10 +111,7 @@ TEST(HighDensity, DISABLED_PictureDialogOnTheScreen) {
     const auto [box, pane] = measurePictureDialog(nullptr);
     std::printf("%d DPI: dialog %ld x %ld, pane %ld x %ld\n", dpi, box.right - box.left, box.bottom - box.top,
                 pane.right - pane.left, pane.bottom - pane.top);
-    EXPECT_GE(box.left, work.left);
-    EXPECT_GE(box.top, work.top);
-    EXPECT_LE(box.right, work.right);
-    EXPECT_LE(box.bottom, work.bottom);
+    EXPECT_TRUE(insideOf(box, work));
     // The whole pane inside the dialog, in the screen's proportions, at most its size at this density.
     EXPECT_GE(pane.left, box.left);
     EXPECT_LE(pane.right, box.right);

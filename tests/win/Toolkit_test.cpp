@@ -578,10 +578,7 @@ TEST_F(FormTest, PictureDialogStaysWhollyOnTheWorkAreaBesideAWindowAtTheScreensE
     form.moveTo(work.right - 150, work.bottom - 150);
     show();
     const auto [box, pane] = measurePictureDialog(form.handle());
-    EXPECT_GE(box.left, work.left);
-    EXPECT_GE(box.top, work.top);
-    EXPECT_LE(box.right, work.right);
-    EXPECT_LE(box.bottom, work.bottom);
+    EXPECT_TRUE(insideOf(box, work));
     // The pane shows, inside the dialog, at a size that depends on the screen's density only.
     EXPECT_GE(pane.left, box.left);
     EXPECT_LE(pane.right, box.right);

@@ -274,4 +274,15 @@ DialogPlaces measurePictureDialog(HWND owner) {
     return places;
 }
 
+::testing::AssertionResult insideOf(const RECT& inner, const RECT& outer) {
+    const auto text = [](const RECT& r) {
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+               ", " + std::to_string(r.bottom) + ")";
+    };
+    if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+        inner.bottom <= outer.bottom)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << text(inner) << " is not inside " << text(outer);
+}
+
 } // namespace tolmarin::testing

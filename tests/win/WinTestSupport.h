@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -107,5 +109,8 @@ struct DialogPlaces {
     RECT pane{};
 };
 DialogPlaces measurePictureDialog(HWND owner);
+
+// Whether the rectangle lies wholly inside the other; the failure names both.
+::testing::AssertionResult insideOf(const RECT& inner, const RECT& outer);
 
 } // namespace tolmarin::testing

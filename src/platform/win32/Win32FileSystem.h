@@ -24,9 +24,9 @@ public:
     // Writes the content to a temporary file beside the file, flushes it and then renames it into the
     // file's place, so a reader sees the old file or the new one, never none. In a folder where no new
     // file can be made, an existing writable file is rewritten in place (its old content written back
-    // when the new one fails). Leftover temporary files are removed as by copyFile. Messages: "ファイル %s
-    // を作成で きません" when the file cannot be created or replaced, "ストリームへの書き込みエラー" when the
-    // content cannot be written in full.
+    // when the new one fails). Leftover temporary files are removed as by copyFile. Messages:
+    // "ファイル %s を作成できません" when the file cannot be created or replaced,
+    // "ストリームへの書き込みエラー" when the content cannot be written in full.
     void replaceFile(const std::string& path, const std::string& content) override;
 };
 
