@@ -99,15 +99,16 @@ void buildBitmapList(ListControl& list, FileSystem& files, const std::string& fo
     list.click();
 }
 
-// Marks the view as being built for as long as it lives, errors included.
-class Building {
+// Marks the view's click notifications as showing pictures the user did not pick, for as long as it
+// lives, errors included.
+class ShowingUnpicked {
 public:
-    explicit Building(MainView& view) : view_(view), before_(view.buildingLists) {
-        view.buildingLists = true;
+    explicit ShowingUnpicked(MainView& view) : view_(view), before_(view.showingUnpicked) {
+        view.showingUnpicked = true;
     }
-    ~Building() { view_.buildingLists = before_; }
-    Building(const Building&) = delete;
-    Building& operator=(const Building&) = delete;
+    ~ShowingUnpicked() { view_.showingUnpicked = before_; }
+    ShowingUnpicked(const ShowingUnpicked&) = delete;
+    ShowingUnpicked& operator=(const ShowingUnpicked&) = delete;
 
 private:
     MainView& view_;
@@ -117,7 +118,7 @@ private:
 } // namespace
 
 void BuildPictureLists(MainView& view, Services& services) {
-    const Building building(view);
+    const ShowingUnpicked showingInUse(view);
     const InUse inUse = readInUse(view, services);
 
     // The style is converted after the list is emptied and before anything is added: a style text that
@@ -142,12 +143,18 @@ std::string selectedPicture(const ListControl& list) {
     return ResolveEntryPath(list.item(index), list.entryFolder());
 }
 
-void browseForPicture(ListControl& list, FileDialogKind kind, Services& services) {
+void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Services& services) {
     std::string chosen;
     const bool picked = kind == FileDialogKind::Bitmap ? services.dialogs.openPicture(chosen)
                                                        : services.dialogs.openGif(chosen);
+    if (!picked) {
+        // Nothing changes: the click shows again what was selected, which the user did not pick now.
+        const ShowingUnpicked unchanged(view);
+        list.click();
+        return;
+    }
     // A picture added to the list's folder since the last build is not listed and so selects nothing.
-    if (picked && !selectInFolder(list, chosen)) {
+    if (!selectInFolder(list, chosen)) {
         int index = list.indexOf(chosen);
         if (index < 0) {
             list.add(chosen);

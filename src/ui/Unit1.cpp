@@ -253,13 +253,13 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(view_.lbDesktopFile, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_, view_.lbDesktopFile, FileDialogKind::Bitmap, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(view_.lbMsgrFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_, view_.lbMsgrFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_, view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_, view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
 }
 
 void TfrmMain::lbDesktopFileClick(Control& Sender) {
@@ -267,9 +267,10 @@ void TfrmMain::lbDesktopFileClick(Control& Sender) {
     if (!desktop && &Sender != &lbIEToolbarFile) return;
     ImagePreview box(desktop ? imgDesktopSel : imgIEToolbarSel);
     const std::string path = selectedPicture(desktop ? view_.lbDesktopFile : view_.lbIEToolbarFile);
-    // The lists' build shows the pictures in use, which the user did not pick: one that cannot be shown
-    // (a JPEG wallpaper) leaves its box empty. A picture the user picks says why it cannot be shown.
-    if (view_.buildingLists)
+    // The lists' build shows the pictures in use, and a cancelled browse what was selected, which the user
+    // did not pick: one that cannot be shown (a JPEG wallpaper) leaves its box empty. A picture the user
+    // picks says why it cannot be shown.
+    if (view_.showingUnpicked)
         ShowPictureInUse(&box, path, services_.files);
     else
         ShowPreview(&box, path, services_.files);

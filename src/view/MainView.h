@@ -24,9 +24,10 @@ struct MainView {
     CheckControl& chkPermitChangeMsgr;
     CheckControl& chkPermitChangeIETbar;
 
-    // True while BuildPictureLists runs: the click notifications it raises show the pictures in use,
-    // which the user did not pick, so one that cannot be shown leaves its preview empty without a message.
-    bool buildingLists = false;
+    // True while a click notification shows a picture the user did not pick just now: the pictures in use
+    // as BuildPictureLists selects them, and the selection that a cancelled browse leaves as it was. One
+    // that cannot be shown (a JPEG wallpaper) leaves its preview empty without a message.
+    bool showingUnpicked = false;
 };
 
 class RegistryFactory;

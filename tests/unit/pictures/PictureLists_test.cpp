@@ -92,7 +92,7 @@ TEST_F(PictureListsTest, ASecondBuildGivesTheSameListsAndDropsBrowsedPictures) {
     const Items desktop = w.lbDesktopFile.items, toolbar = w.lbIEToolbarFile.items, msgr = w.lbMsgrFile.items;
 
     fake.dialogs.fileAnswers = {"E:\\other\\p.bmp"};
-    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbMsgrFile.setItemIndex(1);
     w.cbWallpaperStyle.setItemIndex(2);
     // A folder already known is never replaced by the registry's.
@@ -325,10 +325,10 @@ TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextI
 
     // A picture of the edited folder is no entry of the list: it is added by its full path.
     fake.dialogs.fileAnswers = {"C:\\tb\\t1.bmp", "C:\\desk\\b.bmp"};
-    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "C:\\tb\\t1.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
-    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.selected, 2);
 
     build();
@@ -337,21 +337,27 @@ TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextI
     EXPECT_EQ(selectedPicture(w.lbDesktopFile), "C:\\tb\\t1.bmp");
 }
 
-TEST_F(PictureListsTest, TheBuildsClickNotificationsShowThePicturesInUse) {
-    std::vector<bool> building;
+TEST_F(PictureListsTest, ClicksOfTheBuildAndOfACancelledBrowseShowPicturesTheUserDidNotPick) {
+    std::vector<bool> unpicked;
     w.lbDesktopFile.onClick =
-        w.lbIEToolbarFile.onClick = [&](testing::MemoryList&) { building.push_back(view.buildingLists); };
+        w.lbIEToolbarFile.onClick = [&](testing::MemoryList&) { unpicked.push_back(view.showingUnpicked); };
     build();
-    EXPECT_EQ(building, (std::vector<bool>{true, true}));
-    EXPECT_FALSE(view.buildingLists);
+    EXPECT_EQ(unpicked, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(view.showingUnpicked);
 
     // Also after an error, and for a click the user makes.
     fake.registry.store.set(kDesktopKey, "WallpaperStyle", "fill");
     EXPECT_THROW(build(), ConversionError);
-    EXPECT_FALSE(view.buildingLists);
+    EXPECT_FALSE(view.showingUnpicked);
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp"};
-    browseForPicture(w.lbIEToolbarFile, FileDialogKind::Bitmap, services);
-    EXPECT_EQ(building, (std::vector<bool>{true, true, false}));
+    browseForPicture(view, w.lbIEToolbarFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(unpicked, (std::vector<bool>{true, true, false}));
+
+    // A cancelled browse shows again the selection that was there, which the user did not pick now.
+    fake.dialogs.fileAnswers = {""};
+    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(unpicked, (std::vector<bool>{true, true, false, true}));
+    EXPECT_FALSE(view.showingUnpicked);
 }
 
 // What each browse button of the window hands over: its list and its dialog.
@@ -434,7 +440,7 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
         fake.dialogs.shown.clear();
         fake.dialogs.fileAnswers = {c.answer};
 
-        browseForPicture(w.*c.button.list, c.button.kind, services);
+        browseForPicture(view, w.*c.button.list, c.button.kind, services);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].kind, c.dialog);
         EXPECT_EQ(list.items, c.expected);
@@ -453,9 +459,9 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
 TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
     build();
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp", "e:\\P\\Q.BMP"};
-    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbDesktopFile.selected = 0;
-    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "E:\\p\\q.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
 }
