@@ -157,6 +157,29 @@ void keepPaneAtRight(HWND dialog, HWND pane) {
     InvalidateRect(pane, nullptr, TRUE);
 }
 
+// The dialog's own controls end one margin left of the pane's size line and picture. Made narrower than it
+// opened, the dialog (Wine's at least) keeps its list of files and its toolbar as wide as before, over the
+// pane; and it makes the list anew, as wide, for each folder it shows.
+void keepOwnControlsLeftOfPane(HWND dialog, HWND pane) {
+    RECT picture{}, sizeLine{}, shown{};
+    GetWindowRect(GetDlgItem(pane, kPreviewPaneId), &picture);
+    GetWindowRect(GetDlgItem(pane, kPreviewSizeId), &sizeLine);
+    UnionRect(&shown, &picture, &sizeLine);
+    const LONG limit = shown.left - scale96(8, screenDpi());
+    bool moved = false;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        RECT r{}, common{};
+        if (control == pane || !IsWindowVisible(control) || !GetWindowRect(control, &r) ||
+            !IntersectRect(&common, &r, &shown) || limit <= r.left)
+            continue;
+        SetWindowPos(control, nullptr, 0, 0, limit - r.left, r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        moved = true;
+    }
+    // The pane was drawn over by them, and by the dialog's background where they left.
+    if (moved) RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 // The file dialog will not be made smaller than it opened, but on a small dense screen it opens wider than
 // the work area (its own controls alone, at 144 DPI on a screen 1024 pixels wide). Allowed to shrink to
 // the work area, it narrows its file list; the pane (data) stays whole at its right.
@@ -172,6 +195,7 @@ LRESULT CALLBACK fitDialogToWorkArea(HWND dialog, UINT message, WPARAM wParam, L
         }
     } else if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
         keepPaneAtRight(dialog, reinterpret_cast<HWND>(data));
+        keepOwnControlsLeftOfPane(dialog, reinterpret_cast<HWND>(data));
     }
     return result;
 }
@@ -268,6 +292,7 @@ UINT_PTR CALLBACK OpenPictureDialog::hookProc(HWND dialog, UINT message, WPARAM 
     case WM_NOTIFY:
         switch (reinterpret_cast<NMHDR*>(lParam)->code) {
         case CDN_INITDONE: PostMessageW(dialog, kPlaceDialogMessage, 0, 0); break;
+        case CDN_FOLDERCHANGE: keepOwnControlsLeftOfPane(GetParent(dialog), dialog); break;
         case CDN_SELCHANGE:
             if (self) self->selectionChanged(dialog);
             break;

@@ -108,9 +108,10 @@ TEST(HighDensity, DISABLED_PictureDialogOnTheScreen) {
     const RECT work = monitor.rcWork;
     const int dpi = screenDpi();
     Application app;
-    const auto [box, pane] = measurePictureDialog(nullptr);
-    std::printf("%d DPI: dialog %ld x %ld, pane %ld x %ld\n", dpi, box.right - box.left, box.bottom - box.top,
-                pane.right - pane.left, pane.bottom - pane.top);
+    const auto [box, pane, sizeLine, files, own] = measurePictureDialog(nullptr);
+    std::printf("%d DPI: dialog %ld x %ld, pane %ld x %ld, files %ld..%ld\n", dpi, box.right - box.left,
+                box.bottom - box.top, pane.right - pane.left, pane.bottom - pane.top, files.left,
+                files.right);
     EXPECT_TRUE(insideOf(box, work));
     // The whole pane inside the dialog, in the screen's proportions, at most its size at this density.
     EXPECT_GE(pane.left, box.left);
@@ -119,6 +120,14 @@ TEST(HighDensity, DISABLED_PictureDialogOnTheScreen) {
     EXPECT_LE(pane.right - pane.left, scale96(160, dpi));
     EXPECT_GE(pane.right - pane.left, scale96(100, dpi));
     EXPECT_EQ((pane.bottom - pane.top), (pane.right - pane.left) * 3 / 4);
+    // Nothing of the dialog's own covers it or its size line (its list of files, its toolbar).
+    RECT shown{}, common{};
+    UnionRect(&shown, &pane, &sizeLine);
+    EXPECT_GT(files.right, files.left);
+    for (const RECT& control : own)
+        EXPECT_FALSE(IntersectRect(&common, &control, &shown))
+            << "a control of the dialog at " << control.left << ".." << control.right << " x " << control.top
+            << ".." << control.bottom;
 }
 
 // Run by the test above in a process that starts at 144 DPI.

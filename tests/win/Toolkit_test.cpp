@@ -577,7 +577,7 @@ TEST_F(FormTest, PictureDialogStaysWhollyOnTheWorkAreaBesideAWindowAtTheScreensE
     const RECT work = monitor.rcWork;
     form.moveTo(work.right - 150, work.bottom - 150);
     show();
-    const auto [box, pane] = measurePictureDialog(form.handle());
+    const auto [box, pane, sizeLine, files, own] = measurePictureDialog(form.handle());
     EXPECT_TRUE(insideOf(box, work));
     // The pane shows, inside the dialog, at a size that depends on the screen's density only.
     EXPECT_GE(pane.left, box.left);

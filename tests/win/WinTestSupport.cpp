@@ -266,8 +266,20 @@ DialogPlaces measurePictureDialog(HWND owner) {
     DialogPlaces places;
     watcher.onShown = [&](HWND shown, const ShownDialog&) {
         GetWindowRect(shown, &places.box);
+        GetWindowRect(FindWindowExW(shown, nullptr, L"SHELLDLL_DefView", nullptr), &places.files);
+        HWND paneDialog = nullptr;
         for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (HWND found = GetDlgItem(child, toolkit::kPreviewPaneId)) GetWindowRect(found, &places.pane);
+            if (GetDlgItem(child, toolkit::kPreviewPaneId)) paneDialog = child;
+        for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT r{};
+            if (child != paneDialog && IsWindowVisible(child) && GetWindowRect(child, &r))
+                places.own.push_back(r);
+        }
+        for (HWND child = GetWindow(shown, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (HWND found = GetDlgItem(child, toolkit::kPreviewPaneId)) {
+                GetWindowRect(found, &places.pane);
+                GetWindowRect(GetDlgItem(child, toolkit::kPreviewSizeId), &places.sizeLine);
+            }
         PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     };
     EXPECT_FALSE(dialog.execute(owner));

@@ -103,10 +103,13 @@ struct RemoveWide {
 };
 
 // The bitmap-open dialog with its preview pane, opened over owner and cancelled once it has come up:
-// where the dialog and its pane lay on the screen.
+// where the dialog, its pane and its list of files lay on the screen.
 struct DialogPlaces {
     RECT box{};
     RECT pane{};
+    RECT sizeLine{};         // the pane's line with the picture's size, above it
+    RECT files{};            // the dialog's own list of files
+    std::vector<RECT> own{}; // every control of the dialog's own that shows
 };
 DialogPlaces measurePictureDialog(HWND owner);
 
