@@ -1,5 +1,7 @@
 // The process entry: the application object, the one window, the message loop.
 #include "platform/StdRandom.h"
+#include "platform/win32/SystemError.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
@@ -25,8 +27,9 @@ constexpr int kCouldNotStart = 2;
 // the debug output, which a caller without a desktop can still read.
 void reportStartFailure(const std::exception& error) {
     const std::string text = std::string("Tolmarin: ") + error.what();
-    OutputDebugStringA((text + "\n").c_str());
-    MessageBoxA(nullptr, error.what(), "Tolmarin", MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+    tolmarin::win32::writeDebugOutput(text);
+    MessageBoxW(nullptr, tolmarin::wide(error.what()).c_str(), L"Tolmarin",
+                MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
 }
 
 } // namespace

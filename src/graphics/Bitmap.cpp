@@ -20,9 +20,9 @@ int bitsPerPixel(PixelFormat format) {
 }
 
 void Bitmap::setSize(int width, int height) {
-    if (width < 0 || height < 0) throw Error(ansi("ビットマップの大きさが正しくありません"));
+    if (width < 0 || height < 0) throw Error("ビットマップの大きさが正しくありません");
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBitmapPixels)
-        throw Error(ansi("ビットマップ画像が大きすぎます"));
+        throw Error("ビットマップ画像が大きすぎます");
     const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * bitsPerPixel(format_);
     const std::uint64_t stride = ((rowBits + 31) / 32) * 4;
     width_ = width;
@@ -39,7 +39,7 @@ void Bitmap::setPixelFormat(PixelFormat format) {
         setSize(width_, height_);
         return;
     }
-    if (format != PixelFormat::pf24bit) throw Error(ansi("このビットマップの色数は変換できません"));
+    if (format != PixelFormat::pf24bit) throw Error("このビットマップの色数は変換できません");
 
     Bitmap result;
     result.setSize(width_, height_); // a new bitmap is 24-bit; checks the size before any work

@@ -22,9 +22,9 @@ constexpr std::uint32_t kCoreHeaderSize = 12, kInfoHeaderSize = 40;
 // together with a V5 header, but the sum bounds both) and a full 256-colour table.
 constexpr std::size_t kMaxPrefix = kFileHeaderSize + 124 + 12 + 256 * 4;
 
-[[noreturn]] void invalid() { throw Error(ansi("ビットマップ画像が正しくありません")); }
-[[noreturn]] void unsupported() { throw Error(ansi("この形式のビットマップ画像には対応していません")); }
-[[noreturn]] void tooLarge() { throw Error(ansi("ビットマップ画像が大きすぎます")); }
+[[noreturn]] void invalid() { throw Error("ビットマップ画像が正しくありません"); }
+[[noreturn]] void unsupported() { throw Error("この形式のビットマップ画像には対応していません"); }
+[[noreturn]] void tooLarge() { throw Error("ビットマップ画像が大きすぎます"); }
 
 // Little-endian reads with every range checked against the bytes at hand.
 class Bytes {

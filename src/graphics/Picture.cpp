@@ -15,7 +15,7 @@ namespace {
 // system takes '/' between folders as well, so here it ends a folder name too. Whole characters: a
 // trail byte that looks like '.' or '\' is neither.
 std::optional<std::string> extensionOf(const std::string& path) {
-    const CodePage& cp = systemCodePage();
+    const CodePage& cp = utf8Text();
     const std::size_t folderEnd = cp.findLastOf(path, "\\/:");
     const std::string_view name =
         std::string_view(path).substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
@@ -69,13 +69,13 @@ bool isWindowsMetafile(std::string_view bytes) {
 
 PictureKind pictureKindOf(const std::string& path) {
     const std::optional<std::string> extension = extensionOf(path);
-    if (!extension || extension->empty()) throw Error(ansi("画像ファイルに拡張子がありません"));
-    const CodePage& codePage = systemCodePage();
+    if (!extension || extension->empty()) throw Error("画像ファイルに拡張子がありません");
+    const CodePage& codePage = utf8Text();
     if (codePage.sameText(*extension, "bmp")) return PictureKind::Bitmap;
     if (codePage.sameText(*extension, "ico")) return PictureKind::Icon;
     if (codePage.sameText(*extension, "emf") || codePage.sameText(*extension, "wmf"))
         return PictureKind::Metafile;
-    throw Error(formatMessage(ansi("この種類の画像ファイルは表示できません (.%s)"), *extension));
+    throw Error(formatMessage("この種類の画像ファイルは表示できません (.%s)", *extension));
 }
 
 Picture loadPictureFromBytes(const std::string& path, std::string_view bytes) {
@@ -84,12 +84,12 @@ Picture loadPictureFromBytes(const std::string& path, std::string_view bytes) {
     switch (picture.kind) {
     case PictureKind::Bitmap: picture.bitmap = decodeBmp(bytes); break;
     case PictureKind::Icon:
-        if (!isIcon(bytes)) throw Error(ansi("アイコン画像が正しくありません"));
+        if (!isIcon(bytes)) throw Error("アイコン画像が正しくありません");
         break;
     case PictureKind::Metafile:
         // Either extension takes either kind of metafile: both load as the same picture.
         if (!isEnhancedMetafile(bytes) && !isWindowsMetafile(bytes))
-            throw Error(ansi("メタファイル画像が正しくありません"));
+            throw Error("メタファイル画像が正しくありません");
         break;
     case PictureKind::None: break;
     }

@@ -22,7 +22,7 @@ bool leaveOptionsPage(MainView& view, Services& services) {
     // that the user can correct it.
     for (const auto& folder : folders) {
         if (!services.files.directoryExists(folder.edit.text())) {
-            services.dialogs.warning(ansi(folder.missing));
+            services.dialogs.warning(folder.missing);
             folder.edit.setFocus();
             return false;
         }
@@ -32,7 +32,7 @@ bool leaveOptionsPage(MainView& view, Services& services) {
 }
 
 std::string browseStartFolder(const std::string& editText) {
-    return systemCodePage().endsWith(editText, '\\') ? ExtractFileDir(editText) : editText;
+    return utf8Text().endsWith(editText, '\\') ? ExtractFileDir(editText) : editText;
 }
 
 void browseFolderInto(TextControl& edit, const std::string& title, Services& services) {

@@ -20,7 +20,7 @@ void browseFolderInto(TextControl& edit, const std::string& title, Services& ser
 // The browser's start folder for an edit text: a trailing backslash dropped, except at a drive root.
 std::string browseStartFolder(const std::string& editText);
 
-// The texts of the about page's labels; ANSI.
+// The texts of the about page's labels.
 std::string homePageAddress(); // lblUrl, lblUrlCheckNew
 std::string mailAddress();     // lblMailTo, without scheme
 std::string copyrightNotice(); // lblAppCopyright

@@ -14,12 +14,11 @@ namespace tolmarin {
 
 namespace {
 
-// What the registry says is in use now. A path is nothing when the code page cannot spell it (not even
-// by short names): no entry could name that picture.
+// What the registry says is in use now.
 struct InUse {
     std::string styleText = "0";
-    std::optional<std::string> wallpaper = std::string();
-    std::optional<std::string> toolbar = std::string();
+    std::string wallpaper;
+    std::string toolbar;
 };
 
 // A style value; a missing one reads as Windows' own default "0". A profile where no style has ever
@@ -37,11 +36,11 @@ InUse readInUse(MainView& view, Services& services) {
         inUse.styleText = readStyle(*registry, keys::kWallpaperStyle);
         // Style "0" is centred or tiled; which of the two, TileWallpaper says.
         if (inUse.styleText == "0") inUse.styleText = readStyle(*registry, keys::kTileWallpaper);
-        inUse.wallpaper = registry->readPath(keys::kWallpaper);
+        inUse.wallpaper = registry->ReadString(keys::kWallpaper);
         registry->CloseKey();
     }
     if (registry->OpenKey(keys::kToolbar)) {
-        inUse.toolbar = registry->readPath(keys::kBackBitmap);
+        inUse.toolbar = registry->ReadString(keys::kBackBitmap);
         registry->CloseKey();
     }
     // A folder the user (or the settings file) gave is never replaced by the registry's. Messenger's key
@@ -49,8 +48,7 @@ InUse readInUse(MainView& view, Services& services) {
     if (view.edtMsgrPath.text().empty()) {
         registry->setRoot(RegistryRoot::LocalMachine);
         if (registry->openKeyReadOnly(keys::kMessengerService)) {
-            view.edtMsgrPath.setText(
-                registry->readPath(keys::kInstallationDirectory).value_or(std::string()));
+            view.edtMsgrPath.setText(registry->ReadString(keys::kInstallationDirectory));
             registry->CloseKey();
         }
     }
@@ -62,7 +60,7 @@ InUse readInUse(MainView& view, Services& services) {
 void fillFromFolder(ListControl& list, const std::string& pseudoEntry, FileSystem& files,
                     const std::string& folderText, const char* pattern) {
     list.setEntryFolder(folderText);
-    list.add(ansi(pseudoEntry));
+    list.add(pseudoEntry);
     list.addAll(files.findFiles(AddPathDelimiter(folderText) + pattern));
 }
 
@@ -75,14 +73,8 @@ bool selectInFolder(ListControl& list, const std::string& path) {
 }
 
 // Selects the picture in use: in the list's folder by its bare name, elsewhere by its full path appended,
-// and the pseudo-entry when there is none. A picture whose path the code page cannot spell is selected
-// nowhere, so that Apply leaves it in place.
-void selectInUse(ListControl& list, const std::optional<std::string>& inUse) {
-    if (!inUse) {
-        list.setItemIndex(-1);
-        return;
-    }
-    const std::string& current = *inUse;
+// and the pseudo-entry when there is none.
+void selectInUse(ListControl& list, const std::string& current) {
     if (selectInFolder(list, current)) return;
     if (current.empty()) {
         list.setItemIndex(0);
@@ -93,7 +85,7 @@ void selectInUse(ListControl& list, const std::optional<std::string>& inUse) {
 }
 
 void buildBitmapList(ListControl& list, FileSystem& files, const std::string& folderText,
-                     const std::optional<std::string>& inUse) {
+                     const std::string& inUse) {
     fillFromFolder(list, "(なし)", files, folderText, "*.bmp");
     selectInUse(list, inUse);
     list.click();

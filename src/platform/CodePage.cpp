@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/Unicode.h"
+
 namespace tolmarin {
 
 std::size_t CodePage::next(std::string_view text, std::size_t pos) const {
@@ -67,7 +69,31 @@ public:
     }
 };
 
+// UTF-8: a character is its lead byte and the continuation bytes after it. Upper-casing goes through
+// UTF-16, where the system's rule works.
+class Utf8 final : public CodePage {
+public:
+    bool isLeadByte(unsigned char byte) const override { return byte >= 0xC0; }
+    std::size_t next(std::string_view text, std::size_t pos) const override {
+        if (pos >= text.size()) return text.size();
+        ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+            ++pos;
+        return pos;
+    }
+    std::string upper(std::string_view text) const override {
+        std::u16string units = toUtf16(text);
+        upperUtf16(units);
+        return fromUtf16(units);
+    }
+};
+
 } // namespace
+
+const CodePage& utf8Text() {
+    static const Utf8 instance;
+    return instance;
+}
 
 const CodePage& cp932() {
     static const Cp932 instance;

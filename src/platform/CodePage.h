@@ -1,7 +1,10 @@
 #pragma once
-// Whole-character rules for multi-byte ANSI text. In code page 932 the trail byte of a double-byte
-// character can be 0x5C (a backslash) or an ASCII letter, so no byte test may look at it alone.
+// Whole-character rules for multi-byte text. In code page 932 the trail byte of a double-byte character
+// can be 0x5C (a backslash) or an ASCII letter, so no byte test may look at it alone. The program's own
+// texts are UTF-8, where every byte below 0x80 is a whole character; the settings file alone is in the
+// system's ANSI code page.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +14,11 @@ class CodePage {
 public:
     virtual ~CodePage() = default;
     virtual bool isLeadByte(unsigned char byte) const = 0;
-    // Upper-cases whole characters the way the system's ANSI upper-casing does.
+    // Upper-cases whole characters the way the system's upper-casing does.
     virtual std::string upper(std::string_view text) const = 0;
 
     // Offset of the character after the one starting at `pos` (never past text.size()).
-    std::size_t next(std::string_view text, std::size_t pos) const;
+    virtual std::size_t next(std::string_view text, std::size_t pos) const;
     // Offset of the start of the last character, or npos for an empty text.
     std::size_t lastCharStart(std::string_view text) const;
     // Case-insensitive equality by `upper`.
@@ -29,15 +32,22 @@ public:
     bool endsWith(std::string_view text, char c) const;
 };
 
-// The program's own texts are written in UTF-8 and live at run time, like all data the program handles,
-// in the system's ANSI code page: ansi(u8-text) converts one. Characters the code page lacks become '?'.
-std::string ansi(std::string_view utf8);
-// ANSI text of the system code page to UTF-8 (for display through wide-character interfaces).
-std::string utf8(std::string_view ansiText);
+// Upper-cases UTF-16 text in place as the system does (off Windows: ASCII, Latin-1 and the full-width
+// Latin letters).
+void upperUtf16(std::u16string& text);
 
+// Text in the system's ANSI code page (the settings file's) to UTF-8.
+std::string fromAnsi(std::string_view ansiText);
+// UTF-8 text in the system's ANSI code page when the code page spells every character of it, else
+// nothing: never a "?" nor a look-alike ("cafe" for "café"), which would name another file or none.
+std::optional<std::string> toAnsi(std::string_view text);
+
+// The rules of the program's own texts: UTF-8, upper-cased as the system upper-cases Unicode.
+const CodePage& utf8Text();
 // Code page 932 (Shift-JIS) with a fixed lead-byte table: the rules of a Japanese system on any host.
 const CodePage& cp932();
-// The code page of the running system: Windows asks the system, elsewhere code page 932.
-const CodePage& systemCodePage();
+// The ANSI code page of the running system, the settings file's: Windows asks the system, elsewhere
+// code page 932.
+const CodePage& ansiCodePage();
 
 } // namespace tolmarin

@@ -1,6 +1,6 @@
 #pragma once
 // An error raised by a platform operation: the operation is abandoned and the message reaches the
-// application's error box. Messages are ANSI (code page 932) text.
+// application's error box. Messages are UTF-8 text.
 #include <stdexcept>
 #include <string>
 

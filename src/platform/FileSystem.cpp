@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +19,11 @@ std::unique_ptr<FileReader> FileSystem::openFile(const std::string& path) {
     std::optional<std::string> content = readFile(path);
     if (!content) return nullptr;
     return std::make_unique<MemoryFileReader>(std::move(*content));
+}
+
+std::optional<std::string> FileSystem::ansiSpellablePath(const std::string& path) {
+    if (!toAnsi(path)) return std::nullopt;
+    return path;
 }
 
 } // namespace tolmarin

@@ -1,5 +1,5 @@
 #pragma once
-// Files and folders as the program uses them. Paths are ANSI text.
+// Files and folders as the program uses them. Paths are UTF-8 text, every name as it is.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,6 +55,14 @@ public:
     // Replaces the file's content; on any failure the previous file stays as it was. Throws Error with
     // the message of the failing step.
     virtual void replaceFile(const std::string& path, const std::string& content) = 0;
+
+    // For a file kept in the system's ANSI code page: the path with each part the code page cannot spell
+    // replaced by its short name, which reaches the same file or folder; nothing when such a part has no
+    // short name. The path as it is when the code page spells it. The default knows no short names.
+    virtual std::optional<std::string> ansiSpellablePath(const std::string& path);
+    // The path with each part that is a short name spelled by its long name, as the user knows it; the
+    // path as it is when it names nothing. The default knows no short names.
+    virtual std::string longNamePath(const std::string& path) { return path; }
 };
 
 } // namespace tolmarin

@@ -43,12 +43,12 @@ std::string ResolveEntryPath(std::string_view entry, std::string_view folderText
     return AddPathDelimiter(folderText, cp) + std::string(entry);
 }
 
-std::string AddPathDelimiter(std::string_view text) { return AddPathDelimiter(text, systemCodePage()); }
-std::string ExtractFilePath(std::string_view path) { return ExtractFilePath(path, systemCodePage()); }
-std::string ExtractFileName(std::string_view path) { return ExtractFileName(path, systemCodePage()); }
-std::string ExtractFileDir(std::string_view path) { return ExtractFileDir(path, systemCodePage()); }
+std::string AddPathDelimiter(std::string_view text) { return AddPathDelimiter(text, utf8Text()); }
+std::string ExtractFilePath(std::string_view path) { return ExtractFilePath(path, utf8Text()); }
+std::string ExtractFileName(std::string_view path) { return ExtractFileName(path, utf8Text()); }
+std::string ExtractFileDir(std::string_view path) { return ExtractFileDir(path, utf8Text()); }
 std::string ResolveEntryPath(std::string_view entry, std::string_view folderText) {
-    return ResolveEntryPath(entry, folderText, systemCodePage());
+    return ResolveEntryPath(entry, folderText, utf8Text());
 }
 
 } // namespace tolmarin

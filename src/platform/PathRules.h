@@ -1,6 +1,6 @@
 #pragma once
-// The path rules of the picture lists. All work on whole characters of the system's ANSI code page, so
-// the second byte of a double-byte character (0x5C in "ソ" and "表") is never taken for a backslash.
+// The path rules of the picture lists. All work on whole characters of a code page, so the second byte
+// of a double-byte character (0x5C in "ソ" and "表" in code page 932) is never taken for a backslash.
 #include <string>
 #include <string_view>
 
@@ -20,7 +20,7 @@ std::string ExtractFileDir(std::string_view path, const CodePage& cp);
 // A bare entry (no folder part) joined to the list's folder text; anything else is a full path already.
 std::string ResolveEntryPath(std::string_view entry, std::string_view folderText, const CodePage& cp);
 
-// The same, in the system's code page.
+// The same, for the program's own (UTF-8) texts.
 std::string AddPathDelimiter(std::string_view text);
 std::string ExtractFilePath(std::string_view path);
 std::string ExtractFileName(std::string_view path);

@@ -26,10 +26,6 @@ public:
     // Text up to its first NUL; empty when missing. A value of another type than REG_SZ/REG_EXPAND_SZ
     // throws Error("'%s' のデータ型が不正です").
     virtual std::string ReadString(const std::string& name) = 0;
-    // A text value that names a file or folder, as a path that reaches it: the text itself where the
-    // code page spells it, else with the short name of each part it cannot spell. Nothing when some part
-    // has no short name either: a "?" in its place would name another file, or none. Errors as ReadString.
-    virtual std::optional<std::string> readPath(const std::string& name) = 0;
     // REG_SZ; a refused write throws Error("'%s' の設定に失敗しました").
     virtual void WriteString(const std::string& name, const std::string& value) = 0;
     virtual bool DeleteValue(const std::string& name) = 0;

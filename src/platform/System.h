@@ -8,10 +8,11 @@ namespace tolmarin {
 class Wallpaper {
 public:
     virtual ~Wallpaper() = default;
-    // SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, path, flags); false when the system refuses.
+    // SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, path, flags); false when the system refuses, or
+    // could not take the path whole (MAX_PATH characters or more).
     virtual bool setDeskWallpaper(const std::string& path, unsigned flags) = 0;
     // Sets the wallpaper now in use (the current user's Wallpaper value) again, so that a new style shows
-    // on it, by the very name the profile holds: a name the code page cannot spell is kept whole.
+    // on it, by the very name the profile holds. A path the system could not take whole is left as it is.
     // False when the system refuses.
     virtual bool reapplyDeskWallpaper(unsigned flags) = 0;
 };
@@ -22,7 +23,7 @@ constexpr unsigned kSpifSendChange = 2;
 class Shell {
 public:
     virtual ~Shell() = default;
-    // ShellExecuteA(desktop window, "open", target, none, none, SW_SHOW); the result is not looked at.
+    // ShellExecute(desktop window, "open", target, none, none, SW_SHOW); the result is not looked at.
     virtual void open(const std::string& target) = 0;
 };
 

@@ -37,9 +37,9 @@ bool isSectionLine(std::string_view line, const CodePage& cp) {
 
 } // namespace
 
-IniFile::IniFile() : IniFile(systemCodePage()) {}
+IniFile::IniFile() : IniFile(ansiCodePage()) {}
 IniFile::IniFile(const CodePage& cp) : cp_(&cp) {}
-IniFile::IniFile(std::string_view text) : IniFile(text, systemCodePage()) {}
+IniFile::IniFile(std::string_view text) : IniFile(text, ansiCodePage()) {}
 IniFile::IniFile(std::string_view text, const CodePage& cp) : cp_(&cp) { parse(text); }
 
 void IniFile::parse(std::string_view text) {
@@ -92,10 +92,14 @@ IniFile::Line* IniFile::findKey(Section& section, std::string_view key) {
     return const_cast<Line*>(std::as_const(*this).findKey(section, key));
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
     if (const Section* s = findSection(section))
         if (const Line* line = findKey(*s, key)) return line->value;
-    return std::string(def);
+    return std::nullopt;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    return value(section, key).value_or(std::string(def));
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {

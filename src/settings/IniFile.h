@@ -1,7 +1,9 @@
 #pragma once
 // The settings file held in memory: an ordered list of sections, each an ordered list of lines. It is
-// read from text, changed by name and written back as a whole. Texts are ANSI; names compare ignoring
-// letter case by the code page's upper-casing of whole characters.
+// read from text, changed by name and written back as a whole. Texts are in the file's code page (the
+// system's ANSI one); names compare ignoring letter case by the code page's upper-casing of whole
+// characters.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +32,10 @@ public:
     explicit IniFile(std::string_view text);
     IniFile(std::string_view text, const CodePage& cp);
 
-    // The value of the key in the last section of that name (its last line of that key), or the default
-    // when either is missing. A key present with nothing after its "=" reads as "".
+    // The value of the key in the last section of that name (its last line of that key); nothing when
+    // either is missing. A key present with nothing after its "=" reads as "".
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // The value, or the default when there is none.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // The number the value spells, or the default when it spells none (the empty text included).
     int ReadInteger(std::string_view section, std::string_view key, int def) const;

@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/PathRules.h"
 #include "settings/IniFile.h"
@@ -19,6 +20,28 @@ IniFile open(FileSystem& files, const std::string& path) {
     return IniFile(files.readFile(path).value_or(""));
 }
 
+// A folder as the file holds it, in Unicode. A part the code page could not spell was stored by its short
+// name (which holds a "~"): the user sees the long name they know.
+std::string readFolder(const IniFile& ini, FileSystem& files, std::string_view key, const std::string& def) {
+    const std::optional<std::string> stored = ini.value(kPath, key);
+    if (!stored) return def;
+    const std::string text = fromAnsi(*stored);
+    return text.find('~') == std::string::npos ? text : files.longNamePath(text);
+}
+
+// Stores a folder so that it reaches the same folder when read back: as it is where the code page spells
+// it, else by short names. Never a "?" nor a look-alike ("cafe" for "café"), which would name another
+// folder. False when there is no such spelling; the file then keeps what it held.
+bool writeFolder(IniFile& ini, FileSystem& files, std::string_view key, const std::string& text) {
+    std::optional<std::string> stored = toAnsi(text);
+    if (!stored)
+        if (const std::optional<std::string> spellable = files.ansiSpellablePath(text))
+            stored = toAnsi(*spellable);
+    if (!stored) return false;
+    ini.WriteString(kPath, key, *stored);
+    return true;
+}
+
 } // namespace
 
 std::string programFolder(const std::string& exeName) { return ExtractFileDir(exeName); }
@@ -34,10 +57,10 @@ void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName)
     view.pageMain.setItemIndex(ini.ReadInteger(kMainWindow, "Tab", 0));
 
     const std::string folder = programFolder(exeName);
-    view.edtMsgrPath.setText(ini.ReadString(kPath, "MessengerPath", ""));
-    view.edtDesktopFileDir.setText(ini.ReadString(kPath, "DesktopFileDir", folder));
-    view.edtMsgrFileDir.setText(ini.ReadString(kPath, "MessengerFileDir", folder));
-    view.edtIEToolbarFileDir.setText(ini.ReadString(kPath, "IEToolbarFileDir", folder));
+    view.edtMsgrPath.setText(readFolder(ini, files, "MessengerPath", ""));
+    view.edtDesktopFileDir.setText(readFolder(ini, files, "DesktopFileDir", folder));
+    view.edtMsgrFileDir.setText(readFolder(ini, files, "MessengerFileDir", folder));
+    view.edtIEToolbarFileDir.setText(readFolder(ini, files, "IEToolbarFileDir", folder));
 
     view.chkSaveWallpaper.setChecked(ini.ReadBool(kOption, "SaveWallpaper", true));
     view.chkPermitChangeDesk.setChecked(ini.ReadBool(kChangePermission, "Desktop", false));
@@ -45,7 +68,7 @@ void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName)
     view.chkPermitChangeIETbar.setChecked(ini.ReadBool(kChangePermission, "IEToolbar", false));
 }
 
-void SaveSettings(MainView& view, FileSystem& files, const std::string& exeName) {
+std::vector<std::string> SaveSettings(MainView& view, FileSystem& files, const std::string& exeName) {
     // Read the file afresh, so that whatever else it holds survives, changes by others included.
     const std::string path = settingsFilePath(exeName);
     IniFile ini = open(files, path);
@@ -54,10 +77,24 @@ void SaveSettings(MainView& view, FileSystem& files, const std::string& exeName)
     ini.WriteInteger(kMainWindow, "Top", view.window.top());
     ini.WriteInteger(kMainWindow, "Tab", view.pageMain.itemIndex());
 
-    ini.WriteString(kPath, "MessengerPath", view.edtMsgrPath.text());
-    ini.WriteString(kPath, "DesktopFileDir", view.edtDesktopFileDir.text());
-    ini.WriteString(kPath, "MessengerFileDir", view.edtMsgrFileDir.text());
-    ini.WriteString(kPath, "IEToolbarFileDir", view.edtIEToolbarFileDir.text());
+    std::vector<std::string> unstored;
+    const std::string folder = programFolder(exeName);
+    const struct {
+        const char* key;
+        std::string text;
+        std::string def;
+    } folders[] = {
+        {"MessengerPath", view.edtMsgrPath.text(), ""},
+        {"DesktopFileDir", view.edtDesktopFileDir.text(), folder},
+        {"MessengerFileDir", view.edtMsgrFileDir.text(), folder},
+        {"IEToolbarFileDir", view.edtIEToolbarFileDir.text(), folder},
+    };
+    for (const auto& f : folders) {
+        if (writeFolder(ini, files, f.key, f.text)) continue;
+        // The default comes back by itself at the next start, where the file holds no other folder.
+        const bool comesBack = f.text == f.def && !ini.value(kPath, f.key);
+        if (!comesBack) unstored.push_back(f.text);
+    }
 
     ini.WriteBool(kOption, "SaveWallpaper", view.chkSaveWallpaper.checked());
     ini.WriteBool(kChangePermission, "Desktop", view.chkPermitChangeDesk.checked());
@@ -65,6 +102,7 @@ void SaveSettings(MainView& view, FileSystem& files, const std::string& exeName)
     ini.WriteBool(kChangePermission, "IEToolbar", view.chkPermitChangeIETbar.checked());
 
     files.replaceFile(path, ini.text());
+    return unstored;
 }
 
 } // namespace tolmarin

@@ -1,7 +1,9 @@
 #pragma once
 // The eleven settings kept in "tolmarin.ini" beside the program file, read into the window's controls
-// at start and written back from them at close.
+// at start and written back from them at close. The file is in the system's ANSI code page, as earlier
+// versions and other copies of the program write it; the program's texts are Unicode, converted here.
 #include <string>
+#include <vector>
 
 namespace tolmarin {
 
@@ -16,8 +18,10 @@ std::string settingsFilePath(const std::string& exeName);
 // Reads the settings file into the controls. A missing file gives every default; a file that exists
 // but cannot be read throws Error before any control is set.
 void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName);
-// Writes the controls into the settings file, keeping everything else in it. On failure throws Error
-// and leaves the previous file as it was.
-void SaveSettings(MainView& view, FileSystem& files, const std::string& exeName);
+// Writes the controls into the settings file, keeping everything else in it. A folder the code page
+// cannot spell is stored by the short names that reach it; one without them cannot be stored: its key
+// keeps what the file held, and the folder is returned (a default folder, which the next start finds
+// again, is left out silently). On failure throws Error and leaves the previous file as it was.
+std::vector<std::string> SaveSettings(MainView& view, FileSystem& files, const std::string& exeName);
 
 } // namespace tolmarin

@@ -35,22 +35,22 @@ void writeStyle(Registry& registry, int style) {
 }
 
 bool samePath(const std::optional<std::string>& a, const std::string& b) {
-    return a && !a->empty() && systemCodePage().sameText(*a, b);
+    return a && !a->empty() && utf8Text().sameText(*a, b);
 }
 
 void desktopSection(MainView& view, Services& services) {
     std::optional<std::string> picture;
     if (hasSelection(view.lbDesktopFile)) picture = selectedPicture(view.lbDesktopFile);
-    // The wallpaper in use (nothing selected, or the entry that names it) is set again by the name the
-    // profile holds, so that the new style shows on it: a name the code page cannot spell must survive.
-    // Without the desktop key it is unknown, and left alone.
+    // The wallpaper in use (nothing selected, or the entry that names it) is set again by the very name
+    // the profile holds, so that the new style shows on it. Without the desktop key it is unknown, and
+    // left alone.
     bool inUse = false;
     {
         const std::unique_ptr<Registry> registry = services.registry.create();
         if (registry->OpenKey(keys::kDesktop)) {
             // Read before anything is written, so that a value that cannot be read changes nothing.
             if (!picture || !picture->empty()) {
-                const std::optional<std::string> current = registry->readPath(keys::kWallpaper);
+                const std::optional<std::string> current = registry->ReadString(keys::kWallpaper);
                 inUse = !picture || samePath(current, *picture);
             }
             writeStyle(*registry, view.cbWallpaperStyle.itemIndex());
@@ -65,7 +65,7 @@ void desktopSection(MainView& view, Services& services) {
     const bool set = inUse ? services.wallpaper.reapplyDeskWallpaper(flags)
                            : (picture->empty() || services.files.fileExists(*picture)) &&
                                  services.wallpaper.setDeskWallpaper(*picture, flags);
-    if (!set) services.dialogs.warning(ansi("デスクトップの壁紙設定ができませんでした。"));
+    if (!set) services.dialogs.warning("デスクトップの壁紙設定ができませんでした。");
 }
 
 void toolbarSection(MainView& view, Services& services) {
@@ -77,8 +77,8 @@ void toolbarSection(MainView& view, Services& services) {
     if (!picture.empty() && !services.files.fileExists(picture)) {
         // A picture that has gone is never written. The one in use stays as the profile holds it, without
         // a message: nothing changes.
-        if (!samePath(registry->readPath(keys::kBackBitmap), picture))
-            services.dialogs.warning(ansi("IEツールバーの背景設定ができませんでした。"));
+        if (!samePath(registry->ReadString(keys::kBackBitmap), picture))
+            services.dialogs.warning("IEツールバーの背景設定ができませんでした。");
         return;
     }
     registry->WriteString(keys::kBackBitmap, picture);
@@ -109,22 +109,22 @@ void messengerHalf(MainView& view, Services& services, const ListControl& list, 
     if (!services.files.directoryExists(view.edtMsgrPath.text())) return;
     const std::string source = selectedPicture(list);
     if (!services.files.copyFile(source, installedFile(view, file)))
-        services.dialogs.warning(ansi(file.copyFailed));
+        services.dialogs.warning(file.copyFailed);
 }
 
 void backupOne(MainView& view, Services& services, const MessengerFile& file) {
-    services.dialogs.information(ansi(file.backupNotice) + "\r\n" +
-                                 ansi("バックアップ先を指定してください。"));
+    services.dialogs.information(std::string(file.backupNotice) + "\r\n" +
+                                 "バックアップ先を指定してください。");
     if (!services.files.fileExists(installedFile(view, file))) {
-        services.dialogs.warning(ansi("ファイルが見つかりません。"));
+        services.dialogs.warning("ファイルが見つかりません。");
         return;
     }
     std::string chosen;
     if (!services.dialogs.saveGif(file.backupName, chosen)) return;
     if (services.files.copyFile(installedFile(view, file), chosen))
-        services.dialogs.information(ansi("バックアップしました。"));
+        services.dialogs.information("バックアップしました。");
     else
-        services.dialogs.warning(ansi("バックアップできませんでした。"));
+        services.dialogs.warning("バックアップできませんでした。");
 }
 
 } // namespace
@@ -140,7 +140,7 @@ void applyCommand(MainView& view, Services& services) {
 }
 
 void deleteToolbarBackground(Services& services) {
-    if (!services.dialogs.confirm(ansi("レジストリから値を削除してよろしいですか?"))) return;
+    if (!services.dialogs.confirm("レジストリから値を削除してよろしいですか?")) return;
     const std::unique_ptr<Registry> registry = services.registry.create();
     if (registry->OpenKey(keys::kToolbar)) {
         registry->DeleteValue(keys::kBackBitmap); // a missing value is no concern

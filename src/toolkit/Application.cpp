@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 #include "toolkit/Control.h"
 #include "toolkit/Dpi.h"
@@ -14,7 +15,7 @@
 namespace tolmarin::toolkit {
 
 std::string errorBoxText(const std::string& message) {
-    const std::size_t last = systemCodePage().lastCharStart(message);
+    const std::size_t last = utf8Text().lastCharStart(message);
     if (last != std::string::npos &&
         static_cast<unsigned char>(message[last]) > static_cast<unsigned char>('.'))
         return message + ".";
@@ -50,12 +51,13 @@ Application::Application(HINSTANCE instance)
 Application::~Application() { hints_.reset(); }
 
 std::string Application::exeName() const {
-    std::string path(1024, '\0');
+    // Every character of the folder's name as it is: the settings file and the help live beside it.
+    std::wstring path(1024, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return narrow(path);
         }
         path.resize(path.size() * 2);
     }
@@ -119,8 +121,8 @@ void Application::guard(const std::function<void()>& handler) {
     // A fault of the program itself is no message for the user: its text goes to the debugger's output,
     // and the box only says that the operation stopped.
     const auto internalError = [this](const char* what) {
-        OutputDebugStringA((std::string("Tolmarin: internal error: ") + what + "\n").c_str());
-        showErrorMessage(ansi("プログラムの内部エラーのため、この操作を中止しました"));
+        win32::writeDebugOutput(std::string("Tolmarin: internal error: ") + what);
+        showErrorMessage("プログラムの内部エラーのため、この操作を中止しました");
     };
     try {
         handler();

@@ -1,6 +1,7 @@
 #include "toolkit/CommandLine.h"
 
 #include "platform/CodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 
@@ -13,7 +14,7 @@ bool separates(char c) { return static_cast<unsigned char>(c) <= ' '; }
 } // namespace
 
 std::vector<std::string> splitCommandLine(std::string_view line) {
-    const CodePage& cp = systemCodePage();
+    const CodePage& cp = utf8Text();
     std::vector<std::string> arguments;
     std::size_t pos = 0;
     for (;;) {
@@ -49,7 +50,7 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
 }
 
 std::vector<std::string> commandLineArguments() {
-    std::vector<std::string> all = splitCommandLine(GetCommandLineA());
+    std::vector<std::string> all = splitCommandLine(narrow(GetCommandLineW()));
     if (!all.empty()) all.erase(all.begin());
     return all;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's arguments, split the way the program has always read them: blanks and control
 // characters separate arguments, a pair of double quotes groups (and is removed), an empty pair before
-// an argument is skipped. Works on whole characters of the system code page.
+// an argument is skipped. Works on whole characters of UTF-8 text.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -37,7 +37,7 @@ public:
     int helpContext() const { return helpContext_; }
     int dpi();
 
-    std::string caption() const; // ANSI text of the window
+    std::string caption() const; // the window's text
     void setCaption(const std::string& text);
 
     // Visible itself and in every parent below the form (the form may still be hidden).

@@ -1,7 +1,6 @@
 #include "toolkit/Dialogs.h"
 
 #include "platform/CodePage.h"
-#include "platform/win32/AnsiPath.h"
 #include "platform/win32/FileAttributes.h"
 #include "platform/win32/SystemLibraries.h"
 #include "platform/win32/WideText.h"
@@ -65,7 +64,7 @@ ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, Me
 // File dialogs
 
 std::string fileDialogFilter(const std::string& filter) {
-    const CodePage& cp = systemCodePage();
+    const CodePage& cp = utf8Text();
     std::string result;
     std::size_t from = 0;
     for (std::size_t bar; (bar = cp.findFirstOf(filter, "|", from)) != std::string::npos; from = bar + 1)
@@ -315,9 +314,8 @@ void OpenPictureDialog::selectionChanged(HWND dialog) {
                                      reinterpret_cast<LPARAM>(selected.data()));
     selected.resize(length > 0 ? std::wcslen(selected.c_str()) : 0);
     preview_.reset();
-    // The loader reads through the program's files, in the code page: a name it cannot spell is reached by
-    // its short name, and one without shows nothing.
-    const std::optional<std::string> path = ansiPath(selected);
+    const std::optional<std::string> path =
+        selected.empty() ? std::nullopt : std::optional<std::string>(narrow(selected));
     if (loadPreview && path && win32::isExistingFile(*path)) {
         RECT pane{};
         GetClientRect(GetDlgItem(dialog, kPreviewPaneId), &pane);

@@ -33,8 +33,8 @@ struct FileDialogArgs {
 };
 
 // The system's file-open dialog, run through its wide functions so that every name shows and is chosen
-// as it is. fileName is the name shown at the start (ANSI); path is the chosen full path after a
-// successful run, as the system gives it (the caller decides how to spell it in the code page).
+// as it is. fileName is the name shown at the start; path is the chosen full path after a successful
+// run, as the system gives it.
 class OpenDialog {
 public:
     explicit OpenDialog(FileDialogArgs args) : args_(std::move(args)) {}
@@ -65,8 +65,7 @@ class OpenPictureDialog : public OpenDialog {
 public:
     using OpenDialog::OpenDialog;
     // Reads a picture for the preview, fitted into the pane's inner size (a large picture need never be
-    // held whole); nothing when the file shows no picture. Errors show nothing. The path is spelled in the
-    // code page (by short names where it must); a file it cannot reach shows nothing.
+    // held whole); nothing when the file shows no picture. Errors show nothing.
     std::function<std::optional<PicturePreview>(const std::string& path, int paneWidth, int paneHeight)>
         loadPreview;
 

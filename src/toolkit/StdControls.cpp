@@ -241,7 +241,7 @@ int ListBox::count() const { return static_cast<int>(items_.size()); }
 std::string ListBox::item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
 
 int ListBox::indexOf(const std::string& text) const {
-    const CodePage& cp = systemCodePage();
+    const CodePage& cp = utf8Text();
     const std::string wanted = cp.upper(text);
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (items_[i].size() == text.size() && cp.upper(items_[i]) == wanted) return static_cast<int>(i);

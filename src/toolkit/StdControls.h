@@ -103,7 +103,7 @@ struct ListBoxArgs {
     bool showHint = false; // asks the application's hint handler while the cursor rests on it
 };
 
-// A list of ANSI entries. The click event fires when the user changes the selection, and when the
+// A list of text entries. The click event fires when the user changes the selection, and when the
 // program raises it with click(); never when the program sets the selection.
 class ListBox : public Control {
 public:
@@ -139,7 +139,7 @@ public:
 private:
     void send(const std::string& entry);
 
-    std::vector<std::string> items_; // the exact ANSI bytes of each entry
+    std::vector<std::string> items_; // each entry exactly as added
     bool showHint_ = false;
 };
 

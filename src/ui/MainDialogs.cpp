@@ -4,7 +4,7 @@
 #include "pictures/Preview.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/win32/AnsiPath.h"
+#include "platform/win32/WideText.h"
 #include "toolkit/Application.h"
 
 namespace tolmarin {
@@ -15,7 +15,7 @@ using toolkit::MessageKind;
 MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files)
     : OpenPictureDialog1(
           {.defaultExt = "bmp",
-           .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+           .filter = "ビットマップ(*.bmp)|*.bmp",
            .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),
       OpenDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
@@ -56,31 +56,10 @@ bool MainDialogs::confirm(const std::string& text) {
                                MessageButtons::YesNo) == toolkit::ModalResult::Yes;
 }
 
-namespace {
-
-// Paths are kept in the code page. A name it cannot spell ("☕", or "é" on a Japanese system) is taken by
-// its short name, which reaches the same file; without one it is refused in so many words, never put
-// in as a "?" or a look-alike that names another file or none.
-std::optional<std::string> spelledPath(const std::wstring& path, MainDialogs& dialogs, const char* refusal) {
-    std::optional<std::string> spelled = ansiPath(path);
-    if (!spelled) dialogs.warning(ansi(refusal));
-    return spelled;
-}
-
-constexpr char kFileRefused[] = "選択したファイルの名前には、このプログラムで扱えない文字が含まれているため、"
-                                "使用できません。\r\nファイルの名前を変えてから、もう一度選んでください。";
-constexpr char kFolderRefused[] =
-    "選択したフォルダの名前には、このプログラムで扱えない文字が含まれているため、"
-    "使用できません。\r\nフォルダの名前を変えてから、もう一度選んでください。";
-
-} // namespace
-
 bool MainDialogs::open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen) {
     dialog.fileName = presetName;
     if (!dialog.execute(application_.ownerWindow())) return false;
-    const std::optional<std::string> path = spelledPath(dialog.path, *this, kFileRefused);
-    if (!path) return false;
-    chosen = *path;
+    chosen = narrow(dialog.path);
     return true;
 }
 
@@ -94,8 +73,7 @@ bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {
 
 std::string MainDialogs::BrowseForFolder(const std::string& title, const std::string& startFolder) {
     const std::wstring chosen = toolkit::BrowseForFolder(application_.ownerWindow(), title, startFolder);
-    if (chosen.empty()) return {};
-    return spelledPath(chosen, *this, kFolderRefused).value_or(std::string());
+    return narrow(chosen);
 }
 
 } // namespace tolmarin

@@ -46,35 +46,32 @@ private:
 // place in the tab order.
 TfrmMain::TfrmMain(Application& application, Services& services, std::string exeName,
                    std::vector<std::string> arguments)
-    : Form(application,
-           {.caption = "Tolmarin",
-            .className = "TfrmMain",
-            .clientWidth96 = 485,
-            .clientHeight96 = 308,
-            .font = {.face = ansi("ＭＳ Ｐゴシック"), .height96 = 12, .charset = SHIFTJIS_CHARSET}}),
+    : Form(application, {.caption = "Tolmarin",
+                         .className = "TfrmMain",
+                         .clientWidth96 = 485,
+                         .clientHeight96 = 308,
+                         .font = {.face = "ＭＳ Ｐゴシック", .height96 = 12, .charset = SHIFTJIS_CHARSET}}),
       pageMain(*this, {.bounds96 = {8, 8, 469, 265}, .tabOrder = 0}),
-      tshDesktop(pageMain, {.caption = ansi("デスクトップ"), .helpContext = 12}),
-      tshMsgr(pageMain, {.caption = ansi("MSNメッセンジャー"), .helpContext = 13}),
-      tshIEToolbar(pageMain, {.caption = ansi("IEツールバー"), .helpContext = 14}),
-      tshOption(pageMain, {.caption = ansi("オプション"), .helpContext = 15}),
+      tshDesktop(pageMain, {.caption = "デスクトップ", .helpContext = 12}),
+      tshMsgr(pageMain, {.caption = "MSNメッセンジャー", .helpContext = 13}),
+      tshIEToolbar(pageMain, {.caption = "IEツールバー", .helpContext = 14}),
+      tshOption(pageMain, {.caption = "オプション", .helpContext = 15}),
       imgDesktopSel(tshDesktop, {.bounds96 = {244, 28, 208, 156}}),
       imgMsgrSel(tshMsgr, {.bounds96 = {168, 32, 121, 141}}),
       imgIEToolbarSel(tshIEToolbar, {.bounds96 = {156, 28, 297, 149}}),
       btnBrowseDesktopFile(tshDesktop,
-                           {.caption = ansi("参照(&B)"), .bounds96 = {136, 204, 89, 21}, .tabOrder = 1}),
-      btnBrowseMsgrFile(tshMsgr, {.caption = ansi("参照(&B)"), .bounds96 = {68, 212, 89, 21}, .tabOrder = 1}),
+                           {.caption = "参照(&B)", .bounds96 = {136, 204, 89, 21}, .tabOrder = 1}),
+      btnBrowseMsgrFile(tshMsgr, {.caption = "参照(&B)", .bounds96 = {68, 212, 89, 21}, .tabOrder = 1}),
       btnBrowseIEToolbarFile(tshIEToolbar,
-                             {.caption = ansi("参照(&B)"), .bounds96 = {60, 204, 89, 21}, .tabOrder = 1}),
+                             {.caption = "参照(&B)", .bounds96 = {60, 204, 89, 21}, .tabOrder = 1}),
       btnOK(*this, {.caption = "OK", .bounds96 = {196, 280, 89, 21}, .tabOrder = 1, .isDefault = true}),
-      btnCancel(
-          *this,
-          {.caption = ansi("キャンセル"), .bounds96 = {292, 280, 89, 21}, .tabOrder = 2, .isCancel = true}),
-      btnApply(*this, {.caption = ansi("適用(&A)"), .bounds96 = {388, 280, 89, 21}, .tabOrder = 3}),
-      btnBackupMsgr(
-          tshMsgr,
-          {.caption = ansi("バックアップを作成(&C)"), .bounds96 = {324, 212, 125, 21}, .tabOrder = 4}),
+      btnCancel(*this,
+                {.caption = "キャンセル", .bounds96 = {292, 280, 89, 21}, .tabOrder = 2, .isCancel = true}),
+      btnApply(*this, {.caption = "適用(&A)", .bounds96 = {388, 280, 89, 21}, .tabOrder = 3}),
+      btnBackupMsgr(tshMsgr,
+                    {.caption = "バックアップを作成(&C)", .bounds96 = {324, 212, 125, 21}, .tabOrder = 4}),
       btnDelIEToolbar(tshIEToolbar,
-                      {.caption = ansi("値を削除(&D)"), .bounds96 = {352, 204, 89, 21}, .tabOrder = 2}),
+                      {.caption = "値を削除(&D)", .bounds96 = {352, 204, 89, 21}, .tabOrder = 2}),
       lbDesktopFile(tshDesktop,
                     {.bounds96 = {8, 24, 221, 173}, .tabOrder = 0, .itemHeight96 = 12, .showHint = true}),
       lbMsgrFile(tshMsgr,
@@ -83,14 +80,14 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                       {.bounds96 = {8, 24, 141, 173}, .tabOrder = 0, .itemHeight96 = 12, .showHint = true}),
       cbWallpaperStyle(tshDesktop, {.bounds96 = {292, 204, 153, 20},
                                     .tabOrder = 2,
-                                    .items = {ansi("中央"), ansi("並べて"), ansi("拡大")},
+                                    .items = {"中央", "並べて", "拡大"},
                                     .itemHeight96 = 12}),
       edtDesktopFileDir(tshOption,
                         {.text = "edtDesktopFileDir", .bounds96 = {8, 24, 417, 20}, .tabOrder = 0}),
       edtMsgrFileDir(tshOption, {.text = "edtMsgrFileDir", .bounds96 = {8, 72, 417, 20}, .tabOrder = 1}),
       edtIEToolbarFileDir(tshOption,
                           {.text = "edtIEToolbarFileDir", .bounds96 = {8, 120, 417, 20}, .tabOrder = 2}),
-      chkSaveWallpaper(tshOption, {.caption = ansi("デスクトップの壁紙の設定を保存(&S)"),
+      chkSaveWallpaper(tshOption, {.caption = "デスクトップの壁紙の設定を保存(&S)",
                                    .bounds96 = {8, 156, 245, 17},
                                    .tabOrder = 3,
                                    .checked = true}),
@@ -99,31 +96,31 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       btnBrowseMsgrFold(tshOption, {.caption = "...", .bounds96 = {428, 72, 21, 21}, .tabOrder = 6}),
       btnBrowseIETbarFold(tshOption, {.caption = "...", .bounds96 = {428, 120, 21, 21}, .tabOrder = 7}),
       btnBrowseMsgrPath(tshOption, {.caption = "...", .bounds96 = {428, 204, 21, 21}, .tabOrder = 8}),
-      tshConvPic(pageMain, {.caption = ansi("画像変換"), .helpContext = 16}),
-      tshAbout(pageMain, {.caption = ansi("バージョン"), .helpContext = 17}),
-      Label1(tshDesktop, {.caption = ansi("画像を選択してください(&S)"),
+      tshConvPic(pageMain, {.caption = "画像変換", .helpContext = 16}),
+      tshAbout(pageMain, {.caption = "バージョン", .helpContext = 17}),
+      Label1(tshDesktop, {.caption = "画像を選択してください(&S)",
                           .bounds96 = {8, 8, 131, 12},
                           .focusTarget = &lbDesktopFile}),
       Label3(tshDesktop,
-             {.caption = ansi("表示(&D)"), .bounds96 = {248, 208, 40, 12}, .focusTarget = &cbWallpaperStyle}),
-      Label5(tshMsgr, {.caption = ansi("画像を選択してください"), .bounds96 = {8, 8, 116, 12}}),
-      Label8(tshIEToolbar, {.caption = ansi("画像を選択してください(&S)"),
+             {.caption = "表示(&D)", .bounds96 = {248, 208, 40, 12}, .focusTarget = &cbWallpaperStyle}),
+      Label5(tshMsgr, {.caption = "画像を選択してください", .bounds96 = {8, 8, 116, 12}}),
+      Label8(tshIEToolbar, {.caption = "画像を選択してください(&S)",
                             .bounds96 = {8, 8, 131, 12},
                             .focusTarget = &lbIEToolbarFile}),
-      Label11(tshOption, {.caption = ansi("デスクトップの壁紙画像のデフォルトフォルダ(&D)"),
+      Label11(tshOption, {.caption = "デスクトップの壁紙画像のデフォルトフォルダ(&D)",
                           .bounds96 = {8, 8, 244, 12},
                           .focusTarget = &edtDesktopFileDir}),
-      Label12(tshOption, {.caption = ansi("MSNメッセンジャーの背景画像のデフォルトフォルダ(&M)"),
+      Label12(tshOption, {.caption = "MSNメッセンジャーの背景画像のデフォルトフォルダ(&M)",
                           .bounds96 = {8, 56, 280, 12},
                           .focusTarget = &edtMsgrFileDir}),
-      Label13(tshOption, {.caption = ansi("IEのツールバーの背景画像のデフォルトフォルダ(&I)"),
+      Label13(tshOption, {.caption = "IEのツールバーの背景画像のデフォルトフォルダ(&I)",
                           .bounds96 = {8, 104, 258, 12},
                           .focusTarget = &edtIEToolbarFileDir}),
-      Label14(tshOption, {.caption = ansi("MSNメッセンジャーがインストールされているフォルダ(&P)"),
+      Label14(tshOption, {.caption = "MSNメッセンジャーがインストールされているフォルダ(&P)",
                           .bounds96 = {8, 188, 282, 12},
                           .focusTarget = &edtMsgrPath}),
-      Label15(tshConvPic, {.caption = ansi("利用できません。"), .bounds96 = {52, 36, 88, 12}}),
-      Label16(tshConvPic, {.caption = ansi("最新バージョンの確認"), .bounds96 = {52, 76, 113, 12}}),
+      Label15(tshConvPic, {.caption = "利用できません。", .bounds96 = {52, 36, 88, 12}}),
+      Label16(tshConvPic, {.caption = "最新バージョンの確認", .bounds96 = {52, 76, 113, 12}}),
       lblUrlCheckNew(tshConvPic, {.caption = homePageAddress(), .bounds96 = {52, 92, 170, 12}, .link = true}),
       imgAboutIcon(tshAbout, {.bounds96 = {32, 40, 32, 32}, .autoSize = true}),
       lblAppTitle(tshAbout, {.caption = "Tolmarin", .bounds96 = {96, 36, 95, 12}, .bold = true}),
@@ -132,22 +129,19 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       lblMailTo(tshAbout, {.caption = mailAddress(), .bounds96 = {96, 128, 89, 12}, .link = true}),
       lblUrl(tshAbout, {.caption = homePageAddress(), .bounds96 = {96, 148, 170, 12}, .link = true}),
       Label17(tshMsgr,
-              {.caption = ansi("lvback.gif(&K)"), .bounds96 = {8, 24, 63, 12}, .focusTarget = &lbMsgrFile}),
-      Label18(
-          tshMsgr,
-          {.caption = ansi("logo.gif(&L)"), .bounds96 = {300, 24, 50, 12}, .focusTarget = &lbMsgrLogoFile}),
+              {.caption = "lvback.gif(&K)", .bounds96 = {8, 24, 63, 12}, .focusTarget = &lbMsgrFile}),
+      Label18(tshMsgr,
+              {.caption = "logo.gif(&L)", .bounds96 = {300, 24, 50, 12}, .focusTarget = &lbMsgrLogoFile}),
       lbMsgrLogoFile(tshMsgr, {.bounds96 = {300, 36, 149, 141}, .tabOrder = 2, .itemHeight96 = 12}),
-      btnBrowseMsgrLogoFile(tshMsgr,
-                            {.caption = ansi("参照(&R)"), .bounds96 = {360, 184, 89, 21}, .tabOrder = 3}),
+      btnBrowseMsgrLogoFile(tshMsgr, {.caption = "参照(&R)", .bounds96 = {360, 184, 89, 21}, .tabOrder = 3}),
       imgMsgrLogoSel(tshMsgr, {.bounds96 = {168, 184, 121, 41}}),
-      btnHelp(tshAbout, {.caption = ansi("ヘルプ(&H)"), .bounds96 = {352, 200, 89, 21}, .tabOrder = 0}),
-      Label4(tshMsgr, {.caption = ansi("表示未対応です"), .bounds96 = {180, 56, 83, 12}}),
+      btnHelp(tshAbout, {.caption = "ヘルプ(&H)", .bounds96 = {352, 200, 89, 21}, .tabOrder = 0}),
+      Label4(tshMsgr, {.caption = "表示未対応です", .bounds96 = {180, 56, 83, 12}}),
       chkPermitChangeDesk(tshDesktop,
-                          {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
-      chkPermitChangeMsgr(tshMsgr,
-                          {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
+                          {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
+      chkPermitChangeMsgr(tshMsgr, {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
       chkPermitChangeIETbar(tshIEToolbar,
-                            {.caption = ansi("変更許可(&P)"), .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
+                            {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
       dialogs_(services.dialogs), services_{services.registry, services.files,  services.wallpaper,
                                             services.shell,    services.random, dialogs_},
       exeName_(std::move(exeName)),
@@ -239,7 +233,15 @@ void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
     // start is left as it is.
     if (settingsLoaded_) {
         try {
-            SaveSettings(view_, services_.files, exeName_);
+            const std::vector<std::string> unstored = SaveSettings(view_, services_.files, exeName_);
+            if (!unstored.empty()) {
+                std::string text =
+                    "次のフォルダは、名前に設定ファイルで扱えない文字が含まれているため、保存できません"
+                    "でした。次回の起動では前の設定に戻ります。";
+                for (const std::string& folder : unstored)
+                    text += "\r\n" + folder;
+                services_.dialogs.warning(text);
+            }
         } catch (const std::exception& error) {
             app().showException(error);
         }
@@ -282,17 +284,17 @@ void TfrmMain::btnDelIEToolbarClick(Control& Sender) { deleteToolbarBackground(s
 
 void TfrmMain::btnBrowseDeskFoldClick(Control& Sender) {
     if (&Sender == &btnBrowseDeskFold)
-        browseFolderInto(view_.edtDesktopFileDir,
-                         ansi("デスクトップの壁紙画像のデフォルトフォルダを指定します。"), services_);
+        browseFolderInto(view_.edtDesktopFileDir, "デスクトップの壁紙画像のデフォルトフォルダを指定します。",
+                         services_);
     else if (&Sender == &btnBrowseMsgrFold)
         browseFolderInto(view_.edtMsgrFileDir,
-                         ansi("MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。"), services_);
+                         "MSNメッセンジャーの背景画像のデフォルトフォルダを指定します。", services_);
     else if (&Sender == &btnBrowseIETbarFold)
         browseFolderInto(view_.edtIEToolbarFileDir,
-                         ansi("IEのツールバーの背景画像のデフォルトフォルダを指定します。"), services_);
+                         "IEのツールバーの背景画像のデフォルトフォルダを指定します。", services_);
     else if (&Sender == &btnBrowseMsgrPath)
-        browseFolderInto(view_.edtMsgrPath,
-                         ansi("MSNメッセンジャーのインストールされているパスを指定します。"), services_);
+        browseFolderInto(view_.edtMsgrPath, "MSNメッセンジャーのインストールされているパスを指定します。",
+                         services_);
 }
 
 // Both address labels open the version page's address.

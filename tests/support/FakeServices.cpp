@@ -10,7 +10,7 @@ namespace tolmarin::testing {
 
 namespace {
 
-std::string upper(const std::string& text) { return systemCodePage().upper(text); }
+std::string upper(const std::string& text) { return utf8Text().upper(text); }
 
 class FakeRegistry : public Registry {
 public:
@@ -49,12 +49,6 @@ public:
         if (!value) return {};
         if (!value->isText) throw registryTypeError(name);
         return value->data.substr(0, value->data.find('\0'));
-    }
-    std::optional<std::string> readPath(const std::string& name) override {
-        const std::string text = ReadString(name);
-        const RegistryValue* value = find(name);
-        if (value && !value->spellable) return std::nullopt;
-        return text;
     }
     void WriteString(const std::string& name, const std::string& value) override {
         store_.log.push_back("write " + name + "=" + value);
@@ -100,7 +94,7 @@ std::string parentOf(const std::string& path) {
 
 // A folder path without its trailing backslashes, but a drive root keeps one.
 std::string withoutTrailingBackslashes(std::string folder) {
-    const CodePage& cp = systemCodePage();
+    const CodePage& cp = utf8Text();
     for (;;) {
         const std::size_t last = cp.lastCharStart(folder);
         if (folder.size() <= 3 || last + 1 != folder.size() || folder[last] != '\\') return folder;
@@ -115,11 +109,6 @@ void FakeRegistryStore::addKey(const std::string& rootedPath) { keys[upper(roote
 void FakeRegistryStore::set(const std::string& rootedPath, const std::string& name, const std::string& data,
                             bool isText) {
     keys[upper(rootedPath)][upper(name)] = RegistryValue{data, isText};
-}
-
-void FakeRegistryStore::setUnspellable(const std::string& rootedPath, const std::string& name,
-                                       const std::string& data) {
-    keys[upper(rootedPath)][upper(name)] = RegistryValue{data, true, false};
 }
 
 bool FakeRegistryStore::hasKey(const std::string& rootedPath) const {
@@ -183,14 +172,13 @@ bool FakeFileSystem::copyFile(const std::string& source, const std::string& targ
 }
 
 std::optional<std::string> FakeFileSystem::readFile(const std::string& path) {
-    if (unreadable.count(upper(path))) throw Error(formatMessage(ansi("ファイル %s は開けません"), path));
+    if (unreadable.count(upper(path))) throw Error(formatMessage("ファイル %s は開けません", path));
     if (const std::string* content = find(path)) return *content;
     return std::nullopt;
 }
 
 void FakeFileSystem::replaceFile(const std::string& path, const std::string& content) {
-    if (refusedTargets.count(upper(path)))
-        throw Error(formatMessage(ansi("ファイル %s を作成できません"), path));
+    if (refusedTargets.count(upper(path))) throw Error(formatMessage("ファイル %s を作成できません", path));
     addFile(path, content);
 }
 
@@ -255,6 +243,36 @@ std::vector<std::string> FakeDialogs::texts(const std::string& kind) const {
     for (const Shown& s : shown)
         if (s.kind == kind) result.push_back(s.text);
     return result;
+}
+
+std::optional<std::string> FakeFileSystem::ansiSpellablePath(const std::string& path) {
+    if (toAnsi(path)) return path;
+    std::string result;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find('\\', start);
+        const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
+        if (toAnsi(part)) {
+            result += part;
+        } else {
+            const auto shortName = shortNames.find(path.substr(0, end));
+            if (shortName == shortNames.end()) return std::nullopt;
+            result += shortName->second;
+        }
+        if (end == std::string::npos) return result;
+        result += '\\';
+        start = end + 1;
+    }
+}
+
+std::string FakeFileSystem::longNamePath(const std::string& path) {
+    // Each short part is put back, the parts nearest the root first.
+    for (const auto& [longPath, shortName] : shortNames) {
+        const std::string parent = longPath.substr(0, longPath.rfind('\\') + 1);
+        const std::string shortPath = parent + shortName;
+        if (path == shortPath || path.starts_with(shortPath + "\\"))
+            return longNamePath(longPath + path.substr(shortPath.size()));
+    }
+    return path;
 }
 
 } // namespace tolmarin::testing

@@ -22,9 +22,6 @@ namespace tolmarin::testing {
 struct RegistryValue {
     std::string data;
     bool isText = true; // false: a value of another type (e.g. REG_DWORD)
-    // false: a path the code page cannot spell, without short names: ReadString gives data (with its
-    // "?"), readPath nothing.
-    bool spellable = true;
 };
 
 class FakeRegistryStore {
@@ -32,7 +29,6 @@ public:
     void addKey(const std::string& rootedPath);
     void set(const std::string& rootedPath, const std::string& name, const std::string& data,
              bool isText = true);
-    void setUnspellable(const std::string& rootedPath, const std::string& name, const std::string& data);
     bool hasKey(const std::string& rootedPath) const;
     bool has(const std::string& rootedPath, const std::string& name) const;
     std::string get(const std::string& rootedPath, const std::string& name) const;
@@ -66,6 +62,8 @@ public:
     std::set<std::string> refusedTargets;           // upper-cased target paths that copy/replace refuse
     std::vector<std::string> searches;              // patterns asked for
     std::vector<std::pair<std::string, std::string>> copies; // (source, target) of successful copies
+    // Short names of path parts the code page cannot spell: a part's full path -> its short name.
+    std::map<std::string, std::string> shortNames;
 
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
@@ -73,6 +71,8 @@ public:
     bool copyFile(const std::string& source, const std::string& target) override;
     std::optional<std::string> readFile(const std::string& path) override;
     void replaceFile(const std::string& path, const std::string& content) override;
+    std::optional<std::string> ansiSpellablePath(const std::string& path) override;
+    std::string longNamePath(const std::string& path) override;
 
     std::string* find(const std::string& path);
 };

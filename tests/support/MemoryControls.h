@@ -23,7 +23,7 @@ public:
     std::string item(int index) const override { return items.at(static_cast<std::size_t>(index)); }
     int indexOf(const std::string& text) const override {
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (systemCodePage().sameText(items[i], text)) return static_cast<int>(i);
+            if (utf8Text().sameText(items[i], text)) return static_cast<int>(i);
         return -1;
     }
     int itemIndex() const override { return selected; }

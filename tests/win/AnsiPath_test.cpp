@@ -28,6 +28,7 @@ std::string readAnsi(const std::string& path) {
     return std::string(buffer, read);
 }
 
+// The settings file's spelling of a path: what reaches the file through the code page, and back.
 TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
     ScratchFolder scratch;
     const std::wstring root = wide(scratch.path());
@@ -38,26 +39,31 @@ TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
     writeWide(file, "BMcafe");
     makeFolder(root + L"\\cafe"); // the look-alike, which must not be taken
 
-    const std::optional<std::string> path = ansiPath(file);
+    const std::optional<std::wstring> path = ansiSpellablePath(file);
     ASSERT_TRUE(path);
-    EXPECT_EQ(path->find('?'), std::string::npos) << *path;
+    const std::optional<std::string> ansi = exactAnsi(*path);
+    ASSERT_TRUE(ansi) << narrow(*path);
+    EXPECT_EQ(ansi->find('?'), std::string::npos) << *ansi;
     // The parts the code page spells stay as they are.
-    EXPECT_EQ(path->rfind(scratch.path() + "\\", 0), 0u) << *path;
-    EXPECT_EQ(readAnsi(*path), "BMcafe");
-    const std::optional<std::string> folder = ansiPath(cafe + L"\\");
+    EXPECT_EQ(path->rfind(root + L"\\", 0), 0u);
+    EXPECT_EQ(readAnsi(*ansi), "BMcafe");
+    const std::optional<std::wstring> folder = ansiSpellablePath(cafe + L"\\");
     ASSERT_TRUE(folder);
-    EXPECT_EQ(*folder, ExtractFilePath(*path));
-    EXPECT_NE(*folder, scratch.path() + "\\cafe\\");
+    EXPECT_EQ(narrow(*folder), ExtractFilePath(narrow(*path)));
+    EXPECT_NE(*folder, root + L"\\cafe\\");
+    // Read back, the user sees the names they know.
+    EXPECT_EQ(longNamePath(*path), file);
+    EXPECT_EQ(longNamePath(*folder), cafe + L"\\");
+    EXPECT_EQ(longNamePath(root + L"\\GONE~1\\x"), root + L"\\GONE~1\\x");
 
     // What the code page spells is taken whole, "ソ" with its trail byte 0x5C included; a file that does
     // not exist yet is spelled by the short names of its folders.
-    const std::string so = ansi("ソ");
-    EXPECT_EQ(ansiPath(root + L"\\\u30bd\\x.bmp"), scratch.path() + "\\" + so + "\\x.bmp");
-    EXPECT_EQ(ansiPath(cafe + L"\\new.bak"), *folder + "new.bak");
+    EXPECT_EQ(ansiSpellablePath(root + L"\\\u30bd\\x.bmp"), root + L"\\\u30bd\\x.bmp");
+    EXPECT_EQ(ansiSpellablePath(cafe + L"\\new.bak"), *folder + L"new.bak");
     // A part that cannot be spelled and does not exist has no short name; nor has a pattern that would
     // match another file's.
-    EXPECT_EQ(ansiPath(cafe + L"\\\u2615.bak"), std::nullopt);
-    EXPECT_EQ(ansiPath(cafe + L"\\*\u2615.bmp"), std::nullopt);
+    EXPECT_EQ(ansiSpellablePath(cafe + L"\\\u2615.bak"), std::nullopt);
+    EXPECT_EQ(ansiSpellablePath(cafe + L"\\*\u2615.bmp"), std::nullopt);
     EXPECT_EQ(exactAnsi(L"caf\u00e9"), std::nullopt);
     EXPECT_EQ(exactAnsi(L""), "");
 }

@@ -4,6 +4,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/SystemPath.h"
+#include "platform/win32/WideText.h"
 #include "settings/Settings.h"
 #include "support/MemoryControls.h"
 
@@ -25,35 +27,35 @@ namespace {
 using namespace std::string_literals;
 
 void removeTree(const std::string& folder) {
-    WIN32_FIND_DATAA entry{};
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW(win32::systemPath(folder + "\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = entry.cFileName;
+            const std::string name = narrow(entry.cFileName);
             if (name == "." || name == "..") continue;
             const std::string path = folder + "\\" + name;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            SetFileAttributesW(win32::systemPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 removeTree(path);
             else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(find, &entry));
+                DeleteFileW(win32::systemPath(path).c_str());
+        } while (FindNextFileW(find, &entry));
         FindClose(find);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(win32::systemPath(folder).c_str());
 }
 
 // A new folder of its own under the user's temporary folder, removed with everything in it.
 class ScratchFolder {
 public:
     ScratchFolder() {
-        char temp[MAX_PATH + 1] = {};
-        const DWORD length = GetTempPathA(sizeof temp, temp);
+        wchar_t temp[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
         if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
         for (unsigned n = GetTickCount();; ++n) {
-            path = std::string(temp) + "tolmarin-fs-" + std::to_string(GetCurrentProcessId()) + "-" +
+            path = narrow(temp) + "tolmarin-fs-" + std::to_string(GetCurrentProcessId()) + "-" +
                    std::to_string(n);
-            if (CreateDirectoryA(path.c_str(), nullptr)) break;
+            if (CreateDirectoryW(wide(path).c_str(), nullptr)) break;
             if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path);
         }
     }
@@ -66,8 +68,8 @@ public:
 };
 
 void writeBytes(const std::string& path, const std::string& content) {
-    HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
     DWORD written = 0;
     EXPECT_TRUE(WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr));
@@ -77,7 +79,7 @@ void writeBytes(const std::string& path, const std::string& content) {
 
 std::string readBytes(const std::string& path) {
     HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "<cannot open>";
     std::string content;
@@ -89,18 +91,20 @@ std::string readBytes(const std::string& path) {
     return content;
 }
 
-void makeFolder(const std::string& path) { ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path; }
+void makeFolder(const std::string& path) {
+    ASSERT_TRUE(CreateDirectoryW(wide(path).c_str(), nullptr)) << path;
+}
 
 // Every entry of a folder, files and folders, sorted: shows leftover temporary files.
 std::vector<std::string> entriesOf(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA entry{};
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW(wide(folder + "\\*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        const std::string name = entry.cFileName;
+        const std::string name = narrow(entry.cFileName);
         if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &entry));
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
     std::sort(names.begin(), names.end());
     return names;
@@ -110,7 +114,7 @@ std::vector<std::string> entriesOf(const std::string& folder) {
 class OpenHandle {
 public:
     OpenHandle(const std::string& path, DWORD access, DWORD share)
-        : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+        : handle_(CreateFileW(wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
     ~OpenHandle() {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
@@ -154,9 +158,9 @@ TEST_F(FileSystemTest, FilesAndFolders) {
 TEST_F(FileSystemTest, FindFilesListsFilesOnly) {
     for (const char* name : {"plain.bmp", "hidden.bmp", "system.bmp", "readonly.bmp", "other.gif"})
         writeBytes(dir / name, "x");
-    SetFileAttributesA((dir / "hidden.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    SetFileAttributesA((dir / "system.bmp").c_str(), FILE_ATTRIBUTE_SYSTEM);
-    SetFileAttributesA((dir / "readonly.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(wide(dir / "hidden.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW(wide(dir / "system.bmp").c_str(), FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesW(wide(dir / "readonly.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
     makeFolder(dir / "folder.bmp");
 
     Names found = fs.findFiles(dir / "*.bmp");
@@ -166,9 +170,9 @@ TEST_F(FileSystemTest, FindFilesListsFilesOnly) {
     EXPECT_EQ(fs.findFiles(dir / "missing\\*.bmp"), Names{});
 }
 
-// A name the system code page cannot spell ("☕" on a Japanese system) must never be listed as a
-// name that opens nothing: it is given by its short name, which opens the file.
-TEST_F(FileSystemTest, NamesTheCodePageCannotSpellAreListedByANameThatOpensTheFile) {
+// A name no code page spells whole ("☕", "é" on a Japanese system) is listed as it is, and opens its
+// file; "café" is never taken for the "cafe" beside it.
+TEST_F(FileSystemTest, EveryNameIsListedAndOpenedAsItIs) {
     const std::wstring folder(dir.path.begin(), dir.path.end());
     HANDLE file = CreateFileW((folder + L"\\cafe-\u2615.bmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -176,14 +180,41 @@ TEST_F(FileSystemTest, NamesTheCodePageCannotSpellAreListedByANameThatOpensTheFi
     DWORD written = 0;
     WriteFile(file, "BMcafe", 6, &written, nullptr);
     CloseHandle(file);
-    writeBytes(dir / ansi("ソ.bmp"), "BMso");
+    writeBytes(dir / "ソ.bmp", "BMso");
+    makeFolder(dir / "café");
+    makeFolder(dir / "cafe");
+    writeBytes(dir / "café\\x.bmp", "BMcafé");
+    writeBytes(dir / "cafe\\x.bmp", "BMcafe");
 
     Names found = fs.findFiles(dir / "*.bmp");
     std::sort(found.begin(), found.end());
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[1], ansi("ソ.bmp"));
-    EXPECT_EQ(found[0].find('?'), std::string::npos) << found[0];
-    EXPECT_EQ(fs.readFile(dir / found[0]), "BMcafe") << found[0];
+    EXPECT_EQ(found, (Names{"cafe-☕.bmp", "ソ.bmp"}));
+    EXPECT_EQ(fs.readFile(dir / "cafe-☕.bmp"), "BMcafe");
+    EXPECT_EQ(fs.readFile(dir / "café\\x.bmp"), "BMcafé");
+    EXPECT_TRUE(fs.directoryExists(dir / "café"));
+    EXPECT_FALSE(fs.directoryExists(dir / "cafè"));
+    EXPECT_TRUE(fs.copyFile(dir / "cafe-☕.bmp", dir / "café\\☕.gif"));
+    fs.replaceFile(dir / "café\\☕.ini", "[☕]");
+    EXPECT_EQ(entriesOf(dir / "café"), (Names{"x.bmp", "☕.gif", "☕.ini"}));
+    EXPECT_EQ(entriesOf(dir / "cafe"), (Names{"x.bmp"}));
+}
+
+// Folders and files past MAX_PATH characters: listed, read, checked and written through the long-path
+// form of their names.
+TEST_F(FileSystemTest, PathsOfMaxPathCharactersAndMore) {
+    std::string folder = dir.path;
+    while (folder.size() < 289) {
+        folder += "\\" + std::string(40, 'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + wide(folder)).c_str(), nullptr)) << folder.size();
+    }
+    ASSERT_TRUE(fs.directoryExists(folder)) << folder.size();
+    fs.replaceFile(folder + "\\a.bmp", "BMlong");
+    EXPECT_TRUE(fs.fileExists(folder + "\\a.bmp"));
+    EXPECT_EQ(fs.findFiles(folder + "\\*.bmp"), Names{"a.bmp"});
+    EXPECT_EQ(fs.readFile(folder + "\\a.bmp"), "BMlong");
+    EXPECT_TRUE(fs.copyFile(folder + "\\a.bmp", folder + "\\b.gif"));
+    EXPECT_EQ(fs.readFile(folder + "\\b.gif"), "BMlong");
+    EXPECT_FALSE(fs.directoryExists(folder + "\\missing"));
 }
 
 TEST_F(FileSystemTest, ReadFile) {
@@ -202,7 +233,7 @@ TEST_F(FileSystemTest, ReadFile) {
 TEST_F(FileSystemTest, FileOpenElsewhereCannotBeRead) {
     const std::string path = dir / "locked.ini";
     writeBytes(path, "[s]");
-    const std::string expected = ansi("ファイル ") + path + ansi(" は開けません");
+    const std::string expected = "ファイル " + path + " は開けません";
     {
         // Locked against everyone.
         OpenHandle lock(path, GENERIC_READ, 0);
@@ -228,7 +259,7 @@ TEST_F(FileSystemTest, AMomentaryLockIsWaitedFor) {
     writeBytes(path, "[s]");
     for (const bool replacing : {false, true}) {
         SCOPED_TRACE(replacing ? "replace" : "read");
-        HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE lock = CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(lock, INVALID_HANDLE_VALUE);
         std::thread release([lock] {
             Sleep(300);
@@ -264,9 +295,7 @@ TEST_F(FileSystemTest, FailedReplaceLeavesTheFile) {
     const std::string path = dir / "settings.ini";
     writeBytes(path, "old\r\n");
     makeFolder(dir / "folder.ini");
-    const auto cannotCreate = [](const std::string& p) {
-        return ansi("ファイル ") + p + ansi(" を作成できません");
-    };
+    const auto cannotCreate = [](const std::string& p) { return "ファイル " + p + " を作成できません"; };
     {
         // Held open by another program that shares nothing.
         OpenHandle lock(path, GENERIC_READ, 0);
@@ -326,7 +355,7 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
     const auto leftover = [&](const std::string& folder, const std::string& name, int hoursOld = 0) {
         writeBytes(folder + "\\" + name, "a whole copy of what was being written");
         if (hoursOld == 0) return;
-        HANDLE file = CreateFileA((folder + "\\" + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+        HANDLE file = CreateFileW(wide(folder + "\\" + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
         FILETIME now{};
         GetSystemTimeAsFileTime(&now);
@@ -341,17 +370,22 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
         leftover(folder, "~tlm" + gone + "-1.tmp");
         leftover(folder, "~tlm" + ours + "-7.tmp"); // an earlier process with our id
         leftover(folder, "~tlm" + running + "-1.tmp");
-        leftover(folder, "~tlm" + running + "-2.tmp", 2); // its id has gone to another program since
+        // A copy takes its source's times: a file three hours "old" may be one the process is writing now.
+        leftover(folder, "~tlm" + running + "-2.tmp", 3);
         for (const char* name :
              {"~tlm12.tmp", "~tlmx-1.tmp", "~tlm12-1.tmp.bak", "a~tlm12-1.tmp", "~tlm-1.tmp"})
             leftover(folder, name);
     }
     leftover(dir.path, "~tlm" + gone + "-2.tmp");
-    SetFileAttributesA((dir / ("~tlm" + gone + "-2.tmp")).c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(wide(dir / ("~tlm" + gone + "-2.tmp")).c_str(), FILE_ATTRIBUTE_READONLY);
     makeFolder(dir / ("~tlm" + gone + "-3.tmp"));
-    const Names kept = {"~tlm-1.tmp",       "~tlm" + running + "-1.tmp",
-                        "~tlm12-1.tmp.bak", "~tlm12.tmp",
-                        "~tlmx-1.tmp",      "a~tlm12-1.tmp"};
+    const Names kept = {"~tlm-1.tmp",
+                        "~tlm" + running + "-1.tmp",
+                        "~tlm" + running + "-2.tmp",
+                        "~tlm12-1.tmp.bak",
+                        "~tlm12.tmp",
+                        "~tlmx-1.tmp",
+                        "a~tlm12-1.tmp"};
 
     fs.replaceFile(dir / "settings.ini", "[s]");
     Names expected = kept;
@@ -366,30 +400,37 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entriesOf(dir / "to"), expected);
 
+    // Once its process has ended, its files go at the next save.
     TerminateProcess(other.hProcess, 0);
+    WaitForSingleObject(other.hProcess, 5000);
     CloseHandle(other.hThread);
     CloseHandle(other.hProcess);
+    fs.replaceFile(dir / "settings.ini", "[t]");
+    const Names left = entriesOf(dir.path);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [&](const std::string& name) { return name.starts_with("~tlm" + running); }),
+              0);
 }
 
 // Folder names whose second byte is 0x5C, the byte of a backslash.
 TEST_F(FileSystemTest, DoubleByteFolderNames) {
-    const std::string folder = dir / ansi("ソ表");
+    const std::string folder = dir / "ソ表";
     makeFolder(folder);
-    const std::string picture = folder + "\\" + ansi("ソ.gif");
+    const std::string picture = folder + "\\" + "ソ.gif";
     writeBytes(picture, "GIF89a");
     EXPECT_TRUE(fs.directoryExists(folder));
     EXPECT_TRUE(fs.fileExists(picture));
-    EXPECT_EQ(fs.findFiles(folder + "\\*.gif"), Names{ansi("ソ.gif")});
+    EXPECT_EQ(fs.findFiles(folder + "\\*.gif"), Names{"ソ.gif"});
     EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
     EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
     fs.replaceFile(folder + "\\x.ini", "x");
     fs.replaceFile(folder + "\\x.ini", "y");
     EXPECT_EQ(fs.readFile(folder + "\\x.ini"), "y");
-    EXPECT_EQ(entriesOf(folder), (Names{"copy.gif", "x.ini", ansi("ソ.gif")}));
+    EXPECT_EQ(entriesOf(folder), (Names{"copy.gif", "x.ini", "ソ.gif"}));
 }
 
 TEST_F(FileSystemTest, SettingsFileBesideTheProgram) {
-    const std::string folder = dir / ansi("ソ");
+    const std::string folder = dir / "ソ";
     makeFolder(folder);
     const std::string exe = folder + "\\tolmarin.exe";
     const std::string ini = folder + "\\tolmarin.ini";
@@ -402,8 +443,10 @@ TEST_F(FileSystemTest, SettingsFileBesideTheProgram) {
     EXPECT_EQ(w.edtMsgrFileDir.value, folder);
     w.window.x = 7;
     SaveSettings(view, fs, exe);
+    // The file is in the system's code page, as earlier versions wrote it.
+    const std::string stored = toAnsi(folder).value();
     EXPECT_EQ(readBytes(ini), "[Path]\r\nDesktopFileDir=D:\\walls\r\nMessengerPath=\r\nMessengerFileDir=" +
-                                  folder + "\r\nIEToolbarFileDir=" + folder +
+                                  stored + "\r\nIEToolbarFileDir=" + stored +
                                   "\r\n\r\n[Mine]\r\nKeep=1\r\n\r\n"
                                   "[MainWindow]\r\nLeft=7\r\nTop=80\r\nTab=0\r\n\r\n"
                                   "[Option]\r\nSaveWallpaper=1\r\n\r\n"
@@ -425,7 +468,7 @@ class UnprivilegedFileSystem : public FileSystemTest {};
 TEST_F(UnprivilegedFileSystem, ReadOnlySourceIsCopied) {
     writeBytes(dir / "a.gif", "GIF89a a");
     writeBytes(dir / "b.gif", "GIF89a b");
-    ASSERT_TRUE(SetFileAttributesA((dir / "a.gif").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(wide(dir / "a.gif").c_str(), FILE_ATTRIBUTE_READONLY));
     makeFolder(dir / "to");
     writeBytes(dir / "to\\lvback.gif", "GIF89a old");
     EXPECT_TRUE(fs.copyFile(dir / "a.gif", dir / "to\\lvback.gif"));
@@ -441,13 +484,12 @@ TEST_F(UnprivilegedFileSystem, ReadOnlySettingsFileIsNotReplaced) {
     const std::string ini = dir / "tolmarin.ini";
     const std::string content = "[MainWindow]\r\nLeft=1\r\n; note\r\n";
     writeBytes(ini, content);
-    ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(wide(ini).c_str(), FILE_ATTRIBUTE_READONLY));
     if (writable(ini)) GTEST_SKIP() << "read-only files are writable for this user";
 
     testing::MemoryMainWindow w;
     MainView view = w.view();
-    EXPECT_EQ(messageOf([&] { SaveSettings(view, fs, exe); }),
-              ansi("ファイル ") + ini + ansi(" を作成できません"));
+    EXPECT_EQ(messageOf([&] { SaveSettings(view, fs, exe); }), "ファイル " + ini + " を作成できません");
     EXPECT_EQ(readBytes(ini), content);
     EXPECT_EQ(entriesOf(dir.path), Names{"tolmarin.ini"});
 }
@@ -457,12 +499,13 @@ TEST_F(UnprivilegedFileSystem, ReadOnlyMessengerTargetIsNotOverwritten) {
     const std::string target = dir / "Messenger\\lvback.gif";
     writeBytes(dir / "new.gif", "GIF89a new");
     writeBytes(target, "GIF89a old");
-    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(wide(target).c_str(), FILE_ATTRIBUTE_READONLY));
     if (writable(target)) GTEST_SKIP() << "read-only files are writable for this user";
 
     EXPECT_FALSE(fs.copyFile(dir / "new.gif", target));
     EXPECT_EQ(readBytes(target), "GIF89a old");
-    EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesW(wide(target).c_str()) & FILE_ATTRIBUTE_READONLY,
+              DWORD(FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(entriesOf(dir / "Messenger"), Names{"lvback.gif"});
 }
 

@@ -61,10 +61,9 @@ TEST(MainDialogsTest, ThePicturePaneFitsBitmapsWhileTheyAreRead) {
     EXPECT_FALSE(load(folder.path() + "\\missing.bmp", 200, 150));
 }
 
-// The file dialogs and the folder browser give names the code page cannot spell ("é" on a Japanese
-// system, whose best fit is the look-alike "e"; "☕" anywhere) by names that reach the same file or
-// folder, or refuse them in so many words; never with a "?" or a look-alike.
-TEST(MainDialogsTest, NamesTheCodePageCannotSpellAreTakenByNamesThatReachThemOrRefused) {
+// The file dialogs and the folder browser give every name exactly ("é" on a Japanese system, whose best
+// fit is the look-alike "e"; "☕" anywhere): never a "?", a look-alike or a short name.
+TEST(MainDialogsTest, NamesAreTakenExactly) {
     toolkit::Application app;
     win32::Win32FileSystem files;
     MainDialogs dialogs(app, files);
@@ -86,7 +85,7 @@ TEST(MainDialogsTest, NamesTheCodePageCannotSpellAreTakenByNamesThatReachThemOrR
     std::wstring typed;
     std::vector<std::string> warnings;
     watcher.onShown = [&](HWND box, const ShownDialog& shown) {
-        if (shown.caption == ansi("警告")) {
+        if (shown.caption == "警告") {
             warnings.push_back(shown.text);
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         } else if (GetDlgItem(box, cmb13)) { // a file dialog: the name typed in
@@ -101,21 +100,17 @@ TEST(MainDialogsTest, NamesTheCodePageCannotSpellAreTakenByNamesThatReachThemOrR
     typed = picture;
     std::string chosen;
     ASSERT_TRUE(dialogs.openPicture(chosen));
-    EXPECT_EQ(chosen.find('?'), std::string::npos) << chosen;
+    EXPECT_EQ(wide(chosen), picture);
     EXPECT_EQ(files.readFile(chosen), bitmap) << chosen;
 
     typed = cafe;
-    const std::string chosenFolder = dialogs.BrowseForFolder("title", folder.path());
-    EXPECT_EQ(chosenFolder.find('?'), std::string::npos) << chosenFolder;
-    EXPECT_FALSE(systemCodePage().sameText(chosenFolder, folder.path() + "\\cafe")) << chosenFolder;
-    EXPECT_TRUE(systemCodePage().sameText(chosenFolder + "\\", ExtractFilePath(chosen))) << chosenFolder;
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(wide(dialogs.BrowseForFolder("title", folder.path())), cafe);
 
-    // A new file by such a name has no short name yet: refused with a message, as if cancelled.
+    // A new file by such a name, which has no short name yet.
     typed = cafe + L"\\\u2615.bak";
-    EXPECT_FALSE(dialogs.saveGif("lvback.bak", chosen));
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(ansi("扱えない文字")), std::string::npos) << warnings[0];
+    ASSERT_TRUE(dialogs.saveGif("lvback.bak", chosen));
+    EXPECT_EQ(wide(chosen), typed);
+    EXPECT_TRUE(warnings.empty());
 }
 
 } // namespace

@@ -64,14 +64,15 @@ protected:
 };
 
 TEST_F(RegistryTest, ReadsTextUpToItsFirstNulUnexpanded) {
-    const std::string so = ansi("ソ"), hyo = ansi("表");
+    const std::string so = "ソ", hyo = "表";
     setRaw("Plain", REG_SZ, std::string("C:\\pics\\a.bmp\0", 14));
     setRaw("Expand", REG_EXPAND_SZ, std::string("%SystemRoot%\\w.bmp\0", 19));
     setRaw("TwoParts", REG_SZ, std::string("ab\0cd\0", 6));
     setRaw("NoNul", REG_SZ, "abc");
     setRaw("Empty", REG_SZ, std::string("\0", 1));
     setRaw("NoBytes", REG_SZ, "");
-    setRaw(hyo + so, REG_SZ, "C:\\" + so + "\\" + hyo + ".bmp" + std::string(1, '\0'));
+    // Written through the code page by an older program: read as the same characters.
+    setRaw(toAnsi(hyo + so).value(), REG_SZ, toAnsi("C:\\" + so + "\\" + hyo + ".bmp").value() + '\0');
 
     const auto registry = openScratch();
     EXPECT_EQ(registry->ReadString("Plain"), "C:\\pics\\a.bmp");
@@ -105,7 +106,7 @@ TEST_F(RegistryTest, ValuesOfOtherTypesAreErrors) {
             registry->ReadString(name);
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "'" + name + "'" + ansi(" のデータ型が不正です"));
+            EXPECT_EQ(e.what(), "'" + name + "'" + " のデータ型が不正です");
         }
     }
 }
@@ -130,7 +131,7 @@ TEST_F(RegistryTest, WritesTextWithOneNulAndDeletes) {
 
 TEST_F(RegistryTest, RefusedWritesAreErrors) {
     const auto registry = openScratch();
-    const std::string refused = "'TileWallpaper'" + ansi(" の設定に失敗しました");
+    const std::string refused = "'TileWallpaper' の設定に失敗しました";
     // The key was removed behind the object's back: the system refuses the write.
     RegCloseKey(key_);
     key_ = nullptr;
@@ -164,8 +165,8 @@ TEST_F(RegistryTest, OpensOnlyExistingKeysFromTheChosenRoot) {
 }
 
 // A path value holding a name the code page cannot spell (set by another program through the wide
-// functions) is read by a path that reaches the same file, never with a "?" in it.
-TEST_F(RegistryTest, PathsAreReadByNamesThatReachTheirFiles) {
+// functions) is read and written with every character, never with a "?" in it.
+TEST_F(RegistryTest, TextsKeepEveryCharacter) {
     tolmarin::testing::ScratchFolder scratch;
     const std::wstring file = wide(scratch.path()) + L"\\cafe-\u2615.bmp";
     // Removed here: the scratch folder's own removal, through the code page, does not reach it.
@@ -186,14 +187,14 @@ TEST_F(RegistryTest, PathsAreReadByNamesThatReachTheirFiles) {
     setRaw("Number", REG_DWORD, std::string("\x02\0\0\0", 4));
 
     const auto registry = openScratch();
-    const std::optional<std::string> path = registry->readPath("Wallpaper");
-    ASSERT_TRUE(path);
-    EXPECT_EQ(path->find('?'), std::string::npos) << *path;
-    EXPECT_NE(GetFileAttributesA(path->c_str()), INVALID_FILE_ATTRIBUTES) << *path;
-    EXPECT_EQ(registry->readPath("Gone"), std::nullopt);
-    EXPECT_EQ(registry->readPath("Plain"), "C:\\pics\\a.bmp");
-    EXPECT_EQ(registry->readPath("Missing"), "");
-    EXPECT_THROW(registry->readPath("Number"), Error);
+    EXPECT_EQ(wide(registry->ReadString("Wallpaper")), file);
+    EXPECT_EQ(wide(registry->ReadString("Gone")), wide(scratch.path()) + L"\\gone-\u2615.bmp");
+    EXPECT_EQ(registry->ReadString("Plain"), "C:\\pics\\a.bmp");
+    EXPECT_EQ(registry->ReadString("Missing"), "");
+    EXPECT_THROW(registry->ReadString("Number"), Error);
+    // Written back, every character stays.
+    registry->WriteString("Copy", registry->ReadString("Wallpaper"));
+    EXPECT_EQ(wide(registry->ReadString("Copy")), file);
 }
 
 // Messenger's machine key: opened for reading only, as a standard user may, and from the 32-bit view
@@ -270,6 +271,19 @@ TEST_F(RegistryTest, WallpaperSavedInTheProfile) {
     size = sizeof stored - sizeof(wchar_t);
     RegQueryValueExW(desktop, L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(stored), &size);
     EXPECT_EQ(std::wstring(stored), unspellable);
+
+    // A path of MAX_PATH characters or more, which the call would cut, is left exactly as it is when
+    // only the style changes; a new one of that length is refused rather than cut.
+    const std::wstring longPath = L"C:\\" + std::wstring(248, L'w') + L"\\\u2615-long-wallpaper.bmp";
+    ASSERT_EQ(longPath.size(), 272u);
+    RegSetValueExW(desktop, L"Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE*>(longPath.c_str()),
+                   static_cast<DWORD>((longPath.size() + 1) * sizeof(wchar_t)));
+    EXPECT_TRUE(wallpaper.reapplyDeskWallpaper(kSpifUpdateIniFile | kSpifSendChange));
+    EXPECT_FALSE(wallpaper.setDeskWallpaper(narrow(longPath), kSpifUpdateIniFile | kSpifSendChange));
+    std::wstring kept(400, L'\0');
+    size = static_cast<DWORD>(kept.size() * sizeof(wchar_t));
+    RegQueryValueExW(desktop, L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(kept.data()), &size);
+    EXPECT_EQ(std::wstring(kept.c_str()), longPath);
 
     wallpaper.setDeskWallpaper(before, kSpifUpdateIniFile | kSpifSendChange);
     RegCloseKey(desktop);

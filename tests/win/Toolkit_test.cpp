@@ -58,7 +58,7 @@ TEST(CommandLine, ParamStrCountsFromOneAndGivesEmptyWhenMissing) {
 }
 
 TEST(CommandLine, QuotedDoubleByteTextKeepsItsTrailBytes) {
-    const std::string name = ansi("表示ソ.bmp"); // trail bytes 0x5C
+    const std::string name = "表示ソ.bmp"; // trail bytes 0x5C
     EXPECT_EQ(splitCommandLine("prog \"" + name + "\""), (std::vector<std::string>{"prog", name}));
 }
 
@@ -66,14 +66,12 @@ TEST(ErrorBox, AppendsADotWhenTheLastCharacterIsAboveTheDot) {
     struct Case {
         std::string message, shown;
     } cases[] = {
-        {"abc", "abc."},
-        {"abc.", "abc."},
+        {"abc", "abc."}, {"abc.", "abc."},
         {"a!", "a!"},  // '!' lies below '.'
         {"a-", "a-"},  // so does '-'
         {"a/", "a/."}, // '/' lies above
-        {"", ""},
-        {ansi("ファイル x は開けません"), ansi("ファイル x は開けません") + "."},
-        {ansi("表"), ansi("表") + "."}, // a double-byte character whatever its trail byte
+        {"", ""},        {"ファイル x は開けません", "ファイル x は開けません."},
+        {"表", "表."}, // a character of several bytes whatever its last byte
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message;
@@ -131,7 +129,7 @@ TEST(Scale96, ScalesByTheDensityRoundingToNearest) {
 
 TEST(FileDialogFilter, SplitsAtBarsBetweenWholeCharacters) {
     EXPECT_EQ(fileDialogFilter("GIF|*.gif"), std::string("GIF\0*.gif\0\0", 11));
-    const std::string label = ansi("ポ"); // 0x83 0x7C: its trail byte is a bar
+    const std::string label = "ポ"; // 0x83 0x7C: its trail byte is a bar
     EXPECT_EQ(fileDialogFilter(label + "|*.bmp"), label + std::string("\0*.bmp\0\0", 8));
 }
 
@@ -144,9 +142,8 @@ TEST(HelpPages, ServeTheHelpFileFromTheProgramsHelpFolder) {
     EXPECT_EQ(helpPagePath(exe, "tolmarin.hlp", HELP_FINDER, 0, all), "C:\\apps\\help\\index.html");
     EXPECT_EQ(helpPagePath(exe, "", HELP_FINDER, 0, all), "");
     EXPECT_EQ(helpPagePath(exe, "tolmarin.hlp", HELP_QUIT, 0, all), "");
-    const std::string japanese = ansi("C:\\表示\\tolmarin.exe"); // a trail byte 0x5C in the folder
-    EXPECT_EQ(helpPagePath(japanese, "tolmarin.hlp", HELP_FINDER, 0, all),
-              ansi("C:\\表示\\help\\index.html"));
+    const std::string japanese = "C:\\表示\\tolmarin.exe"; // a trail byte 0x5C in the folder
+    EXPECT_EQ(helpPagePath(japanese, "tolmarin.hlp", HELP_FINDER, 0, all), "C:\\表示\\help\\index.html");
 }
 
 // A small form of the program's kind, shown and in front.
@@ -166,14 +163,14 @@ protected:
               {.caption = "Tolmarin",
                .clientWidth96 = 485,
                .clientHeight96 = 308,
-               .font = {.face = ansi("ＭＳ Ｐゴシック"), .height96 = 12, .charset = SHIFTJIS_CHARSET}}};
+               .font = {.face = "ＭＳ Ｐゴシック", .height96 = 12, .charset = SHIFTJIS_CHARSET}}};
 };
 
 TEST_F(FormTest, AnErrorInAHandlerShowsTheErrorBoxAndTheLoopCarriesOn) {
     Button button(form, {.caption = "Go", .bounds96 = {8, 8, 89, 21}, .tabOrder = 0});
     int clicks = 0;
     button.onClick = [&](Control&) {
-        if (++clicks == 1) throw Error(ansi("ファイル C:\\x.ini は開けません"));
+        if (++clicks == 1) throw Error("ファイル C:\\x.ini は開けません");
     };
     show();
     DialogWatcher watcher;
@@ -181,7 +178,7 @@ TEST_F(FormTest, AnErrorInAHandlerShowsTheErrorBoxAndTheLoopCarriesOn) {
     PostMessageW(button.handle(), BM_CLICK, 0, 0);
     ASSERT_TRUE(pumpUntil(app, [&] { return clicks == 1 && watcher.shown.size() == 1; }));
     EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
-    EXPECT_EQ(watcher.shown[0].text, ansi("ファイル C:\\x.ini は開けません."));
+    EXPECT_EQ(watcher.shown[0].text, "ファイル C:\\x.ini は開けません.");
     EXPECT_EQ(watcher.shown[0].icon, stopIcon());
     PostMessageW(button.handle(), BM_CLICK, 0, 0);
     EXPECT_TRUE(pumpUntil(app, [&] { return clicks == 2; }));
@@ -197,7 +194,7 @@ TEST_F(FormTest, AnInternalErrorShowsNoProgrammersTextInTheErrorBox) {
     ASSERT_EQ(watcher.shown.size(), 2u);
     for (const auto& shown : watcher.shown) {
         EXPECT_EQ(shown.caption, "Tolmarin");
-        EXPECT_EQ(shown.text, ansi("プログラムの内部エラーのため、この操作を中止しました."));
+        EXPECT_EQ(shown.text, "プログラムの内部エラーのため、この操作を中止しました.");
         EXPECT_EQ(shown.icon, stopIcon());
     }
 }
@@ -205,36 +202,35 @@ TEST_F(FormTest, AnInternalErrorShowsNoProgrammersTextInTheErrorBox) {
 TEST_F(FormTest, MessageDialogsAreCaptionedAndLabelledByKind) {
     DialogWatcher watcher;
     watcher.answers = {IDOK, IDOK, IDYES, IDNO};
-    EXPECT_EQ(MessageDlg(form.handle(), ansi("注意"), MessageKind::Warning, MessageButtons::Ok),
+    EXPECT_EQ(MessageDlg(form.handle(), "注意", MessageKind::Warning, MessageButtons::Ok), ModalResult::Ok);
+    EXPECT_EQ(MessageDlg(form.handle(), "済み", MessageKind::Information, MessageButtons::Ok),
               ModalResult::Ok);
-    EXPECT_EQ(MessageDlg(form.handle(), ansi("済み"), MessageKind::Information, MessageButtons::Ok),
-              ModalResult::Ok);
-    EXPECT_EQ(MessageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
+    EXPECT_EQ(MessageDlg(form.handle(), "よろしいですか?", MessageKind::Warning, MessageButtons::YesNo),
               ModalResult::Yes);
-    EXPECT_EQ(MessageDlg(form.handle(), ansi("よろしいですか?"), MessageKind::Warning, MessageButtons::YesNo),
+    EXPECT_EQ(MessageDlg(form.handle(), "よろしいですか?", MessageKind::Warning, MessageButtons::YesNo),
               ModalResult::No);
     ASSERT_EQ(watcher.shown.size(), 4u);
-    EXPECT_EQ(watcher.shown[0].caption, ansi("警告"));
-    EXPECT_EQ(watcher.shown[0].text, ansi("注意"));
+    EXPECT_EQ(watcher.shown[0].caption, "警告");
+    EXPECT_EQ(watcher.shown[0].text, "注意");
     EXPECT_EQ(watcher.shown[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(watcher.shown[0].icon, warningIcon());
-    EXPECT_EQ(watcher.shown[1].caption, ansi("情報"));
+    EXPECT_EQ(watcher.shown[1].caption, "情報");
     EXPECT_EQ(watcher.shown[1].icon, informationIcon());
-    EXPECT_EQ(watcher.shown[2].buttons, (std::vector<std::string>{ansi("はい(&Y)"), ansi("いいえ(&N)")}));
+    EXPECT_EQ(watcher.shown[2].buttons, (std::vector<std::string>{"はい(&Y)", "いいえ(&N)"}));
     EXPECT_EQ(watcher.shown[2].icon, warningIcon());
 }
 
 TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
-    const std::string odd = ansi("表ソ") + "\x81\x5c.bmp"; // trail bytes 0x5C
+    const std::string odd = "表ソ＼☕.bmp"; // outside ASCII, and outside every code page
     list.add("(none)");
     list.add("Sky.BMP");
     list.add(odd);
-    list.add(ansi("ａｂｃ.bmp"));
+    list.add("ａｂｃ.bmp");
     EXPECT_EQ(list.count(), 4);
     EXPECT_EQ(list.item(2), odd);
     EXPECT_EQ(list.indexOf("sky.bmp"), 1);
-    EXPECT_EQ(list.indexOf(ansi("ＡＢＣ.BMP")), 3); // full-width letters too
+    EXPECT_EQ(list.indexOf("ＡＢＣ.BMP"), 3); // full-width letters too
     EXPECT_EQ(list.indexOf("sky"), -1);
     list.setItemIndex(3);
     EXPECT_EQ(list.itemIndex(), 3);
@@ -446,7 +442,7 @@ TEST_F(FormTest, FolderBrowserOpensAtTheStartFolder) {
     DialogWatcher watcher;
     watcher.delayMs = 500;
     watcher.answers = {IDOK, IDCANCEL};
-    EXPECT_TRUE(systemCodePage().sameText(narrow(BrowseForFolder(form.handle(), "title", folder)), folder));
+    EXPECT_TRUE(utf8Text().sameText(narrow(BrowseForFolder(form.handle(), "title", folder)), folder));
     EXPECT_EQ(BrowseForFolder(form.handle(), "title", folder), L"");
     ASSERT_EQ(watcher.shown.size(), 2u);
     EXPECT_NE(watcher.shown[0].text.find("title"), std::string::npos);
@@ -457,7 +453,7 @@ TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
     const std::string picture = folder.file("pic.bmp", "BM");
     OpenPictureDialog dialog(
         {.defaultExt = "bmp",
-         .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+         .filter = "ビットマップ(*.bmp)|*.bmp",
          .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING});
     std::vector<std::string> loaded;
     SIZE paneAsked{};
@@ -490,11 +486,11 @@ TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {
     };
     dialog.fileName = picture; // opens in the picture's folder
     ASSERT_TRUE(dialog.execute(form.handle()));
-    EXPECT_TRUE(systemCodePage().sameText(narrow(dialog.path), picture)) << narrow(dialog.path);
-    EXPECT_EQ(filterShown, ansi("ビットマップ(*.bmp)"));
+    EXPECT_TRUE(utf8Text().sameText(narrow(dialog.path), picture)) << narrow(dialog.path);
+    EXPECT_EQ(filterShown, "ビットマップ(*.bmp)");
     EXPECT_TRUE(paneFound);
     ASSERT_FALSE(loaded.empty());
-    EXPECT_TRUE(systemCodePage().sameText(loaded.back(), picture)) << loaded.back();
+    EXPECT_TRUE(utf8Text().sameText(loaded.back(), picture)) << loaded.back();
     EXPECT_EQ(sizeShown, "3000 x 2000");
     // The pane's inside at this density (160x120 at 96 DPI, less its edge).
     EXPECT_GT(paneAsked.cx, 100);

@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, TheWindowIsAFixedDialogWithSixPages) {
         item.pszText = text;
         item.cchTextMax = 64;
         SendMessageW(f.pageMain.handle(), TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-        EXPECT_EQ(narrow(text), ansi(captions[i]));
+        EXPECT_EQ(narrow(text), captions[i]);
     }
     // All six tabs in one row.
     RECT first{}, last{};
@@ -165,9 +165,9 @@ TEST_F(MainWindowTest, EveryTextFitsWithoutCoveringItsNeighbours) {
 TEST_F(MainWindowTest, DesignTimeStateBeforeAnythingIsLoaded) {
     TfrmMain& f = create();
     EXPECT_EQ(f.cbWallpaperStyle.count(), 3);
-    EXPECT_EQ(f.cbWallpaperStyle.item(0), ansi("中央"));
-    EXPECT_EQ(f.cbWallpaperStyle.item(1), ansi("並べて"));
-    EXPECT_EQ(f.cbWallpaperStyle.item(2), ansi("拡大"));
+    EXPECT_EQ(f.cbWallpaperStyle.item(0), "中央");
+    EXPECT_EQ(f.cbWallpaperStyle.item(1), "並べて");
+    EXPECT_EQ(f.cbWallpaperStyle.item(2), "拡大");
     EXPECT_EQ(f.lblUrl.caption(), f.lblUrlCheckNew.caption());
     EXPECT_TRUE(f.lblUrl.isLink() && f.lblUrlCheckNew.isLink() && f.lblMailTo.isLink());
     EXPECT_EQ(f.imgAboutIcon.icon(), app.icon());
@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, OkAppliesBeforeItClosesAndStaysOpenWhenApplyingFails) {
     PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);
     ASSERT_TRUE(pumpUntil(app, [&] { return watcher.shown.size() == 1; }));
     EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
-    EXPECT_EQ(watcher.shown[0].text, ansi("'BackBitmap' の設定に失敗しました."));
+    EXPECT_EQ(watcher.shown[0].text, "'BackBitmap' の設定に失敗しました.");
     EXPECT_EQ(watcher.shown[0].icon, stopIcon());
     pumpFor(app, 50);
     EXPECT_TRUE(IsWindowVisible(f.handle()));
@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, OkAppliesBeforeItClosesAndStaysOpenWhenApplyingFails) {
 
 TEST_F(MainWindowTest, AFailedSaveIsReportedAndTheWindowClosesAllTheSame) {
     TfrmMain& f = create();
-    fakes.files.refusedTargets.insert(systemCodePage().upper(settingsFilePath(kExe)));
+    fakes.files.refusedTargets.insert(utf8Text().upper(settingsFilePath(kExe)));
     DialogWatcher watcher;
     watcher.answers = {IDOK};
     PostMessageW(f.btnCancel.handle(), BM_CLICK, 0, 0);
@@ -416,7 +416,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
     const std::string ini = settingsFilePath(kExe);
     const std::string mine = "[Path]\r\nDesktopFileDir=D:\\walls\r\n[Mine]\r\nKeep=1\r\n";
     fakes.files.addFile(ini, mine);
-    fakes.files.unreadable.insert(systemCodePage().upper(ini));
+    fakes.files.unreadable.insert(utf8Text().upper(ini));
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"-a"}}) {
         SCOPED_TRACE(arguments.empty() ? "interactive" : "-a");
@@ -427,7 +427,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
         TfrmMain f(runApp, services, kExe, arguments);
         startAsTheProgramDoes(runApp, f);
         ASSERT_EQ(watcher.shown.size(), 1u);
-        EXPECT_EQ(watcher.shown[0].text, ansi("ファイル C:\\scratch\\tolmarin.ini は開けません."));
+        EXPECT_EQ(watcher.shown[0].text, "ファイル C:\\scratch\\tolmarin.ini は開けません.");
         EXPECT_EQ(f.edtDesktopFileDir.text(), "edtDesktopFileDir");
         EXPECT_FALSE(f.unattendedCompleted());
         PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);
@@ -470,7 +470,7 @@ TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
                  reinterpret_cast<LPARAM>(f.lbDesktopFile.handle()));
     ASSERT_TRUE(pumpUntil(app, [&] { return watcher.shown.size() == 1; }));
     EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
-    EXPECT_EQ(watcher.shown[0].text, ansi("この種類の画像ファイルは表示できません (.jpg)"));
+    EXPECT_EQ(watcher.shown[0].text, "この種類の画像ファイルは表示できません (.jpg)");
 }
 
 TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
@@ -522,7 +522,7 @@ TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
                                  "Messenger=1\r\n");
         fakes.wallpaper.result = c.wallpaperSet;
         fakes.files.refusedTargets.clear();
-        if (c.refusedTarget) fakes.files.refusedTargets.insert(systemCodePage().upper(c.refusedTarget));
+        if (c.refusedTarget) fakes.files.refusedTargets.insert(utf8Text().upper(c.refusedTarget));
         fakes.dialogs.shown.clear();
         Application runApp;
         runApp.title = "Tolmarin";
@@ -552,7 +552,7 @@ TEST_F(MainWindowTest, LeavingTheOptionsPageChecksThePictureFolders) {
     pressKey(app, VK_RIGHT);
     EXPECT_EQ(f.pageMain.itemIndex(), 3);
     EXPECT_EQ(fakes.dialogs.texts("warning"),
-              std::vector<std::string>{ansi("デスクトップに指定されたディレクトリは存在しません。")});
+              std::vector<std::string>{"デスクトップに指定されたディレクトリは存在しません。"});
     EXPECT_EQ(GetFocus(), f.edtDesktopFileDir.handle()); // where the user corrects it
     f.edtDesktopFileDir.setText(kFolder);
     f.pageMain.setFocus();
@@ -609,7 +609,7 @@ TEST_F(MainWindowTest, EachFolderButtonFillsItsOwnEdit) {
         c.button->click();
         EXPECT_EQ(c.edit->text(), "E:\\chosen");
         ASSERT_EQ(fakes.dialogs.shown.size(), 1u);
-        EXPECT_EQ(fakes.dialogs.shown[0].text, ansi(c.title));
+        EXPECT_EQ(fakes.dialogs.shown[0].text, std::string(c.title));
     }
 }
 
@@ -619,7 +619,7 @@ TEST_F(MainWindowTest, DeleteAndBackupButtonsAskFirst) {
     fakes.dialogs.confirmAnswers = {true};
     f.btnDelIEToolbar.click();
     EXPECT_EQ(fakes.dialogs.texts("confirm"),
-              std::vector<std::string>{ansi("レジストリから値を削除してよろしいですか?")});
+              std::vector<std::string>{"レジストリから値を削除してよろしいですか?"});
     EXPECT_FALSE(fakes.registry.store.has(kToolbarKey, "BackBitmap"));
     f.btnBackupMsgr.click();
     EXPECT_FALSE(fakes.dialogs.texts("information").empty());

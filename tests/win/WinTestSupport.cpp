@@ -259,7 +259,7 @@ RemoveWide::~RemoveWide() {
 
 DialogPlaces measurePictureDialog(HWND owner) {
     toolkit::OpenPictureDialog dialog({.defaultExt = "bmp",
-                                       .filter = ansi("ビットマップ(*.bmp)|*.bmp"),
+                                       .filter = "ビットマップ(*.bmp)|*.bmp",
                                        .options = OFN_HIDEREADONLY | OFN_ENABLESIZING});
     DialogWatcher watcher;
     watcher.delayMs = 300;

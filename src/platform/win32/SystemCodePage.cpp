@@ -19,12 +19,26 @@ public:
 
 } // namespace
 
-const CodePage& systemCodePage() {
+const CodePage& ansiCodePage() {
     static const SystemCodePage instance;
     return instance;
 }
 
-std::string ansi(std::string_view utf8Text) { return narrow(wide(utf8Text, CP_UTF8), CP_ACP); }
-std::string utf8(std::string_view ansiText) { return narrow(wide(ansiText, CP_ACP), CP_UTF8); }
+void upperUtf16(std::u16string& text) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    if (!text.empty())
+        CharUpperBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
+}
+
+std::string fromAnsi(std::string_view ansiText) {
+    if (ansiText.empty()) return {};
+    const int size = static_cast<int>(ansiText.size());
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansiText.data(), size, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansiText.data(), size, result.data(), n);
+    return narrow(result);
+}
+
+std::optional<std::string> toAnsi(std::string_view text) { return exactAnsi(wide(text)); }
 
 } // namespace tolmarin

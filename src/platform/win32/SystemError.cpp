@@ -1,19 +1,28 @@
 #include "platform/win32/SystemError.h"
 
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 namespace tolmarin::win32 {
 
 std::string systemErrorText(DWORD code) {
-    char* buffer = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     const LocalMemory owned(buffer);
-    std::string text(buffer ? buffer : "", buffer ? length : 0);
+    std::string text = buffer ? narrow(std::wstring_view(buffer, length)) : std::string();
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return (text.empty() ? std::string() : text + " ") + "(" + std::to_string(code) + ")";
+}
+
+void writeDebugOutput(const std::string& line) {
+    const std::wstring text = wide(line + "\n");
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), ansi.data(), n, nullptr, nullptr);
+    OutputDebugStringA(ansi.c_str());
 }
 
 void throwLastError(const std::string& what) {

@@ -8,10 +8,15 @@
 
 namespace tolmarin::win32 {
 
-// The system's text for an error code (ANSI, without the trailing line break), followed by its number.
+// The system's text for an error code (without the trailing line break), followed by its number.
 std::string systemErrorText(DWORD code);
 
 // Throws Error "<what>: <the system's text for GetLastError()>".
 [[noreturn]] void throwLastError(const std::string& what);
+
+// Writes a line to the debugger's output, which a caller without a desktop can still read. Through the
+// ANSI function, which every debugger and Wine's debug channel show; characters the code page lacks
+// become look-alikes there, which is no harm for a line meant to be read.
+void writeDebugOutput(const std::string& line);
 
 } // namespace tolmarin::win32

@@ -37,9 +37,9 @@ void enterComApartment() {
 }
 
 void shellOpen(HWND owner, const std::string& target) {
-    static const auto shellExecute = systemFunction<decltype(ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
+    static const auto shellExecute = systemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
     enterComApartment();
-    shellExecute(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
+    shellExecute(owner, L"open", wide(target).c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 void freeItemIdList(LPITEMIDLIST list) {

@@ -1,6 +1,6 @@
 #pragma once
-// The program keeps its texts in the system's ANSI code page and talks to the system's wide-character
-// functions where they do more (window texts, file names the code page cannot spell); these convert.
+// The program keeps its texts in UTF-8 and talks to the system through its wide-character functions;
+// these convert, exactly both ways (a lone surrogate in a file name included).
 #include <windows.h>
 
 #include <optional>
@@ -9,11 +9,11 @@
 
 namespace tolmarin {
 
-std::wstring wide(std::string_view text, UINT codePage = CP_ACP);
-std::string narrow(std::wstring_view text, UINT codePage = CP_ACP);
+std::wstring wide(std::string_view text);
+std::string narrow(std::wstring_view text);
 
-// The text in the system code page when the code page spells every character of it, else nothing: never
-// a "?" nor a look-alike, which would name another file or none.
+// The text in the system's ANSI code page when the code page spells every character of it, else
+// nothing: never a "?" nor a look-alike, which would name another file or none.
 std::optional<std::string> exactAnsi(std::wstring_view text);
 
 } // namespace tolmarin

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/PathRules.h"
+#include "platform/win32/AnsiPath.h"
 #include "platform/win32/FileAttributes.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -66,38 +67,30 @@ bool processRuns(DWORD id) {
     return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
-std::uint64_t ticksOf(const FILETIME& time) {
-    return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
 // Temporary files that a copy of this program left when it was ended in the middle of a save or a copy
 // (killed, or the machine went down): each a whole copy of what was being written, which nothing else
-// would remove. One goes when no process of its id runs any more; when its id is ours (this process holds
-// no temporary file while it looks, so an earlier process had the id); or when it was made more than an
-// hour ago, long after any save or copy of ours has ended (ids are used again, by other programs too). The
-// newer of its creation and last write times tells its age: a copy takes the source's last write time.
+// would remove. One goes when no process of its id runs any more, or when its id is ours (this process
+// holds no temporary file while it looks, so an earlier process had the id). A file whose process runs
+// stays, whatever its times say: a copy takes the source's times, so they tell nothing of when the copy
+// began. (An id that went to another program since stays until that program ends.)
 void removeStaleTemporaryFiles(const std::string& folder) {
-    constexpr std::uint64_t kHour = 60ull * 60 * 10'000'000; // in the 100 ns ticks of a file time
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    WIN32_FIND_DATAA entry{};
+    WIN32_FIND_DATAW entry{};
     const std::string pattern =
         folder + std::string(kTemporaryPrefix) + "*" + std::string(kTemporaryExtension);
-    const FindHandle find(FindFirstFileA(pattern.c_str(), &entry));
+    const FindHandle find(FindFirstFileW(systemPath(pattern).c_str(), &entry));
     if (!find) return;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const std::optional<DWORD> owner = temporaryFileOwner(entry.cFileName);
+        const std::string name = narrow(entry.cFileName);
+        const std::optional<DWORD> owner = temporaryFileOwner(name);
         if (!owner) continue;
-        const std::uint64_t made = std::max(ticksOf(entry.ftCreationTime), ticksOf(entry.ftLastWriteTime));
-        const bool old = made + kHour < ticksOf(now);
-        if (*owner != GetCurrentProcessId() && processRuns(*owner) && !old) continue;
-        const std::string path = folder + entry.cFileName;
+        if (*owner != GetCurrentProcessId() && processRuns(*owner)) continue;
+        const std::wstring path = systemPath(folder + name);
         // A copy of a read-only picture is read-only until it is finished.
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-            SetFileAttributesA(path.c_str(), entry.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(find.get(), &entry));
+            SetFileAttributesW(path.c_str(), entry.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(find.get(), &entry));
 }
 
 // A new file of our own beside a given file, with a name no other process can be using at the same time
@@ -113,10 +106,10 @@ public:
             const std::string name = folder + std::string(kTemporaryPrefix) +
                                      std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) +
                                      std::string(kTemporaryExtension);
-            FileHandle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FileHandle file(CreateFileW(systemPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
             if (file) {
-                path_ = name;
+                path_ = systemPath(name);
                 return;
             }
             const DWORD error = GetLastError();
@@ -128,19 +121,18 @@ public:
     ~TemporaryFile() {
         if (path_.empty()) return;
         // A copy of a read-only file is read-only as well and would refuse to go.
-        SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path_.c_str());
+        SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path_.c_str());
     }
 
     bool usable() const { return !path_.empty(); }
-    const char* path() const { return path_.c_str(); }
+    // As the wide file functions take it.
+    const wchar_t* path() const { return path_.c_str(); }
     void keep() { path_.clear(); }
 
 private:
-    std::string path_;
+    std::wstring path_;
 };
-
-DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
 bool isFolder(DWORD attributes) { return isFolderAttributes(attributes); }
 
@@ -158,12 +150,13 @@ bool replaceable(DWORD attributes) { return !isFolder(attributes) && !isReadOnly
 // checked that the target may be replaced.
 bool moveIntoPlace(TemporaryFile& temp, const std::string& target, DWORD targetAttributes) {
     if (targetAttributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(temp.path(), targetAttributes & ~DWORD(FILE_ATTRIBUTE_TEMPORARY));
+        SetFileAttributesW(temp.path(), targetAttributes & ~DWORD(FILE_ATTRIBUTE_TEMPORARY));
     // A target being read elsewhere refuses the rename for that moment (access denied on some systems).
     const auto transient = [](DWORD error) { return busy(error) || error == ERROR_ACCESS_DENIED; };
+    const std::wstring targetPath = systemPath(target);
     const bool moved = retryWhileBusy(
         [&] {
-            return MoveFileExA(temp.path(), target.c_str(),
+            return MoveFileExW(temp.path(), targetPath.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         },
         transient);
@@ -171,13 +164,11 @@ bool moveIntoPlace(TemporaryFile& temp, const std::string& target, DWORD targetA
     return moved;
 }
 
-Error cannotOpen(const std::string& path) {
-    return Error(formatMessage(ansi("ファイル %s は開けません"), path));
-}
+Error cannotOpen(const std::string& path) { return Error(formatMessage("ファイル %s は開けません", path)); }
 Error cannotCreate(const std::string& path) {
-    return Error(formatMessage(ansi("ファイル %s を作成できません"), path));
+    return Error(formatMessage("ファイル %s を作成できません", path));
 }
-Error cannotWrite() { return Error(ansi("ストリームへの書き込みエラー")); }
+Error cannotWrite() { return Error("ストリームへの書き込みエラー"); }
 
 } // namespace
 
@@ -188,16 +179,11 @@ bool Win32FileSystem::directoryExists(const std::string& path) { return isExisti
 std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
-    FindHandle find(FindFirstFileW(wide(pattern).c_str(), &entry));
+    FindHandle find(FindFirstFileW(systemPath(pattern).c_str(), &entry));
     if (!find) return names;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        // A name the code page cannot spell is reached by its short name, which it always can; a file
-        // without one is left out rather than listed under a name that opens nothing.
-        if (auto name = exactAnsi(entry.cFileName))
-            names.push_back(std::move(*name));
-        else if (entry.cAlternateFileName[0] != L'\0')
-            if (auto shortName = exactAnsi(entry.cAlternateFileName)) names.push_back(std::move(*shortName));
+        names.push_back(narrow(entry.cFileName));
     } while (FindNextFileW(find.get(), &entry));
     return names;
 }
@@ -235,8 +221,8 @@ enum class InPlace { Rewritten, NotOpened, NotWritten };
 InPlace rewriteInPlace(const std::string& path, const std::function<bool(HANDLE)>& writeNew) {
     FileHandle file;
     const bool opened = retryWhileBusy([&] {
-        file = FileHandle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        file = FileHandle(CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         return static_cast<bool>(file);
     });
     if (!opened) return InPlace::NotOpened;
@@ -270,19 +256,19 @@ bool Win32FileSystem::copyFile(const std::string& source, const std::string& tar
         if (attributes == INVALID_FILE_ATTRIBUTES) return false;
         FileHandle from;
         const bool opened = retryWhileBusy([&] {
-            from = FileHandle(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+            from = FileHandle(CreateFileW(systemPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
             return static_cast<bool>(from);
         });
         return opened && rewriteInPlace(target, [&](HANDLE to) { return copyContent(from.get(), to); }) ==
                              InPlace::Rewritten;
     }
-    if (!CopyFileA(source.c_str(), temp.path(), FALSE)) return false;
+    if (!CopyFileW(systemPath(source).c_str(), temp.path(), FALSE)) return false;
     // The copy takes the source's attributes; a read-only one would refuse the next copy.
-    const DWORD copied = attributesOf(temp.path());
+    const DWORD copied = GetFileAttributesW(temp.path());
     if (isReadOnly(copied)) {
         const DWORD cleared = copied & ~DWORD(FILE_ATTRIBUTE_READONLY);
-        SetFileAttributesA(temp.path(), cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(temp.path(), cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
     }
     return moveIntoPlace(temp, target, attributes);
 }
@@ -316,6 +302,7 @@ private:
 } // namespace
 
 std::unique_ptr<FileReader> Win32FileSystem::openFile(const std::string& path) {
+    if (path.empty()) return nullptr;
     const DWORD attributes = attributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Only a file that is there and cannot be looked at is an error; anything else counts as missing.
@@ -330,8 +317,9 @@ std::unique_ptr<FileReader> Win32FileSystem::openFile(const std::string& path) {
     // (we go on reading the old one).
     FileHandle file;
     const bool opened = retryWhileBusy([&] {
-        file = FileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        file = FileHandle(CreateFileW(systemPath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         return static_cast<bool>(file);
     });
     if (!opened) {
@@ -369,7 +357,7 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
         return;
     }
     {
-        FileHandle file(CreateFileA(temp.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+        FileHandle file(CreateFileW(temp.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) throw cannotCreate(path);
         if (!writeAll(file.get(), content)) throw cannotWrite();
@@ -377,6 +365,16 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
         if (!FlushFileBuffers(file.get()) || !file.reset()) throw cannotWrite();
     }
     if (!moveIntoPlace(temp, path, attributes)) throw cannotCreate(path);
+}
+
+std::optional<std::string> Win32FileSystem::ansiSpellablePath(const std::string& path) {
+    const std::optional<std::wstring> spelled = tolmarin::ansiSpellablePath(wide(path));
+    if (!spelled) return std::nullopt;
+    return narrow(*spelled);
+}
+
+std::string Win32FileSystem::longNamePath(const std::string& path) {
+    return narrow(tolmarin::longNamePath(wide(path)));
 }
 
 } // namespace tolmarin::win32

@@ -1,5 +1,6 @@
 #pragma once
-// The program's files and folders on the real file system, through the system's ANSI functions.
+// The program's files and folders on the real file system, through the system's wide functions: every
+// name as it is, paths of MAX_PATH characters and more included.
 #include "platform/FileSystem.h"
 
 namespace tolmarin::win32 {
@@ -8,7 +9,6 @@ class Win32FileSystem : public FileSystem {
 public:
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
-    // Names the system code page cannot spell are given by their short names (or left out without one).
     std::vector<std::string> findFiles(const std::string& pattern) override;
     // Copies to a temporary file beside the target, then renames it into the target's place in one step,
     // so that a failed or interrupted copy leaves the old target (or none) and never a partial one. A
@@ -28,6 +28,8 @@ public:
     // "ファイル %s を作成できません" when the file cannot be created or replaced,
     // "ストリームへの書き込みエラー" when the content cannot be written in full.
     void replaceFile(const std::string& path, const std::string& content) override;
+    std::optional<std::string> ansiSpellablePath(const std::string& path) override;
+    std::string longNamePath(const std::string& path) override;
 };
 
 } // namespace tolmarin::win32

@@ -1,5 +1,5 @@
 #pragma once
-// The registry through advapi32's ANSI functions, and its wide ones where names must survive whole.
+// The registry through advapi32's wide functions: every name and value as stored.
 #include "platform/Registry.h"
 
 #include <windows.h>

@@ -1,7 +1,9 @@
 #include "platform/win32/Win32Wallpaper.h"
 
 #include "platform/RegistryKeys.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Registry.h"
 
 #include <windows.h>
@@ -11,14 +13,24 @@
 
 namespace tolmarin::win32 {
 
+namespace {
+
+// The wallpaper call takes at most MAX_PATH characters and cuts a longer path (Wine does) rather than
+// refuse it: the profile would then name a file that does not exist.
+bool systemTakes(const std::wstring& path) { return path.size() < kShortPathLimit; }
+
+} // namespace
+
 bool Win32Wallpaper::setDeskWallpaper(const std::string& path, unsigned flags) {
-    std::string text = path; // the call takes a writable pointer; "" removes the wallpaper
-    return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, text.data(), flags) != FALSE;
+    std::wstring text = wide(path); // the call takes a writable pointer; "" removes the wallpaper
+    if (!systemTakes(text)) return false;
+    return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, text.data(), flags) != FALSE;
 }
 
 bool Win32Wallpaper::reapplyDeskWallpaper(unsigned flags) {
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keys::kDesktop, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(keys::kDesktop).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
     const KeyHandle desktop(opened);
     std::optional<std::wstring> path;
     try {
@@ -27,6 +39,9 @@ bool Win32Wallpaper::reapplyDeskWallpaper(unsigned flags) {
         return false; // not a text: no wallpaper the system could be given
     }
     std::wstring text = path.value_or(std::wstring());
+    // A path the call would cut is left exactly as the profile holds it; the new style is stored and
+    // shows when the desktop is next painted from the profile.
+    if (!systemTakes(text)) return true;
     return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, text.data(), flags) != FALSE;
 }
 

@@ -395,7 +395,7 @@ TEST(BmpDecoderTest, RefusesMalformedFilesWithAClearMessage) {
             decodeBmp(c.file);
             ADD_FAILURE() << "decoded";
         } catch (const Error& error) {
-            EXPECT_EQ(error.what(), ansi(c.message));
+            EXPECT_EQ(error.what(), std::string(c.message));
         }
     }
 }
@@ -516,7 +516,7 @@ TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsDecoded) {
         BmpReader reader(huge);
         ADD_FAILURE() << "accepted";
     } catch (const Error& error) {
-        EXPECT_EQ(error.what(), ansi("ビットマップ画像が大きすぎます"));
+        EXPECT_EQ(std::string(error.what()), "ビットマップ画像が大きすぎます");
     }
     EXPECT_EQ(huge.bytesRead, kBmpReadSize);
     // A large picture that is accepted has only its first buffer read until its pixels are asked for; a

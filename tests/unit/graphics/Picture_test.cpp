@@ -27,7 +27,7 @@ std::string errorOf(const std::string& path, std::string_view bytes) {
 TEST(PictureTest, KindComesFromTheExtensionInAnyCase) {
     EXPECT_EQ(pictureKindOf("C:\\pics\\a.BMP"), PictureKind::Bitmap);
     EXPECT_EQ(pictureKindOf("a.b.Ico"), PictureKind::Icon);
-    EXPECT_EQ(pictureKindOf(ansi("壁紙ソ.emf")), PictureKind::Metafile);
+    EXPECT_EQ(pictureKindOf("壁紙ソ.emf"), PictureKind::Metafile);
     EXPECT_EQ(pictureKindOf("x.wMf"), PictureKind::Metafile);
 }
 
@@ -39,9 +39,9 @@ TEST(PictureTest, UnknownExtensionsAreNamed) {
         {"photo.jpg", "この種類の画像ファイルは表示できません (.jpg)"},
         {"C:\\msgr\\lvback.GIF", "この種類の画像ファイルは表示できません (.GIF)"},
         // Full-width letters are other characters than "bmp".
-        {ansi("a.ｂｍｐ"), "この種類の画像ファイルは表示できません (.ｂｍｐ)"},
+        {"a.ｂｍｐ", "この種類の画像ファイルは表示できません (.ｂｍｐ)"},
         // "ソ" ends in the byte of a backslash, which must not end the extension.
-        {ansi("a.bmpソ"), "この種類の画像ファイルは表示できません (.bmpソ)"},
+        {"a.bmpソ", "この種類の画像ファイルは表示できません (.bmpソ)"},
         {"C:\\pics.bmp\\readme", "画像ファイルに拡張子がありません"},
         {"C:/pics.bmp/readme", "画像ファイルに拡張子がありません"},
         {"C:bmp", "画像ファイルに拡張子がありません"},
@@ -49,7 +49,7 @@ TEST(PictureTest, UnknownExtensionsAreNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(errorOf(c.path, "BM"), ansi(c.message));
+        EXPECT_EQ(errorOf(c.path, "BM"), std::string(c.message));
     }
 }
 
@@ -60,7 +60,7 @@ TEST(PictureTest, BitmapsAreDecoded) {
     EXPECT_EQ(picture.kind, PictureKind::Bitmap);
     EXPECT_EQ(picture.bitmap.width(), 2);
     EXPECT_EQ(picture.bitmap.scanLine(0)[5], 'f');
-    EXPECT_EQ(errorOf("a.bmp", file.substr(0, file.size() - 1)), ansi("ビットマップ画像が正しくありません"));
+    EXPECT_EQ(errorOf("a.bmp", file.substr(0, file.size() - 1)), "ビットマップ画像が正しくありません");
 }
 
 // An icon directory: reserved, type, count, then one 16-byte entry per (size, offset) pair.
@@ -102,7 +102,7 @@ TEST(PictureTest, IconsAreCheckedNotDecoded) {
         icon(0, 1, {{20, 2}}) + data,          // image inside the directory
     };
     for (const std::string& bytes : bad)
-        EXPECT_EQ(errorOf("a.ico", bytes), ansi("アイコン画像が正しくありません"))
+        EXPECT_EQ(errorOf("a.ico", bytes), "アイコン画像が正しくありません")
             << ::testing::PrintToString(bytes);
 }
 
@@ -165,7 +165,7 @@ TEST(PictureTest, MetafilesAreCheckedNotDecoded) {
         placeable("xxxxxxxxxxxxxxxxxxxxxxxx"),
     };
     for (const std::string& bytes : bad)
-        EXPECT_EQ(errorOf("a.wmf", bytes), ansi("メタファイル画像が正しくありません"))
+        EXPECT_EQ(errorOf("a.wmf", bytes), "メタファイル画像が正しくありません")
             << ::testing::PrintToString(bytes);
 }
 

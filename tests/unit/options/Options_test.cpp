@@ -31,9 +31,9 @@ protected:
 };
 
 TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
-    const std::string desk = ansi("デスクトップに指定されたディレクトリは存在しません。");
-    const std::string msgr = ansi("メッセンジャーに指定されたディレクトリは存在しません。");
-    const std::string tb = ansi("IEツールバーに指定されたディレクトリは存在しません。");
+    const std::string desk = "デスクトップに指定されたディレクトリは存在しません。";
+    const std::string msgr = "メッセンジャーに指定されたディレクトリは存在しません。";
+    const std::string tb = "IEツールバーに指定されたディレクトリは存在しません。";
     testing::MemoryText* const deskEdit = &w.edtDesktopFileDir;
     testing::MemoryText* const msgrEdit = &w.edtMsgrFileDir;
     testing::MemoryText* const tbEdit = &w.edtIEToolbarFileDir;
@@ -71,9 +71,9 @@ TEST_F(OptionsTest, LeavingWithAllFoldersRebuildsTheLists) {
     // The Messenger installation folder is not checked.
     EXPECT_TRUE(leaveOptionsPage(view, services));
     EXPECT_TRUE(fake.dialogs.shown.empty());
-    EXPECT_EQ(w.lbDesktopFile.items, (Items{ansi("(なし)"), "a.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{"(なし)", "a.bmp"}));
     EXPECT_EQ(w.cbWallpaperStyle.value, 2);
-    EXPECT_EQ(w.lbMsgrLogoFile.items, Items{ansi("(変更しない)")});
+    EXPECT_EQ(w.lbMsgrLogoFile.items, Items{"(変更しない)"});
 }
 
 TEST_F(OptionsTest, ErrorWhileRebuildingReachesTheCaller) {
@@ -99,7 +99,7 @@ TEST_F(OptionsTest, AFolderButtonStartsAtItsEditsFolderAndKeepsTheTextOnCancel) 
 }
 
 TEST(BrowseStartFolderTest, DropsOneTrailingBackslashExceptAtARoot) {
-    const std::string so = ansi("ソ");
+    const std::string so = "ソ";
     struct Case {
         std::string text, start;
     } cases[] = {

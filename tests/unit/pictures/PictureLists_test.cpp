@@ -17,11 +17,11 @@ const std::string kDesktopKey = "HKCU\\Control Panel\\desktop";
 const std::string kToolbarKey = "HKCU\\Software\\Microsoft\\Internet Explorer\\Toolbar";
 const std::string kMessengerKey = "HKLM\\Software\\Microsoft\\MessengerService";
 
-const std::string none = ansi("(なし)");
-const std::string keep = ansi("(変更しない)");
+const std::string none = "(なし)";
+const std::string keep = "(変更しない)";
 // Folder names whose second byte is 0x5C, the byte of a backslash.
-const std::string so = ansi("ソ");
-const std::string hyo = ansi("表");
+const std::string so = "ソ";
+const std::string hyo = "表";
 
 class PictureListsTest : public ::testing::Test {
 protected:
@@ -134,16 +134,16 @@ TEST_F(PictureListsTest, MessengerFolderIsReadOnlyWhileTheEditIsEmpty) {
 
     // A standard user may read the machine's keys but not change them: the folder is found all the same.
     fake.registry.store.set(kMessengerKey, "InstallationDirectory", "C:\\M");
-    fake.registry.store.readOnlyKeys = {systemCodePage().upper(kMessengerKey)};
+    fake.registry.store.readOnlyKeys = {utf8Text().upper(kMessengerKey)};
     w.edtMsgrPath.value = "";
     build();
     EXPECT_EQ(w.edtMsgrPath.value, "C:\\M");
 
-    // A folder whose name the code page cannot spell, even by short names, is not put in as a "?" path.
-    fake.registry.store.setUnspellable(kMessengerKey, "InstallationDirectory", "C:\\caf?");
+    // Every character as the registry holds it, whatever the code page spells.
+    fake.registry.store.set(kMessengerKey, "InstallationDirectory", "C:\\café-☕");
     w.edtMsgrPath.value = "";
     build();
-    EXPECT_EQ(w.edtMsgrPath.value, "");
+    EXPECT_EQ(w.edtMsgrPath.value, "C:\\café-☕");
 }
 
 TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
@@ -172,7 +172,7 @@ TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style.value_or("(missing)") + " / " + c.tile.value_or("(missing)"));
-        auto& desktop = fake.registry.store.keys[systemCodePage().upper(kDesktopKey)];
+        auto& desktop = fake.registry.store.keys[utf8Text().upper(kDesktopKey)];
         desktop.clear();
         if (c.style) fake.registry.store.set(kDesktopKey, "WallpaperStyle", *c.style);
         if (c.tile) fake.registry.store.set(kDesktopKey, "TileWallpaper", *c.tile);
@@ -188,7 +188,7 @@ TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
 }
 
 TEST_F(PictureListsTest, MissingDesktopKeyReadsAsCentredAndNoWallpaper) {
-    fake.registry.store.keys.erase(systemCodePage().upper(kDesktopKey));
+    fake.registry.store.keys.erase(utf8Text().upper(kDesktopKey));
     build();
     EXPECT_EQ(w.cbWallpaperStyle.value, 0);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
@@ -241,7 +241,7 @@ TEST_F(PictureListsTest, RegistryReadErrorTouchesNoList) {
             build();
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "'" + c.name + "'" + ansi(" のデータ型が不正です"));
+            EXPECT_EQ(e.what(), "'" + c.name + "'" + " のデータ型が不正です");
         }
         EXPECT_EQ(w.lbDesktopFile.items, Items{"old"});
         EXPECT_EQ(w.lbMsgrFile.items, Items{"old"});
@@ -300,16 +300,16 @@ TEST_F(PictureListsTest, PictureInUseRule) {
     }
 }
 
-TEST_F(PictureListsTest, APictureInUseThatNoPathCanNameIsSelectedNowhere) {
-    // "D:\\cafe-☕.bmp" where the code page lacks "☕" and the volume keeps no short names: a "?" in the
-    // list would name no file, and Apply would put that in place of the user's picture.
-    fake.registry.store.setUnspellable(kDesktopKey, "Wallpaper", "D:\\cafe-?.bmp");
-    fake.registry.store.setUnspellable(kToolbarKey, "BackBitmap", "C:\\tb\\cafe-?.bmp");
+TEST_F(PictureListsTest, APictureInUseIsNamedByEveryCharacterOfItsName) {
+    // Names no code page spells whole: the entries name those very files, never a "?" or a look-alike.
+    fake.files.addFile("C:\\tb\\cafe-☕.bmp");
+    fake.registry.store.set(kDesktopKey, "Wallpaper", "D:\\café-☕.bmp");
+    fake.registry.store.set(kToolbarKey, "BackBitmap", "C:\\tb\\cafe-☕.bmp");
     build();
-    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
-    EXPECT_EQ(w.lbDesktopFile.selected, -1);
-    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp"}));
-    EXPECT_EQ(w.lbIEToolbarFile.selected, -1);
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "D:\\café-☕.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp", "cafe-☕.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 2);
 }
 
 TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextIsEdited) {

@@ -173,8 +173,8 @@ TEST_F(PreviewTest, FailedLoadKeepsThePreviousPicture) {
         const char* path;
         std::string message;
     } cases[] = {
-        {"C:\\pics\\photo.gif", ansi("この種類の画像ファイルは表示できません (.gif)")},
-        {"C:\\pics\\broken.bmp", ansi("ビットマップ画像が正しくありません")},
+        {"C:\\pics\\photo.gif", "この種類の画像ファイルは表示できません (.gif)"},
+        {"C:\\pics\\broken.bmp", "ビットマップ画像が正しくありません"},
         {"C:\\pics\\locked.bmp", "read error"},
     };
     for (const auto& c : cases) {

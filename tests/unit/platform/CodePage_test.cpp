@@ -1,14 +1,62 @@
 #include "platform/CodePage.h"
+#include "platform/Unicode.h"
 
 #include <gtest/gtest.h>
 
 namespace tolmarin {
 
-TEST(CodePageTest, ProgramTextsBecomeCodePage932) {
+namespace {
+
+// Code page 932 bytes of a text (the tests' system code page off Windows and in the test prefix).
+std::string ansi(std::string_view text) { return toAnsi(text).value(); }
+
+} // namespace
+
+TEST(CodePageTest, SettingsTextsConvertExactlyOrNotAtAll) {
     // "ソ" ends in 0x5C, the byte of a backslash; "表" too.
-    EXPECT_EQ(ansi("ソ表"), std::string("\x83\x5C\x95\x5C"));
-    EXPECT_EQ(utf8("\x83\x5C\x95\x5C"), "ソ表");
-    EXPECT_EQ(ansi("abc"), "abc");
+    EXPECT_EQ(toAnsi("ソ表"), std::string("\x83\x5C\x95\x5C"));
+    EXPECT_EQ(fromAnsi("\x83\x5C\x95\x5C"), "ソ表");
+    EXPECT_EQ(toAnsi("abc"), "abc");
+    EXPECT_EQ(toAnsi(""), "");
+    // Never a "?" nor a look-alike ("cafe") for a character the code page lacks.
+    for (const char* unspellable : {"café", "cafe-☕", "𠮷"})
+        EXPECT_EQ(toAnsi(unspellable), std::nullopt) << unspellable;
+}
+
+TEST(CodePageTest, UnicodeConversionKeepsEveryName) {
+    const struct {
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"", u""},
+        {"C:\\café\\サンプル-☕.bmp", u"C:\\café\\サンプル-☕.bmp"},
+        {"𠮷", u"\xD842\xDFB7"},                         // outside the basic plane: a surrogate pair
+        {"a\xED\xA0\x80z", std::u16string(u"a\xD800z")}, // a lone surrogate, as a file name may hold
+        {"\xED\xBF\xBF", std::u16string(1, u'\xDFFF')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toUtf16(c.utf8), c.utf16) << c.utf8;
+        EXPECT_EQ(fromUtf16(c.utf16), c.utf8) << c.utf8;
+    }
+    // Broken bytes, and an overlong second spelling of "\\" that a path rule would miss, are no characters.
+    EXPECT_EQ(toUtf16("a\xC0\xAF"
+                      "b\xFF"),
+              u"a\uFFFD\uFFFDb\uFFFD");
+    EXPECT_EQ(toUtf16("\xE3\x82"), u"\uFFFD\uFFFD");
+}
+
+TEST(CodePageTest, Utf8RulesStepWholeCharactersAndUpperCaseUnicode) {
+    const CodePage& cp = utf8Text();
+    const std::string text = "aé☕𠮷\\";
+    EXPECT_EQ(cp.next(text, 0), 1u);
+    EXPECT_EQ(cp.next(text, 1), 3u);
+    EXPECT_EQ(cp.next(text, 3), 6u);
+    EXPECT_EQ(cp.next(text, 6), 10u);
+    EXPECT_EQ(cp.lastCharStart(text), 10u);
+    EXPECT_EQ(cp.lastCharStart("a☕"), 1u);
+    EXPECT_EQ(cp.findLastOf("C:\\ソ表\\x", "\\"), 9u);
+    EXPECT_TRUE(cp.sameText("C:\\Café\\ａ.BMP", "c:\\CAFÉ\\Ａ.bmp"));
+    EXPECT_FALSE(cp.sameText("café", "cafe"));
 }
 
 TEST(CodePageTest, WholeCharacterSteps) {

@@ -9,8 +9,8 @@ namespace tolmarin {
 namespace {
 
 // Folder names whose second byte is 0x5C, the byte of a backslash.
-const std::string so = ansi("ソ");
-const std::string hyo = ansi("表");
+const std::string so = "ソ";
+const std::string hyo = "表";
 
 TEST(PathRulesTest, AddPathDelimiter) {
     const CodePage& cp = cp932();

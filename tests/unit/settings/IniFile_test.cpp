@@ -12,6 +12,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// Code page 932 bytes of a text, as the settings file holds it.
+std::string ansi(std::string_view text) { return toAnsi(text).value(); }
+
 // The image as written back: shows every section, line and spelling the parser kept.
 std::string reparsed(const std::string& text) { return IniFile(text, cp932()).text(); }
 
@@ -78,7 +81,7 @@ TEST(IniFileTest, DoubleByteNamesCompareAsWholeCharacters) {
     // case of an ASCII trail byte, which upper-casing must not touch. Both the fixed code page 932 rules
     // and those of the running system (the real ones under Windows) must keep them apart.
     const std::string a = ansi("ア"), di = ansi("ヂ"), i = ansi("ィ"), tsu = ansi("ッ");
-    for (const CodePage* cp : {&cp932(), &systemCodePage()}) {
+    for (const CodePage* cp : {&cp932(), &ansiCodePage()}) {
         IniFile ini("["s + a + "]\r\n" + i + "=1\r\n", *cp);
         EXPECT_EQ(ini.ReadString(a, i, "def"), "1");
         EXPECT_EQ(ini.ReadString(di, i, "def"), "def");

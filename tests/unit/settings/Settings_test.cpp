@@ -43,9 +43,9 @@ protected:
         files.addFile(iniPath, content);
         load();
     }
-    void save() {
+    std::vector<std::string> save(const std::string& exe = exeName) {
         MainView view = w.view();
-        SaveSettings(view, files, exeName);
+        return SaveSettings(view, files, exe);
     }
     std::string saved() {
         save();
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST(SettingsPathsTest, FolderAndFileBesideTheProgram) {
-    const std::string so = ansi("ソ");
+    const std::string so = "ソ";
     struct Case {
         std::string exe, folder, file;
     } cases[] = {
@@ -123,16 +123,16 @@ TEST_F(SettingsTest, FileWrittenFromNothing) {
     w.window.x = -12;
     w.window.y = 34;
     w.edtMsgrPath.value = "";
-    w.edtDesktopFileDir.value = ansi("C:\\ソ");
+    w.edtDesktopFileDir.value = "C:\\ソ";
     w.edtMsgrFileDir.value = "C:\\Tools";
     w.edtIEToolbarFileDir.value = "D:\\bars\\";
     w.chkPermitChangeMsgr.value = true;
+    // The file is in the system's code page (932 here), as earlier versions wrote it.
     EXPECT_EQ(saved(), "[MainWindow]\r\nLeft=-12\r\nTop=34\r\nTab=0\r\n\r\n"
-                       "[Path]\r\nMessengerPath=\r\nDesktopFileDir=" +
-                           ansi("C:\\ソ") +
-                           "\r\nMessengerFileDir=C:\\Tools\r\nIEToolbarFileDir=D:\\bars\\\r\n\r\n"
-                           "[Option]\r\nSaveWallpaper=1\r\n\r\n"
-                           "[ChangePermission]\r\nDesktop=0\r\nMessenger=1\r\nIEToolbar=0\r\n\r\n");
+                       "[Path]\r\nMessengerPath=\r\nDesktopFileDir=C:\\\x83\x5C"
+                       "\r\nMessengerFileDir=C:\\Tools\r\nIEToolbarFileDir=D:\\bars\\\r\n\r\n"
+                       "[Option]\r\nSaveWallpaper=1\r\n\r\n"
+                       "[ChangePermission]\r\nDesktop=0\r\nMessenger=1\r\nIEToolbar=0\r\n\r\n");
 }
 
 TEST_F(SettingsTest, UsersFileKeepsWhatTheProgramDoesNotWrite) {
@@ -173,7 +173,7 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     w.window.x = 2000;
     w.window.y = -5;
     w.pageMain.value = -1;
-    w.edtMsgrPath.value = ansi("C:\\ソフト\\Messenger");
+    w.edtMsgrPath.value = "C:\\ソフト\\Messenger";
     w.edtDesktopFileDir.value = "";
     w.edtMsgrFileDir.value = "x=y";
     w.chkSaveWallpaper.value = false;
@@ -187,6 +187,55 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     EXPECT_EQ(snapshot(fresh), before);
 }
 
+// The file keeps the system's code page; a folder it cannot spell is stored so that it reaches the same
+// folder, and shown by the name the user knows once read back.
+TEST_F(SettingsTest, FoldersTheCodePageCannotSpell) {
+    files.shortNames = {{"C:\\café", "CAFE~1"}, {"C:\\café\\Zoë-☕", "ZOE-~1"}};
+    const struct {
+        std::string folder;
+        std::string stored; // what the file holds afterwards; "" for no line
+        bool told;
+    } cases[] = {
+        {"C:\\café", "C:\\CAFE~1", false},
+        {"C:\\café\\Zoë-☕\\pics", "C:\\CAFE~1\\ZOE-~1\\pics", false},
+        {"C:\\cafe", "C:\\cafe", false}, // the folder beside it keeps its own name
+        // No short name (a volume that keeps none): never a "?" nor "Zoe", the file keeps its old line.
+        {"D:\\Zoë", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        files.files.clear();
+        w = MemoryMainWindow();
+        w.edtDesktopFileDir.value = c.folder;
+        const std::vector<std::string> unstored = save();
+        EXPECT_EQ(unstored, c.told ? std::vector<std::string>{c.folder} : std::vector<std::string>{});
+        const std::string& text = *files.find(iniPath);
+        const std::size_t line = text.find("DesktopFileDir=");
+        EXPECT_EQ(line == std::string::npos ? "" : text.substr(line + 15, text.find('\r', line) - line - 15),
+                  c.stored);
+        if (c.told) continue;
+        MemoryMainWindow fresh;
+        MainView view = fresh.view();
+        LoadSettings(view, files, exeName);
+        EXPECT_EQ(fresh.edtDesktopFileDir.value, c.folder);
+    }
+
+    // An unstorable folder leaves the line the file held; the program's own folder as the default (the
+    // program kept in "Zoë") comes back by itself at the next start and is not worth a word.
+    files.files.clear();
+    files.addFile("D:\\Zoë\\tolmarin.ini", "[Path]\r\nMessengerFileDir=C:\\old\r\n");
+    w = MemoryMainWindow();
+    w.edtDesktopFileDir.value = w.edtIEToolbarFileDir.value = "D:\\Zoë";
+    w.edtMsgrFileDir.value = "D:\\Zoë\\gifs";
+    w.edtMsgrPath.value = "";
+    EXPECT_EQ(save("D:\\Zoë\\tolmarin.exe"), std::vector<std::string>{"D:\\Zoë\\gifs"});
+    EXPECT_EQ(*files.find("D:\\Zoë\\tolmarin.ini"),
+              "[Path]\r\nMessengerFileDir=C:\\old\r\nMessengerPath=\r\n\r\n"
+              "[MainWindow]\r\nLeft=100\r\nTop=80\r\nTab=0\r\n\r\n"
+              "[Option]\r\nSaveWallpaper=1\r\n\r\n"
+              "[ChangePermission]\r\nDesktop=0\r\nMessenger=0\r\nIEToolbar=0\r\n\r\n");
+}
+
 TEST_F(SettingsTest, SaveReadsTheFileAfresh) {
     loadFile("[Path]\r\nDesktopFileDir=mine\r\n");
     files.addFile(iniPath, "[Other]\r\nAdded=by someone else\r\n");
@@ -198,13 +247,13 @@ TEST_F(SettingsTest, SaveReadsTheFileAfresh) {
 TEST_F(SettingsTest, UnreadableFileSetsNoControl) {
     const std::string content = "[MainWindow]\r\nLeft=1\r\nTab=3\r\n[Option]\r\nSaveWallpaper=0\r\n";
     files.addFile(iniPath, content);
-    files.unreadable.insert(systemCodePage().upper(iniPath));
+    files.unreadable.insert(utf8Text().upper(iniPath));
     const std::string before = snapshot(w);
     try {
         load();
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.what(), ansi("ファイル C:\\Tools\\tolmarin.ini は開けません"));
+        EXPECT_EQ(std::string(e.what()), "ファイル C:\\Tools\\tolmarin.ini は開けません");
     }
     EXPECT_EQ(snapshot(w), before);
 
@@ -216,13 +265,13 @@ TEST_F(SettingsTest, UnreadableFileSetsNoControl) {
 TEST_F(SettingsTest, FailedSaveLeavesTheFile) {
     const std::string content = "[MainWindow]\r\nLeft=1\r\n; note\r\n";
     files.addFile(iniPath, content);
-    files.refusedTargets.insert(systemCodePage().upper(iniPath));
+    files.refusedTargets.insert(utf8Text().upper(iniPath));
     w.window.x = 500;
     try {
         save();
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.what(), ansi("ファイル C:\\Tools\\tolmarin.ini を作成できません"));
+        EXPECT_EQ(std::string(e.what()), "ファイル C:\\Tools\\tolmarin.ini を作成できません");
     }
     EXPECT_EQ(*files.find(iniPath), content);
 }

@@ -53,10 +53,9 @@ protected:
         w.edtIEToolbarFileDir.value = "E:\\edited";
         w.edtMsgrFileDir.value = "E:\\edited";
         w.edtMsgrPath.value = "C:\\Messenger";
-        w.lbDesktopFile.items = {ansi("(なし)"), "a.bmp", "D:\\full\\w.bmp"};
-        w.lbIEToolbarFile.items = {ansi("(なし)"), "t.bmp", "D:\\full\\t.bmp"};
-        w.lbMsgrFile.items =
-            w.lbMsgrLogoFile.items = {ansi("(変更しない)"), "m1.gif", "m2.gif", "F:\\g\\x.gif"};
+        w.lbDesktopFile.items = {"(なし)", "a.bmp", "D:\\full\\w.bmp"};
+        w.lbIEToolbarFile.items = {"(なし)", "t.bmp", "D:\\full\\t.bmp"};
+        w.lbMsgrFile.items = w.lbMsgrLogoFile.items = {"(変更しない)", "m1.gif", "m2.gif", "F:\\g\\x.gif"};
         // The folders the lists were built from.
         w.lbDesktopFile.setEntryFolder("C:\\desk");
         w.lbIEToolbarFile.setEntryFolder("C:\\tb");
@@ -162,29 +161,25 @@ TEST_F(ApplyTest, DesktopStyleAndPicture) {
 }
 
 TEST_F(ApplyTest, TheWallpaperInUseIsSetAgainByTheNameTheProfileHolds) {
-    // The entry that names the wallpaper in use (by its short name, say), or a wallpaper no entry can
-    // name: the system is asked to set again what the profile holds, every character of it.
+    // The entry that names the wallpaper in use (in any letter case), or no entry selected: the system is
+    // asked to set again what the profile holds, every character of it.
     struct Case {
         std::string entry;
-        bool spellable;
         int selected;
         std::string call;
     } cases[] = {
-        {"D:\\Pics\\CAFE-~1.BMP", true, 3, "wallpaper (in use) 3"},
-        {"d:\\pics\\cafe-~1.bmp", true, 3, "wallpaper (in use) 3"},
-        {"D:\\Pics\\other.bmp", true, 3, "wallpaper D:\\Pics\\other.bmp 3"},
-        {"", false, -1, "wallpaper (in use) 3"},
+        {"D:\\Pics\\Café-☕.bmp", 3, "wallpaper (in use) 3"},
+        {"d:\\pics\\CAFÉ-☕.BMP", 3, "wallpaper (in use) 3"},
+        {"D:\\Pics\\Cafe-☕.bmp", 3, "wallpaper D:\\Pics\\Cafe-☕.bmp 3"},
+        {"", -1, "wallpaper (in use) 3"},
     };
-    files.addFile("D:\\Pics\\CAFE-~1.BMP");
-    files.addFile("D:\\Pics\\other.bmp");
+    files.addFile("D:\\Pics\\Café-☕.bmp");
+    files.addFile("D:\\Pics\\Cafe-☕.bmp");
     w.chkPermitChangeDesk.value = true;
     w.cbWallpaperStyle.value = 1;
+    store().set(kDesktopKey, "Wallpaper", "D:\\Pics\\Café-☕.bmp");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        if (c.spellable)
-            store().set(kDesktopKey, "Wallpaper", "D:\\Pics\\CAFE-~1.BMP");
-        else
-            store().setUnspellable(kDesktopKey, "Wallpaper", "D:\\Pics\\cafe-?.bmp");
         w.lbDesktopFile.items.resize(3);
         if (!c.entry.empty()) w.lbDesktopFile.items.push_back(c.entry);
         w.lbDesktopFile.selected = c.selected;
@@ -206,8 +201,8 @@ TEST_F(ApplyTest, APictureThatHasGoneIsNeverPutInPlace) {
     // The style is the user's choice and is written; the pictures stay as they were.
     EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
                             "open " + kToolbarKey, "close"}));
-    EXPECT_EQ(fake.dialogs.texts("warning"), (Items{ansi("デスクトップの壁紙設定ができませんでした。"),
-                                                    ansi("IEツールバーの背景設定ができませんでした。")}));
+    EXPECT_EQ(fake.dialogs.texts("warning"), (Items{"デスクトップの壁紙設定ができませんでした。",
+                                                    "IEツールバーの背景設定ができませんでした。"}));
     EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "C:\\tb\\t.bmp");
 
     // The toolbar picture in use has gone: it stays as it is, and nothing is said, since nothing changes.
@@ -233,7 +228,7 @@ TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
 
     // Without the desktop key the wallpaper in use is unknown: no call at all, rather than one that
     // removes it.
-    store().keys.erase(systemCodePage().upper(kDesktopKey));
+    store().keys.erase(utf8Text().upper(kDesktopKey));
     log().clear();
     apply();
     EXPECT_EQ(log(), Items{"open " + kDesktopKey});
@@ -267,7 +262,7 @@ TEST_F(ApplyTest, RefusedWallpaperIsReportedAndTheCommandGoesOn) {
     w.cbWallpaperStyle.value = 0;
     wallpaper.result = false;
     apply();
-    EXPECT_EQ(fake.dialogs.texts("warning"), Items{ansi("デスクトップの壁紙設定ができませんでした。")});
+    EXPECT_EQ(fake.dialogs.texts("warning"), Items{"デスクトップの壁紙設定ができませんでした。"});
     EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), "0");
     EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "");
     EXPECT_EQ(files.copies.size(), 1u);
@@ -299,7 +294,7 @@ TEST_F(ApplyTest, RefusedRegistryWriteEndsTheCommand) {
             apply();
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "'" + c.refused + "'" + ansi(" の設定に失敗しました"));
+            EXPECT_EQ(e.what(), "'" + c.refused + "'" + " の設定に失敗しました");
         }
         EXPECT_EQ(log(), c.expectedLog);
         EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), c.refused == "WallpaperStyle" ? "2" : "0");
@@ -341,10 +336,8 @@ TEST_F(ApplyTest, ToolbarBackground) {
 }
 
 TEST_F(ApplyTest, MessengerHalvesAreIndependent) {
-    const std::string lvbackFailed =
-        ansi("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。");
-    const std::string logoFailed =
-        ansi("メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。");
+    const std::string lvbackFailed = "メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。";
+    const std::string logoFailed = "メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。";
     struct Case {
         int lvback, logo;
         std::string installed, refusedTarget;
@@ -375,7 +368,7 @@ TEST_F(ApplyTest, MessengerHalvesAreIndependent) {
         SCOPED_TRACE(std::to_string(c.lvback) + "/" + std::to_string(c.logo) + " " + c.installed);
         files.copies.clear();
         files.refusedTargets.clear();
-        if (!c.refusedTarget.empty()) files.refusedTargets.insert(systemCodePage().upper(c.refusedTarget));
+        if (!c.refusedTarget.empty()) files.refusedTargets.insert(utf8Text().upper(c.refusedTarget));
         fake.dialogs.shown.clear();
         w.lbMsgrFile.selected = c.lvback;
         w.lbMsgrLogoFile.selected = c.logo;
@@ -393,12 +386,12 @@ TEST_F(ApplyTest, MissingSourcePictureIsReported) {
     w.lbMsgrFile.selected = 4;
     apply();
     EXPECT_EQ(fake.dialogs.texts("warning"),
-              Items{ansi("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。")});
+              Items{"メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。"});
     EXPECT_EQ(*files.find("C:\\Messenger\\lvback.gif"), "C:\\Messenger\\lvback.gif");
 }
 
 TEST_F(ApplyTest, DeleteToolbarBackgroundAsksFirst) {
-    const std::string question = ansi("レジストリから値を削除してよろしいですか?");
+    const std::string question = "レジストリから値を削除してよろしいですか?";
     struct Case {
         bool yes, key, value;
         Items expectedLog;
@@ -436,13 +429,12 @@ protected:
         return result;
     }
     const std::string lvbackNotice =
-        "information: " +
-        ansi("最初にlvback.gifをバックアップします。\r\nバックアップ先を指定してください。");
+        "information: 最初にlvback.gifをバックアップします。\r\nバックアップ先を指定してください。";
     const std::string logoNotice =
-        "information: " + ansi("次にlogo.gifをバックアップします。\r\nバックアップ先を指定してください。");
-    const std::string done = "information: " + ansi("バックアップしました。");
-    const std::string failed = "warning: " + ansi("バックアップできませんでした。");
-    const std::string notFound = "warning: " + ansi("ファイルが見つかりません。");
+        "information: 次にlogo.gifをバックアップします。\r\nバックアップ先を指定してください。";
+    const std::string done = "information: バックアップしました。";
+    const std::string failed = "warning: バックアップできませんでした。";
+    const std::string notFound = "warning: ファイルが見つかりません。";
 };
 
 TEST_F(BackupTest, CopiesBothFilesWhereTheUserSays) {

@@ -1,0 +1,15 @@
+#pragma once
+// The program keeps every text in UTF-8; the system's wide-character functions take and give UTF-16.
+// A file name may hold a lone surrogate (the file system never checks its names), so both directions
+// carry one as its own three-byte sequence, as WTF-8 does: every name comes back exactly as it was.
+#include <string>
+#include <string_view>
+
+namespace tolmarin {
+
+// UTF-8 (lone surrogates included) to UTF-16. A byte that starts no valid sequence becomes U+FFFD.
+std::u16string toUtf16(std::string_view text);
+// UTF-16 to UTF-8; a lone surrogate keeps its value.
+std::string fromUtf16(std::u16string_view text);
+
+} // namespace tolmarin
