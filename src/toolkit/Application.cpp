@@ -5,6 +5,7 @@
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 #include "toolkit/Control.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Dpi.h"
 #include "toolkit/Form.h"
 #include "toolkit/Help.h"
@@ -109,12 +110,17 @@ bool Application::handleMessage(const MSG& message) {
     return true;
 }
 
+std::chrono::milliseconds Application::boxAutoClose() const {
+    const bool seen = mainForm_ && IsWindowVisible(mainForm_->handle());
+    return unattended && !seen ? boxTimeout : std::chrono::milliseconds{0};
+}
+
 void Application::showException(const std::exception& error) { showErrorMessage(error.what()); }
 
 void Application::showErrorMessage(const std::string& message) {
     hints_->cancel();
     ++errorBoxesShown_;
-    MessageBoxW(ownerWindow(), wide(errorBoxText(message)).c_str(), wide(title).c_str(), MB_OK | MB_ICONSTOP);
+    showMessageBox(ownerWindow(), errorBoxText(message), wide(title), MB_OK | MB_ICONSTOP, boxAutoClose());
 }
 
 void Application::guard(const std::function<void()>& handler) {

@@ -2,6 +2,7 @@
 // The application object: title, help file, icon, hint handler, the message loop and the error box.
 #include "toolkit/Handle.h"
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ struct HintInfo {
 using ShowHintEvent = std::function<void(std::string& hintStr, bool& canShow, HintInfo& hintInfo)>;
 
 // The message of an error as the error box shows it: "." appended when the code of its last character
-// is greater than that of ".". ANSI text, whole characters.
+// is greater than that of ".". Whole characters.
 std::string errorBoxText(const std::string& message);
 
 class Application {
@@ -34,7 +35,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    std::string title;    // ANSI; caption of the error box and of the taskbar button
+    std::string title;    // caption of the error box and of the taskbar button
     std::string helpFile; // a bare name such as "tolmarin.hlp", served from the program's folder
     bool showMainForm = true;
     ShowHintEvent onShowHint;
@@ -44,7 +45,7 @@ public:
     // The icon MAINICON of the program file, at the size of a window's large icon and at the small one.
     HICON icon() const { return icon_.get(); }
     HICON smallIcon() const { return smallIcon_.get(); }
-    // Full path of the running program file (ANSI).
+    // Full path of the running program file.
     std::string exeName() const;
 
     // The window whose close ends the application; the process entry names it once the window is made.
@@ -61,6 +62,14 @@ public:
     void formDestroyed(Form& form) {
         if (mainForm_ == &form) mainForm_ = nullptr;
     }
+
+    // A run with nobody at the screen (started by a scheduler or a logon script) must not wait forever on
+    // a box: while `unattended` is set and the main form is not shown, an error, warning or information
+    // box closes by itself after boxTimeout, as if OK had been pressed, and says so.
+    bool unattended = false;
+    std::chrono::milliseconds boxTimeout{60'000};
+    // The time after which a box opened now closes by itself; zero when it waits for the user.
+    std::chrono::milliseconds boxAutoClose() const;
 
     // The error box: stop icon, the title as caption, the message with "." appended.
     void showException(const std::exception& error);

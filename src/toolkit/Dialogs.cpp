@@ -29,6 +29,33 @@ namespace {
 // The hook lives only while one box opens and relabels the first box of this thread.
 thread_local HookHandle relabelHook;
 
+// The box that closes by itself, while it is up: its text, and when it goes.
+struct SelfClosingBox {
+    std::wstring text;
+    std::chrono::steady_clock::time_point closesAt;
+};
+thread_local std::optional<SelfClosingBox> selfClosing;
+
+constexpr UINT_PTR kCountdownTimer = 0x7A11;
+constexpr int kMessageTextId = 0xFFFF; // the static control of a message box's text
+
+std::wstring countdownLine(std::chrono::milliseconds left) {
+    const long long seconds = std::max<long long>(0, (left.count() + 999) / 1000);
+    return L"(この画面は " + std::to_wstring(seconds) + L" 秒後に自動的に閉じます)";
+}
+
+void CALLBACK countDown(HWND box, UINT, UINT_PTR, DWORD) {
+    if (!selfClosing) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(selfClosing->closesAt -
+                                                                            std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        KillTimer(box, kCountdownTimer);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+    }
+    SetDlgItemTextW(box, kMessageTextId, (selfClosing->text + countdownLine(left)).c_str());
+}
+
 LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && relabelHook) {
         const auto box = reinterpret_cast<HWND>(wParam);
@@ -38,6 +65,7 @@ LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
             if (HWND ok = GetDlgItem(box, IDOK)) SetWindowTextW(ok, L"OK");
             if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, L"はい(&Y)");
             if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, L"いいえ(&N)");
+            if (selfClosing) SetTimer(box, kCountdownTimer, 250, countDown);
             relabelHook.reset();
         }
     }
@@ -46,14 +74,28 @@ LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons) {
+int showMessageBox(HWND owner, const std::string& text, const std::wstring& caption, UINT style,
+                   std::chrono::milliseconds autoClose) {
+    std::wstring shown = wide(text);
+    // Only a box with one OK button can close by itself: a question has no answer to take for the user.
+    if (autoClose.count() > 0 && (style & MB_TYPEMASK) == MB_OK) {
+        shown += L"\r\n\r\n";
+        selfClosing = SelfClosingBox{shown, std::chrono::steady_clock::now() + autoClose};
+        shown += countdownLine(autoClose);
+    }
+    relabelHook.reset(SetWindowsHookExW(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId()));
+    const int result = MessageBoxW(owner, shown.c_str(), caption.c_str(), style);
+    relabelHook.reset();
+    selfClosing.reset();
+    return result;
+}
+
+ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons,
+                       std::chrono::milliseconds autoClose) {
     const wchar_t* caption = kind == MessageKind::Warning ? L"警告" : L"情報";
     UINT style = kind == MessageKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
     style |= buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
-    relabelHook.reset(SetWindowsHookExW(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId()));
-    const int result = MessageBoxW(owner, wide(text).c_str(), caption, style);
-    relabelHook.reset();
-    switch (result) {
+    switch (showMessageBox(owner, text, caption, style, autoClose)) {
     case IDOK: return ModalResult::Ok;
     case IDYES: return ModalResult::Yes;
     case IDNO: return ModalResult::No;

@@ -8,6 +8,7 @@
 
 #include <commdlg.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,7 +21,13 @@ enum class ModalResult { Ok, Yes, No, Cancel };
 
 // A modal message box captioned "警告" or "情報" by kind, with the kind's icon and the buttons "OK" or
 // "はい(&Y)" and "いいえ(&N)".
-ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons);
+// autoClose: a box with one OK button closes by itself after that time, as if OK had been pressed,
+// counting the seconds down in a line under the text; zero waits for the user.
+ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, MessageButtons buttons,
+                       std::chrono::milliseconds autoClose = {});
+// The system's message box with the toolkit's button labels; MessageBox's result.
+int showMessageBox(HWND owner, const std::string& text, const std::wstring& caption, UINT style,
+                   std::chrono::milliseconds autoClose = {});
 
 // "label|pattern|label|pattern" as the system's double-NUL-terminated filter; whole characters, so a
 // trail byte 0x7C is no separator.

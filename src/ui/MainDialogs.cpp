@@ -44,11 +44,13 @@ MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files)
 }
 
 void MainDialogs::warning(const std::string& text) {
-    toolkit::MessageDlg(application_.ownerWindow(), text, MessageKind::Warning, MessageButtons::Ok);
+    toolkit::MessageDlg(application_.ownerWindow(), text, MessageKind::Warning, MessageButtons::Ok,
+                        application_.boxAutoClose());
 }
 
 void MainDialogs::information(const std::string& text) {
-    toolkit::MessageDlg(application_.ownerWindow(), text, MessageKind::Information, MessageButtons::Ok);
+    toolkit::MessageDlg(application_.ownerWindow(), text, MessageKind::Information, MessageButtons::Ok,
+                        application_.boxAutoClose());
 }
 
 bool MainDialogs::confirm(const std::string& text) {

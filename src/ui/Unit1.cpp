@@ -165,6 +165,8 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     pageMain.setItemIndex(0);
     bindEvents();
+    // Nobody may be at the screen to answer a box of an unattended run while the window is hidden.
+    app().unattended = unattended_;
     app().guard([this] { FormCreate(*this); });
 }
 

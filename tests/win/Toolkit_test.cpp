@@ -220,6 +220,45 @@ TEST_F(FormTest, MessageDialogsAreCaptionedAndLabelledByKind) {
     EXPECT_EQ(watcher.shown[2].icon, warningIcon());
 }
 
+// An unattended run with nobody at the screen: its warning, information and error boxes close by
+// themselves, as if OK had been pressed, and say so; a question, or any box once the window is shown,
+// waits for the user.
+TEST_F(FormTest, BoxesOfAnUnattendedRunCloseThemselves) {
+    using namespace std::chrono_literals;
+    app.setMainForm(form);
+    EXPECT_EQ(app.boxAutoClose(), 0ms);
+    app.unattended = true;
+    app.boxTimeout = 400ms;
+    EXPECT_EQ(app.boxAutoClose(), 400ms);
+
+    DialogWatcher watcher;
+    watcher.onShown = [&](HWND box, const ShownDialog& shown) {
+        if (shown.buttons.size() == 2) { // the question is answered
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+            return;
+        }
+        cancelIfStillUpAfter(box, 15'000); // a box that does not close by itself fails the test
+    };
+    EXPECT_EQ(MessageDlg(nullptr, "注意", MessageKind::Warning, MessageButtons::Ok, app.boxAutoClose()),
+              ModalResult::Ok);
+    EXPECT_EQ(MessageDlg(nullptr, "済み", MessageKind::Information, MessageButtons::Ok, app.boxAutoClose()),
+              ModalResult::Ok);
+    app.showErrorMessage("壁紙を設定できません");
+    EXPECT_EQ(MessageDlg(nullptr, "よろしいですか?", MessageKind::Warning, MessageButtons::YesNo,
+                         app.boxAutoClose()),
+              ModalResult::Yes);
+    ASSERT_EQ(watcher.shown.size(), 4u);
+    for (int i : {0, 1, 2})
+        EXPECT_NE(watcher.shown[i].text.find("秒後に自動的に閉じます"), std::string::npos)
+            << watcher.shown[i].text;
+    EXPECT_EQ(watcher.shown[2].text.rfind("壁紙を設定できません.", 0), 0u) << watcher.shown[2].text;
+    EXPECT_EQ(watcher.shown[3].text, "よろしいですか?");
+
+    // Once the window shows, the user is there.
+    show();
+    EXPECT_EQ(app.boxAutoClose(), 0ms);
+}
+
 TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
     const std::string odd = "表ソ＼☕.bmp"; // outside ASCII, and outside every code page

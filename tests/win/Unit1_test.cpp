@@ -384,12 +384,19 @@ TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
         runApp.title = "Tolmarin";
         DialogWatcher watcher;
         watcher.answers = {IDOK};
+        if (!arguments.empty()) {
+            // Nobody answers the unattended run's box: it closes by itself, and the window opens.
+            runApp.boxTimeout = std::chrono::milliseconds(300);
+            watcher.onShown = [](HWND box, const ShownDialog&) { cancelIfStillUpAfter(box, 15'000); };
+        }
         TfrmMain f(runApp, services, kExe, arguments);
         startAsTheProgramDoes(runApp, f);
         ASSERT_EQ(watcher.shown.size(), 1u);
         EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
         EXPECT_EQ(watcher.shown[0].icon, stopIcon());
-        EXPECT_EQ(watcher.shown[0].text.back(), '.');
+        const std::string& text = watcher.shown[0].text;
+        EXPECT_EQ(text.substr(0, text.find('\r')).back(), '.');
+        EXPECT_EQ(text.find("秒後に自動的に閉じます") != std::string::npos, !arguments.empty()) << text;
         EXPECT_EQ(f.lbDesktopFile.count(), 0);
         EXPECT_EQ(f.lbMsgrFile.count(), 0);
         EXPECT_FALSE(f.unattendedCompleted());
@@ -427,7 +434,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
         TfrmMain f(runApp, services, kExe, arguments);
         startAsTheProgramDoes(runApp, f);
         ASSERT_EQ(watcher.shown.size(), 1u);
-        EXPECT_EQ(watcher.shown[0].text, "ファイル C:\\scratch\\tolmarin.ini は開けません.");
+        EXPECT_EQ(watcher.shown[0].text.rfind("ファイル C:\\scratch\\tolmarin.ini は開けません.", 0), 0u);
         EXPECT_EQ(f.edtDesktopFileDir.text(), "edtDesktopFileDir");
         EXPECT_FALSE(f.unattendedCompleted());
         PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);

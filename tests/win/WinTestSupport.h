@@ -61,6 +61,10 @@ private:
     HHOOK hook_;
 };
 
+// A box left to close by itself: should it still be up after `ms`, it is closed with Cancel, which the
+// test then sees (rather than waiting forever).
+void cancelIfStillUpAfter(HWND box, int ms);
+
 // The system's stop, warning and information icons as message boxes show them.
 HICON stopIcon();
 HICON warningIcon();
