@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Wallpaper.h"
 
 #include "platform/RegistryKeys.h"
+#include "platform/win32/RunningWindowsVersion.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Win32Registry.h"
 
@@ -29,5 +30,7 @@ bool Win32Wallpaper::reapplyDeskWallpaper(unsigned flags) {
     std::wstring text = path.value_or(std::wstring());
     return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, text.data(), flags) != FALSE;
 }
+
+DesktopAbilities Win32Wallpaper::abilities() const { return desktopAbilities(runningWindowsVersion()); }
 
 } // namespace tolmarin::win32
