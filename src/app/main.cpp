@@ -1,4 +1,5 @@
 // The process entry: the application object, the one window, the message loop.
+#include "graphics/win32/WicDecoder.h"
 #include "platform/StdRandom.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
@@ -46,8 +47,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         win32::Win32Wallpaper wallpaper;
         win32::Win32Shell shell;
         StdRandom random;
-        MainDialogs dialogs(app, files);
-        Services services{registry, files, wallpaper, shell, random, dialogs};
+        win32::WicDecoder pictures;
+        MainDialogs dialogs(app, files, wallpaper.abilities().encodedPictures, &pictures);
+        Services services{registry, files, wallpaper, shell, random, dialogs, &pictures};
 
         const std::vector<std::string> arguments = toolkit::commandLineArguments();
         TfrmMain frmMain(app, services, app.exeName(), arguments);

@@ -65,17 +65,38 @@ bool isWindowsMetafile(std::string_view bytes) {
            words >= 9 && 2 * words <= bytes.size() - start;
 }
 
+struct KindByExtension {
+    const char* extension;
+    PictureKind kind;
+};
+
+constexpr KindByExtension kKinds[] = {
+    {"bmp", PictureKind::Bitmap},   {"dib", PictureKind::Bitmap},   {"ico", PictureKind::Icon},
+    {"emf", PictureKind::Metafile}, {"wmf", PictureKind::Metafile}, {"jpg", PictureKind::Encoded},
+    {"jpeg", PictureKind::Encoded}, {"jpe", PictureKind::Encoded},  {"jfif", PictureKind::Encoded},
+    {"png", PictureKind::Encoded},  {"gif", PictureKind::Encoded},  {"tif", PictureKind::Encoded},
+    {"tiff", PictureKind::Encoded},
+};
+
+std::optional<PictureKind> kindOfExtension(const std::optional<std::string>& extension) {
+    if (!extension) return std::nullopt;
+    for (const KindByExtension& known : kKinds)
+        if (utf8Text().sameText(*extension, known.extension)) return known.kind;
+    return std::nullopt;
+}
+
 } // namespace
 
 PictureKind pictureKindOf(const std::string& path) {
     const std::optional<std::string> extension = extensionOf(path);
     if (!extension || extension->empty()) throw Error("画像ファイルに拡張子がありません");
-    const CodePage& codePage = utf8Text();
-    if (codePage.sameText(*extension, "bmp")) return PictureKind::Bitmap;
-    if (codePage.sameText(*extension, "ico")) return PictureKind::Icon;
-    if (codePage.sameText(*extension, "emf") || codePage.sameText(*extension, "wmf"))
-        return PictureKind::Metafile;
+    if (const std::optional<PictureKind> kind = kindOfExtension(extension)) return *kind;
     throw Error(formatMessage("この種類の画像ファイルは表示できません (.%s)", *extension));
+}
+
+bool isDesktopPictureName(const std::string& name) {
+    const std::optional<PictureKind> kind = kindOfExtension(extensionOf(name));
+    return kind == PictureKind::Bitmap || kind == PictureKind::Encoded;
 }
 
 Picture loadPictureFromBytes(const std::string& path, std::string_view bytes) {
@@ -91,6 +112,7 @@ Picture loadPictureFromBytes(const std::string& path, std::string_view bytes) {
         if (!isEnhancedMetafile(bytes) && !isWindowsMetafile(bytes))
             throw Error("メタファイル画像が正しくありません");
         break;
+    case PictureKind::Encoded:
     case PictureKind::None: break;
     }
     return picture;

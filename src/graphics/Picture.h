@@ -1,7 +1,8 @@
 #pragma once
 // Picture files by kind: the kind comes from the file name's extension, the content must be a valid
-// picture of that kind. Only bitmaps are decoded to pixels; icons and metafiles are checked and
-// carried as their kind alone (the program shows them as an empty bitmap).
+// picture of that kind. Bitmaps are decoded here; JPEG, PNG, GIF and TIFF pictures by the system's
+// imaging component (PictureSource.h); icons and metafiles are checked and carried as their kind alone
+// (the program shows them as an empty bitmap).
 #include "graphics/Bitmap.h"
 
 #include <string>
@@ -9,19 +10,26 @@
 
 namespace tolmarin {
 
-enum class PictureKind { None, Bitmap, Icon, Metafile };
+// Encoded: JPEG, PNG, GIF or TIFF, which the system's imaging component decodes.
+enum class PictureKind { None, Bitmap, Icon, Metafile, Encoded };
 
 struct Picture {
     PictureKind kind = PictureKind::None;
     Bitmap bitmap; // the decoded pixels of a Bitmap picture; empty for the other kinds
 };
 
-// The kind named by the path's extension, in any letter case: "bmp" Bitmap, "ico" Icon, "emf" and
-// "wmf" Metafile. Any other extension, or none, throws Error naming it.
+// The kind named by the path's extension, in any letter case: "bmp" and "dib" Bitmap, "ico" Icon, "emf"
+// and "wmf" Metafile, "jpg", "jpeg", "jpe", "jfif", "png", "gif", "tif" and "tiff" Encoded. Any other
+// extension, or none, throws Error naming it.
 PictureKind pictureKindOf(const std::string& path);
 
+// True for a file name of a kind a desktop of Windows Vista or later takes as its wallpaper: a bitmap or
+// an encoded picture, by its extension in any letter case.
+bool isDesktopPictureName(const std::string& name);
+
 // Loads a picture from the file content, by the kind its path names. Throws Error for an unknown
-// extension and for content that is not a valid picture of that kind.
+// extension and for content that is not a valid picture of that kind. An encoded picture is not looked
+// at here: it comes back as its kind alone.
 Picture loadPictureFromBytes(const std::string& path, std::string_view bytes);
 
 } // namespace tolmarin

@@ -1,10 +1,13 @@
 #include "pictures/PictureLists.h"
 
+#include "graphics/Picture.h"
+#include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/PathRules.h"
 #include "platform/Registry.h"
 #include "platform/RegistryKeys.h"
+#include "platform/System.h"
 #include "platform/Text.h"
 #include "view/MainView.h"
 
@@ -64,6 +67,16 @@ void fillFromFolder(ListControl& list, const std::string& pseudoEntry, FileSyste
     list.addAll(files.findFiles(AddPathDelimiter(folderText) + pattern));
 }
 
+// The desktop list of a system whose desktop takes every picture kind: all files of the folder, in one
+// search, those of a desktop picture kind kept in the search's order.
+void fillWithDesktopPictures(ListControl& list, FileSystem& files, const std::string& folderText) {
+    list.setEntryFolder(folderText);
+    list.add("(なし)");
+    std::vector<std::string> names = files.findFiles(AddPathDelimiter(folderText) + "*");
+    std::erase_if(names, [](const std::string& name) { return !isDesktopPictureName(name); });
+    list.addAll(names);
+}
+
 // A picture that lies in the list's folder is named there by its bare name: selects that entry (none
 // when the folder's listing does not hold it) and says so. Folder parts compare byte for byte.
 bool selectInFolder(ListControl& list, const std::string& path) {
@@ -84,9 +97,12 @@ void selectInUse(ListControl& list, const std::string& current) {
     list.setItemIndex(list.count() - 1);
 }
 
-void buildBitmapList(ListControl& list, FileSystem& files, const std::string& folderText,
-                     const std::string& inUse) {
-    fillFromFolder(list, "(なし)", files, folderText, "*.bmp");
+void buildPictureList(ListControl& list, FileSystem& files, const std::string& folderText,
+                      const std::string& inUse, bool everyDesktopKind = false) {
+    if (everyDesktopKind)
+        fillWithDesktopPictures(list, files, folderText);
+    else
+        fillFromFolder(list, "(なし)", files, folderText, "*.bmp");
     selectInUse(list, inUse);
     list.click();
 }
@@ -116,11 +132,13 @@ void BuildPictureLists(MainView& view, Services& services) {
     // The style is converted after the list is emptied and before anything is added: a style text that
     // spells no number leaves the desktop list empty and the other lists as they were.
     view.lbDesktopFile.clear();
-    view.cbWallpaperStyle.setItemIndex(strToInt(inUse.styleText));
-    buildBitmapList(view.lbDesktopFile, services.files, view.edtDesktopFileDir.text(), inUse.wallpaper);
+    view.cbWallpaperStyle.setItemIndex(wallpaperStyleIndex(strToInt(inUse.styleText)));
+    buildPictureList(view.lbDesktopFile, services.files, view.edtDesktopFileDir.text(), inUse.wallpaper,
+                     services.wallpaper.abilities().encodedPictures);
 
+    // The browser's toolbar takes bitmaps only, whatever the system.
     view.lbIEToolbarFile.clear();
-    buildBitmapList(view.lbIEToolbarFile, services.files, view.edtIEToolbarFileDir.text(), inUse.toolbar);
+    buildPictureList(view.lbIEToolbarFile, services.files, view.edtIEToolbarFileDir.text(), inUse.toolbar);
 
     view.lbMsgrFile.clear();
     fillFromFolder(view.lbMsgrFile, "(変更しない)", services.files, view.edtMsgrFileDir.text(), "*.gif");
@@ -137,8 +155,9 @@ std::string selectedPicture(const ListControl& list) {
 
 void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Services& services) {
     std::string chosen;
-    const bool picked = kind == FileDialogKind::Bitmap ? services.dialogs.openPicture(chosen)
-                                                       : services.dialogs.openGif(chosen);
+    const bool picked = kind == FileDialogKind::Bitmap           ? services.dialogs.openPicture(chosen)
+                        : kind == FileDialogKind::DesktopPicture ? services.dialogs.openDesktopPicture(chosen)
+                                                                 : services.dialogs.openGif(chosen);
     if (!picked) {
         // Nothing changes: the click shows again what was selected, which the user did not pick now.
         const ShowingUnpicked unchanged(view);

@@ -18,8 +18,9 @@ void BuildPictureLists(MainView& view, Services& services);
 // entries were found in, or "" for the pseudo-entry or no selection.
 std::string selectedPicture(const ListControl& list);
 
-// Which file dialog a browse button opens: bitmaps (with preview) or GIF files.
-enum class FileDialogKind { Bitmap, Gif };
+// Which file dialog a browse button opens: bitmaps (with preview), the desktop's pictures (with
+// preview) or GIF files.
+enum class FileDialogKind { Bitmap, DesktopPicture, Gif };
 // A browse button: runs the file dialog of its kind and selects or appends the chosen picture in the
 // list; a picture of the folder the list was built from is selected by its bare name. Raises the list's
 // click notification, also after a cancel, then with view.showingUnpicked set: the selection is the one

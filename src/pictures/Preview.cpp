@@ -2,6 +2,8 @@
 
 #include "graphics/BmpDecoder.h"
 #include "graphics/Picture.h"
+#include "platform/CodePage.h"
+#include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "stretch/StreamingReduction.h"
 
@@ -31,24 +33,40 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
 
 Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
                   const std::function<void()>& working, std::uint64_t maxPixels) {
-    BmpReader reader(file, maxPixels);
-    const PreviewSize size = fit(reader.width(), reader.height());
-    if (!size.shrink) return reader.decodeAll();
-    StreamingReduction reduction(reader.width(), reader.height(), size.width, size.height);
-    reader.readRows(reduction.group(), [&](int y, const std::uint8_t* const* rows, int count) {
+    BmpSource source(file, maxPixels);
+    return loadFitted(source, fit, working);
+}
+
+Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int width, int height)>& fit,
+                  const std::function<void()>& working) {
+    const PreviewSize size = fit(source.width(), source.height());
+    if (!size.shrink) return source.decodeAll();
+    if (const std::optional<Extent> reduced =
+            chooseReducedExtent(source.reducedExtents(), {size.width, size.height}))
+        source.decodeAt(*reduced);
+    StreamingReduction reduction(source.width(), source.height(), size.width, size.height);
+    source.readRows(reduction.group(), [&](int y, const std::uint8_t* const* rows, int count) {
         reduction.addRows(y, rows, count);
         if (working) working();
     });
     return reduction.finish();
 }
 
-void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files) {
+void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
     if (!box) return;
     if (path.empty() || !files.fileExists(path)) {
         box->clear();
         return;
     }
     const PictureKind kind = pictureKindOf(path); // an extension that names no picture fails before any read
+    const int boxWidth = box->width(), boxHeight = box->height();
+    const auto fit = [&](int width, int height) { return fitPreview(width, height, boxWidth, boxHeight); };
+    if (kind == PictureKind::Encoded) {
+        if (!decoder) throw Error(kNoImagingComponent);
+        const std::unique_ptr<PictureSource> source = decoder->open(path);
+        box->setBitmap(loadFitted(*source, fit, [box] { box->working(); }));
+        return;
+    }
     if (kind != PictureKind::Bitmap) {
         // Icons and metafiles are checked, and then show nothing.
         if (std::optional<std::string> bytes = files.readFile(path)) loadPictureFromBytes(path, *bytes);
@@ -62,15 +80,12 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files) {
     }
     // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
     // held; one that fits is read as it is.
-    const int boxWidth = box->width(), boxHeight = box->height();
-    box->setBitmap(loadFitted(
-        *file, [&](int width, int height) { return fitPreview(width, height, boxWidth, boxHeight); },
-        [box] { box->working(); }));
+    box->setBitmap(loadFitted(*file, fit, [box] { box->working(); }));
 }
 
-bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files) {
+bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
     try {
-        ShowPreview(box, path, files);
+        ShowPreview(box, path, files, decoder);
         return true;
     } catch (const std::exception&) {
         if (box) box->clear();

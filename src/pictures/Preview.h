@@ -3,6 +3,7 @@
 // in memory, keeping its proportions, until it fits the box.
 #include "graphics/Bitmap.h"
 #include "graphics/BmpDecoder.h"
+#include "graphics/PictureSource.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,16 +47,26 @@ PreviewSize fitPreview(int bitmapWidth, int bitmapHeight, int boxWidth, int boxH
 Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, int height)>& fit,
                   const std::function<void()>& working = {}, std::uint64_t maxPixels = kMaxBitmapPixels);
 
+// The same for any picture source: as decoded when it fits, else shrunk while its rows arrive, from the
+// smallest extents the source's decoder can reduce to itself that are not below the fitted ones, or from
+// its own.
+Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int width, int height)>& fit,
+                  const std::function<void()>& working = {});
+
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
-// not exist clears the box. An icon or a metafile clears it too (only bitmaps are previewed). A bitmap
+// not exist clears the box. An icon or a metafile clears it too (only pictures are previewed). A bitmap
 // that fits is shown as loaded, keeping its pixel format and palette; a larger one is shrunk by
-// StretchGraphic to the fitted size (and so becomes 24-bit) and then shown. Errors from reading,
-// decoding or shrinking propagate, and the box keeps what it showed before.
-void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files);
+// StretchGraphic to the fitted size (and so becomes 24-bit) and then shown. A JPEG, PNG, GIF or TIFF
+// picture is decoded by `decoder` (its first frame) and fitted the same way. Errors from reading,
+// decoding or shrinking propagate, and the box keeps what it showed before; an encoded picture without a
+// decoder is such an error.
+void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files,
+                 PictureDecoder* decoder = nullptr);
 
 // The picture in use, shown as the lists are built: as ShowPreview, but a picture that cannot be shown
 // (a JPEG wallpaper, a damaged bitmap, a file that cannot be read) leaves the box empty and raises
 // nothing, so that it never stops the start or the unattended run. False when it could not be shown.
-bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files);
+bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files,
+                      PictureDecoder* decoder = nullptr);
 
 } // namespace tolmarin

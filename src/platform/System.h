@@ -5,6 +5,13 @@
 
 namespace tolmarin {
 
+// What the running system's desktop takes: bitmaps only, or JPEG, PNG, GIF and TIFF pictures too; and
+// how many of the wallpaper styles (centre, tile, stretch, fit, fill, span, in this order) it offers.
+struct DesktopAbilities {
+    bool encodedPictures = false;
+    int styles = 3;
+};
+
 class Wallpaper {
 public:
     virtual ~Wallpaper() = default;
@@ -15,6 +22,8 @@ public:
     // on it, by the very name the profile holds. A path the system could not take whole is left as it is.
     // False when the system refuses.
     virtual bool reapplyDeskWallpaper(unsigned flags) = 0;
+    // What the desktop of the running system takes; bitmaps in three styles unless told otherwise.
+    virtual DesktopAbilities abilities() const { return {}; }
 };
 
 constexpr unsigned kSpifUpdateIniFile = 1;

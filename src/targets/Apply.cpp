@@ -1,6 +1,7 @@
 #include "targets/Apply.h"
 
 #include "pictures/PictureLists.h"
+#include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/PathRules.h"
@@ -21,17 +22,13 @@ namespace {
 // style must not lose the wallpaper.
 bool hasSelection(const ListControl& list) { return list.itemIndex() >= 0; }
 
-// Stretched is a style of its own; centred and tiled share style 0 and differ in TileWallpaper. With no
-// style selected (a style the box does not offer, such as fill, fit or span) both values stay as they are.
+// The style selected in the box, as its two registry values. With no style selected (a style the box
+// does not offer on this system) both values stay as they are.
 void writeStyle(Registry& registry, int style) {
-    if (style < 0) return;
-    if (style == 2) {
-        registry.WriteString(keys::kWallpaperStyle, "2");
-        registry.WriteString(keys::kTileWallpaper, "0");
-    } else {
-        registry.WriteString(keys::kWallpaperStyle, "0");
-        registry.WriteString(keys::kTileWallpaper, std::to_string(style));
-    }
+    const std::optional<WallpaperStyleValues> values = wallpaperStyleValues(style);
+    if (!values) return;
+    registry.WriteString(keys::kWallpaperStyle, values->wallpaperStyle);
+    registry.WriteString(keys::kTileWallpaper, values->tileWallpaper);
 }
 
 bool samePath(const std::optional<std::string>& a, const std::string& b) {

@@ -1,6 +1,7 @@
 #include "ui/MainDialogs.h"
 
 #include "graphics/Picture.h"
+#include "graphics/PictureSource.h"
 #include "pictures/Preview.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -12,35 +13,60 @@ namespace tolmarin {
 using toolkit::MessageButtons;
 using toolkit::MessageKind;
 
-MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files)
+namespace {
+
+// The kinds the desktop of Windows Vista and later takes: all of them in one filter, then each kind.
+constexpr char kDesktopPictureFilter[] =
+    "画像ファイル(*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff)|"
+    "*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff|"
+    "ビットマップ(*.bmp;*.dib)|*.bmp;*.dib|"
+    "JPEG(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|"
+    "PNG(*.png)|*.png|"
+    "GIF(*.gif)|*.gif|"
+    "TIFF(*.tif;*.tiff)|*.tif;*.tiff";
+
+constexpr DWORD kOpenOptions = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
+
+} // namespace
+
+MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files, bool everyDesktopKind,
+                         PictureDecoder* pictures)
     : OpenPictureDialog1(
-          {.defaultExt = "bmp",
-           .filter = "ビットマップ(*.bmp)|*.bmp",
-           .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),
+          {.defaultExt = "bmp", .filter = "ビットマップ(*.bmp)|*.bmp", .options = kOpenOptions}),
+      desktopPictureDialog({.defaultExt = "jpg", .filter = kDesktopPictureFilter, .options = kOpenOptions}),
       OpenDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
                    .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),
       SaveDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
                    .options = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING}),
-      application_(application) {
-    // The pane shows bitmaps; other pictures and files that do not load show nothing.
-    // A bitmap is shrunk to the pane while it is read, as the window's previews are, so a huge picture
-    // neither freezes the dialog nor fills the memory; one whose header says too large is refused before
-    // any pixel is read.
-    OpenPictureDialog1.loadPreview = [&files](const std::string& path, int paneWidth,
-                                              int paneHeight) -> std::optional<toolkit::PicturePreview> {
-        if (pictureKindOf(path) != PictureKind::Bitmap) return std::nullopt;
-        const std::unique_ptr<FileReader> file = files.openFile(path);
-        if (!file) return std::nullopt;
+      application_(application), everyDesktopKind_(everyDesktopKind) {
+    // The pane shows bitmaps, and the pictures the system's imaging component decodes; other pictures
+    // and files that do not load show nothing. A picture is shrunk to the pane as the window's previews
+    // are: a bitmap while it is read, so a huge picture neither freezes the dialog nor fills the memory;
+    // one whose header says too large is refused before any pixel is read.
+    OpenPictureDialog1.loadPreview = [&files,
+                                      pictures](const std::string& path, int paneWidth,
+                                                int paneHeight) -> std::optional<toolkit::PicturePreview> {
         toolkit::PicturePreview preview;
-        preview.bitmap = loadFitted(*file, [&](int width, int height) {
+        const auto fit = [&](int width, int height) {
             preview.width = width;
             preview.height = height;
             return fitPreview(width, height, paneWidth, paneHeight);
-        });
+        };
+        const PictureKind kind = pictureKindOf(path);
+        if (kind == PictureKind::Encoded && pictures && pictures->present()) {
+            const std::unique_ptr<PictureSource> source = pictures->open(path);
+            preview.bitmap = loadFitted(*source, fit);
+            return preview;
+        }
+        if (kind != PictureKind::Bitmap) return std::nullopt;
+        const std::unique_ptr<FileReader> file = files.openFile(path);
+        if (!file) return std::nullopt;
+        preview.bitmap = loadFitted(*file, fit);
         return preview;
     };
+    desktopPictureDialog.loadPreview = OpenPictureDialog1.loadPreview;
 }
 
 void MainDialogs::warning(const std::string& text) {
@@ -68,6 +94,10 @@ bool MainDialogs::open(toolkit::OpenDialog& dialog, const std::string& presetNam
 bool MainDialogs::openPicture(std::string& chosen) { return open(OpenPictureDialog1, "", chosen); }
 
 bool MainDialogs::openGif(std::string& chosen) { return open(OpenDialog1, "", chosen); }
+
+bool MainDialogs::openDesktopPicture(std::string& chosen) {
+    return open(everyDesktopKind_ ? desktopPictureDialog : OpenPictureDialog1, "", chosen);
+}
 
 bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {
     return open(SaveDialog1, presetName, chosen);

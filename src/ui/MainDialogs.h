@@ -11,14 +11,20 @@ class Application;
 }
 
 class FileSystem;
+class PictureDecoder;
 
 class MainDialogs : public Dialogs {
 public:
-    // The bitmap dialog's preview reads pictures through files.
-    MainDialogs(toolkit::Application& application, FileSystem& files);
+    // The picture dialogs' previews read pictures through files. everyDesktopKind: the desktop takes
+    // JPEG, PNG, GIF and TIFF pictures as well as bitmaps, and its dialog offers them.
+    // pictures, when given, decodes JPEG, PNG, GIF and TIFF pictures for the previews.
+    MainDialogs(toolkit::Application& application, FileSystem& files, bool everyDesktopKind = false,
+                PictureDecoder* pictures = nullptr);
 
     // Bitmaps, with a preview of the selected picture.
     toolkit::OpenPictureDialog OpenPictureDialog1;
+    // Every kind of picture the desktop takes, all of them first and then each kind alone, with a preview.
+    toolkit::OpenPictureDialog desktopPictureDialog;
     // GIF pictures for Messenger.
     toolkit::OpenDialog OpenDialog1;
     // Where a Messenger picture is backed up.
@@ -29,12 +35,14 @@ public:
     bool confirm(const std::string& text) override;
     bool openPicture(std::string& chosen) override;
     bool openGif(std::string& chosen) override;
+    bool openDesktopPicture(std::string& chosen) override;
     bool saveGif(const std::string& presetName, std::string& chosen) override;
     std::string BrowseForFolder(const std::string& title, const std::string& startFolder) override;
 
 private:
     bool open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen);
     toolkit::Application& application_;
+    bool everyDesktopKind_;
 };
 
 } // namespace tolmarin

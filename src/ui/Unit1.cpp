@@ -1,10 +1,13 @@
 #include "ui/Unit1.h"
 
+#include "graphics/PictureSource.h"
 #include "options/Options.h"
 #include "pictures/PictureLists.h"
 #include "pictures/Preview.h"
+#include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
 #include "platform/PathRules.h"
+#include "platform/System.h"
 #include "settings/Settings.h"
 #include "targets/Apply.h"
 #include "targets/Unattended.h"
@@ -13,6 +16,9 @@
 #include "toolkit/CommandLine.h"
 
 #include "Version.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace tolmarin {
 
@@ -39,6 +45,11 @@ private:
     DWORD start_;
     BusyCursor busy_;
 };
+
+// The styles the running system's desktop offers, in the box's order.
+std::vector<std::string> wallpaperStyleItems(const Wallpaper& wallpaper) {
+    return wallpaperStyleNames(wallpaper.abilities().styles);
+}
 
 } // namespace
 
@@ -80,7 +91,7 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                       {.bounds96 = {8, 24, 141, 173}, .tabOrder = 0, .itemHeight96 = 12, .showHint = true}),
       cbWallpaperStyle(tshDesktop, {.bounds96 = {292, 204, 153, 20},
                                     .tabOrder = 2,
-                                    .items = {"中央", "並べて", "拡大"},
+                                    .items = wallpaperStyleItems(services.wallpaper),
                                     .itemHeight96 = 12}),
       edtDesktopFileDir(tshOption,
                         {.text = "edtDesktopFileDir", .bounds96 = {8, 24, 417, 20}, .tabOrder = 0}),
@@ -143,7 +154,8 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
       dialogs_(services.dialogs), services_{services.registry, services.files,  services.wallpaper,
-                                            services.shell,    services.random, dialogs_},
+                                            services.shell,    services.random, dialogs_,
+                                            services.pictures},
       exeName_(std::move(exeName)),
       unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
@@ -163,6 +175,8 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
     for (Image* image : {&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel, &imgMsgrLogoSel, &imgAboutIcon})
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The Messenger page says that it shows no pictures only where the system cannot decode a GIF.
+    if (services_.pictures && services_.pictures->present()) ShowWindow(Label4.handle(), SW_HIDE);
     pageMain.setItemIndex(0);
     bindEvents();
     // Nobody may be at the screen to answer a box of an unattended run while the window is hidden.
@@ -191,6 +205,8 @@ void TfrmMain::bindEvents() {
         button->onClick = bind(&TfrmMain::btnBrowseDesktopFileClick);
     lbDesktopFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
     lbIEToolbarFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    lbMsgrFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    lbMsgrLogoFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
     btnBackupMsgr.onClick = bind(&TfrmMain::btnBackupMsgrClick);
     btnDelIEToolbar.onClick = bind(&TfrmMain::btnDelIEToolbarClick);
     for (Button* button : {&btnBrowseDeskFold, &btnBrowseMsgrFold, &btnBrowseIETbarFold, &btnBrowseMsgrPath})
@@ -257,7 +273,7 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(view_, view_.lbDesktopFile, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_, view_.lbDesktopFile, FileDialogKind::DesktopPicture, services_);
     else if (&Sender == &btnBrowseMsgrFile)
         browseForPicture(view_, view_.lbMsgrFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
@@ -267,17 +283,30 @@ void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
 }
 
 void TfrmMain::lbDesktopFileClick(Control& Sender) {
-    const bool desktop = &Sender == &lbDesktopFile;
-    if (!desktop && &Sender != &lbIEToolbarFile) return;
-    ImagePreview box(desktop ? imgDesktopSel : imgIEToolbarSel);
-    const std::string path = selectedPicture(desktop ? view_.lbDesktopFile : view_.lbIEToolbarFile);
+    struct Row {
+        ListBox& list;
+        ListControl& view;
+        Image& box;
+    };
+    const Row rows[] = {{lbDesktopFile, view_.lbDesktopFile, imgDesktopSel},
+                        {lbIEToolbarFile, view_.lbIEToolbarFile, imgIEToolbarSel},
+                        {lbMsgrFile, view_.lbMsgrFile, imgMsgrSel},
+                        {lbMsgrLogoFile, view_.lbMsgrLogoFile, imgMsgrLogoSel}};
+    const auto row = std::find_if(std::begin(rows), std::end(rows),
+                                  [&Sender](const Row& r) { return &Sender == &r.list; });
+    if (row == std::end(rows)) return;
+    ImagePreview box(row->box);
+    const std::string path = selectedPicture(row->view);
     // The lists' build shows the pictures in use, and a cancelled browse what was selected, which the user
     // did not pick: one that cannot be shown (a JPEG wallpaper) leaves its box empty. A picture the user
-    // picks says why it cannot be shown.
-    if (view_.showingUnpicked)
-        ShowPictureInUse(&box, path, services_.files);
+    // picks says why it cannot be shown, but a GIF of the Messenger page where the system has no decoder,
+    // as its note says.
+    const bool messenger = &row->box == &imgMsgrSel || &row->box == &imgMsgrLogoSel;
+    const bool decodes = services_.pictures && services_.pictures->present();
+    if (view_.showingUnpicked || (messenger && !decodes))
+        ShowPictureInUse(&box, path, services_.files, services_.pictures);
     else
-        ShowPreview(&box, path, services_.files);
+        ShowPreview(&box, path, services_.files, services_.pictures);
 }
 
 void TfrmMain::btnBackupMsgrClick(Control& Sender) { backupMessengerFiles(view_, services_); }

@@ -135,6 +135,7 @@ private:
         bool confirm(const std::string& text) override { return dialogs_.confirm(text); }
         bool openPicture(std::string& chosen) override { return dialogs_.openPicture(chosen); }
         bool openGif(std::string& chosen) override { return dialogs_.openGif(chosen); }
+        bool openDesktopPicture(std::string& chosen) override { return dialogs_.openDesktopPicture(chosen); }
         bool saveGif(const std::string& presetName, std::string& chosen) override {
             return dialogs_.saveGif(presetName, chosen);
         }

@@ -85,6 +85,9 @@ public:
     // cancelled.
     virtual bool openPicture(std::string& chosen) = 0;
     virtual bool openGif(std::string& chosen) = 0;
+    // The desktop page's picture dialog: every kind the desktop takes (the bitmap dialog where that is
+    // bitmaps only).
+    virtual bool openDesktopPicture(std::string& chosen) { return openPicture(chosen); }
     // The GIF save dialog with its file name preset; asks before overwriting.
     virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
     // The shell's folder browser; the chosen folder's path, or "" when cancelled or not a file-system

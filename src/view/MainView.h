@@ -35,6 +35,7 @@ class FileSystem;
 class Wallpaper;
 class Shell;
 class Random;
+class PictureDecoder;
 
 // The operating system as the logic sees it; real in the program, fakes in tests.
 struct Services {
@@ -44,6 +45,9 @@ struct Services {
     Shell& shell;
     Random& random;
     Dialogs& dialogs;
+    // The system's imaging component, which decodes JPEG, PNG, GIF and TIFF pictures; none: such
+    // pictures cannot be shown.
+    PictureDecoder* pictures = nullptr;
 };
 
 } // namespace tolmarin

@@ -1,10 +1,13 @@
 // The real program, started in scratch folders and driven from outside.
 #include "e2e/Harness.h"
+#include "graphics/win32/WicDecoder.h"
+#include "pictures/Preview.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
@@ -176,8 +179,10 @@ TEST_F(ProgramTest, OkAppliesTheChosenWallpaperAndStyle) {
 }
 
 TEST_F(ProgramTest, ChangingOnlyTheStyleKeepsPicturesThatAreNoListedOnes) {
-    // The wallpaper is a JPEG and the toolbar picture a GIF in the picture folder: the lists show
-    // neither, and nothing is selected in them.
+    // On Windows XP, whose desktop list holds bitmaps only, the wallpaper is a JPEG and the toolbar picture
+    // a GIF in the picture folder: the lists show neither, and nothing is selected in them.
+    RegistryGuard wine{HKEY_CURRENT_USER, "Software\\Wine", {"Version"}};
+    writeRegistryText(HKEY_CURRENT_USER, "Software\\Wine", "Version", "winxp64");
     addBitmaps({"a.bmp"});
     writeFile(folder.file("photo.jpg"), "\xFF\xD8\xFF\xE0 JFIF");
     writeFile(folder.file("bar.gif"), "GIF89a");
@@ -677,6 +682,231 @@ TEST(ProgramFileTest, StartsWithoutTheDialogShellAndComLibraries) {
     EXPECT_TRUE(imports.count("user32.dll")) << "no import table read";
     for (const char* later : {"comdlg32.dll", "shell32.dll", "ole32.dll", "winspool.drv"})
         EXPECT_FALSE(imports.count(later)) << later;
+}
+
+// Pictures built beside the tests (samples/): a JPEG and a PNG.
+std::filesystem::path besideTests(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    return std::filesystem::path(std::wstring(buffer, n)).parent_path() / name;
+}
+
+// Wine reports the Windows version its prefix is set to (HKCU\Software\Wine, Version) to programs
+// started after the change, RtlGetVersion included; the setting is put back after the test.
+class WindowsVersionTest : public ProgramTest {
+protected:
+    RegistryGuard wine{HKEY_CURRENT_USER, "Software\\Wine", {"Version"}};
+    void runAs(const char* version) {
+        writeRegistryText(HKEY_CURRENT_USER, "Software\\Wine", "Version", version);
+    }
+};
+
+std::vector<std::wstring> listItems(HWND list) {
+    std::vector<std::wstring> items;
+    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        const auto length = SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0);
+        std::wstring text(std::size_t(length) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text.data()));
+        text.resize(std::size_t(length));
+        items.push_back(text);
+    }
+    return items;
+}
+
+TEST_F(WindowsVersionTest, DesktopListAndStylesAreThoseOfTheRunningWindows) {
+    addBitmaps({"a.bmp"});
+    for (const char* name : {"c.jpg", "D.JPG", "e.png", "f.gif", "g.txt"})
+        writeFile(folder.file(name), "x");
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n");
+    const std::vector<std::wstring> everyKind{L"(なし)", L"D.JPG", L"a.bmp", L"c.jpg", L"e.png", L"f.gif"};
+    const struct {
+        const char* version;
+        std::vector<std::wstring> entries; // sorted: the folder search's order is the file system's
+        int styles;
+    } cases[] = {
+        {"winxp64", {L"(なし)", L"a.bmp"}, 3},
+        {"win7", everyKind, 5},
+        {"win10", everyKind, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        runAs(c.version);
+        Program program(folder, "");
+        HWND window = program.waitForWindow("Tolmarin");
+        ASSERT_NE(window, nullptr);
+        HWND list = listBoxOfSize(window, 221, 173);
+        ASSERT_NE(list, nullptr);
+        std::vector<std::wstring> entries = listItems(list);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.entries);
+        HWND styles = Program::findControlByClass(window, L"ComboBox");
+        ASSERT_NE(styles, nullptr);
+        EXPECT_EQ(SendMessageW(styles, CB_GETCOUNT, 0, 0), c.styles);
+        program.clickButton(window, "キャンセル");
+        EXPECT_EQ(program.waitForExit(), 0u);
+    }
+}
+
+TEST_F(WindowsVersionTest, FitIsOfferedAndWrittenAsSixAndZero) {
+    runAs("win10");
+    addBitmaps({"a.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("a.bmp"));
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND styles = Program::findControlByClass(window, L"ComboBox");
+    ASSERT_NE(styles, nullptr);
+    wchar_t text[64] = {};
+    SendMessageW(styles, CB_GETLBTEXT, 3, LPARAM(text));
+    EXPECT_EQ(std::wstring(text), wide("ページ幅に合わせる"));
+    SendMessageW(styles, CB_SETCURSEL, 3, 0);
+    program.clickButton(window, "OK");
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), "6");
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
+}
+
+TEST_F(WindowsVersionTest, UnattendedRunAppliesAJpegByItsOwnName) {
+    runAs("win10");
+    const std::string photo = readFile(besideTests(L"sample-photo.jpg"));
+    ASSERT_FALSE(photo.empty());
+    writeFile(folder.file("x.jpg"), photo);
+    writeFile(folder.file("y.jpg"), photo);
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", at("x.jpg"));
+
+    EXPECT_EQ(runUnattended(folder), 0u);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("y.jpg"));
+}
+
+// The pixels a control shows now: its top-left width x height, as 24-bit rows, top first.
+Bitmap shownPixels(HWND control, int width, int height) {
+    Bitmap shown;
+    shown.setSize(width, height);
+    // Read from the screen where the control lies: Wine draws another process's windows there, not in
+    // a device context of the window that this process could read.
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(shown.scanLine(y), static_cast<const char*>(bits) + stride * std::size_t(y),
+                    std::size_t(width) * 3);
+    SelectObject(memory, old);
+    DeleteObject(section);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
+// The image control of this size, and the picture it must show: the system decoder's output fitted to it
+// by our filter.
+HWND imageOfSize(HWND window, int width, int height) {
+    for (int i = 0;; ++i) {
+        HWND image = Program::findControlByClass(window, L"TolmarinImage", i);
+        if (!image) return nullptr;
+        RECT r;
+        GetClientRect(image, &r);
+        if (r.right == width && r.bottom == height) return image;
+    }
+}
+
+Bitmap decodedAndFitted(const std::string& path, int boxWidth, int boxHeight) {
+    win32::WicDecoder decoder;
+    const std::unique_ptr<PictureSource> source = decoder.open(path, kMaxBitmapPixels);
+    return loadFitted(*source,
+                      [&](int width, int height) { return fitPreview(width, height, boxWidth, boxHeight); });
+}
+
+// True when the control shows exactly the bitmap at its top-left corner (polls while it paints); says
+// where it does not.
+bool showsExactly(HWND control, const Bitmap& expected) {
+    std::string difference;
+    for (int i = 0; i < 100; ++i) {
+        const Bitmap shown = shownPixels(control, expected.width(), expected.height());
+        difference.clear();
+        for (int y = 0; difference.empty() && y < expected.height(); ++y)
+            for (int x = 0; difference.empty() && x < expected.width() * 3; ++x)
+                if (shown.scanLine(y)[x] != expected.scanLine(y)[x])
+                    difference = "byte " + std::to_string(x) + " of row " + std::to_string(y) + ": shown " +
+                                 std::to_string(shown.scanLine(y)[x]) + ", expected " +
+                                 std::to_string(expected.scanLine(y)[x]);
+        if (difference.empty()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << difference;
+    return false;
+}
+
+TEST_F(WindowsVersionTest, JpegAndPngPreviewsAreTheDecodersPicturesFittedByOurFilter) {
+    runAs("win10");
+    writeFile(folder.file("photo.jpg"), readFile(besideTests(L"sample-photo.jpg")));
+    writeFile(folder.file("leaf.png"), readFile(besideTests(L"sample-leaf.png")));
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n");
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND list = listBoxOfSize(window, 221, 173);
+    HWND box = imageOfSize(window, 208, 156);
+    ASSERT_TRUE(list && box);
+    for (const char* name : {"photo.jpg", "leaf.png"}) {
+        SCOPED_TRACE(name);
+        const Bitmap expected = decodedAndFitted(at(name), 208, 156);
+        EXPECT_EQ(expected.width(), 207); // 1600x1200 and 640x400, both shrunk
+        const auto index = SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(wide(name).c_str()));
+        ASSERT_GE(index, 1);
+        selectEntry(list, int(index));
+        EXPECT_TRUE(showsExactly(box, expected));
+    }
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
+TEST_F(WindowsVersionTest, MessengerPageShowsTheSelectedGifsAndClearsForNoChange) {
+    runAs("win10");
+    writeFile(folder.file("blue.gif"), readFile(besideTests(L"msgr-blue.gif")));
+    writeFile(folder.file("logo.gif"), readFile(besideTests(L"msgr-logo.gif")));
+    writeSettings("[MainWindow]\r\nTab=1\r\n[Path]\r\nMessengerFileDir=" + folder.ansi() + "\r\n");
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND lvback = listBoxOfSize(window, 149, 169), logo = listBoxOfSize(window, 149, 141);
+    HWND lvbackBox = imageOfSize(window, 121, 141), logoBox = imageOfSize(window, 121, 41);
+    ASSERT_TRUE(lvback && logo && lvbackBox && logoBox);
+    // The system decodes GIF pictures here: no note that it does not.
+    HWND note = Program::findControl(window, "表示未対応です");
+    EXPECT_TRUE(note == nullptr || !IsWindowVisible(note));
+    std::this_thread::sleep_for(300ms);
+    const Bitmap empty = shownPixels(lvbackBox, 121, 141);
+
+    const struct {
+        HWND list, box;
+        const char* name;
+        int boxHeight;
+    } cases[] = {{lvback, lvbackBox, "blue.gif", 141}, {logo, logoBox, "logo.gif", 41}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap expected = decodedAndFitted(at(c.name), 121, c.boxHeight);
+        const auto index = SendMessageW(c.list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(wide(c.name).c_str()));
+        ASSERT_GE(index, 1);
+        selectEntry(c.list, int(index));
+        EXPECT_TRUE(showsExactly(c.box, expected));
+    }
+    // "(変更しない)" clears the box: it shows what it showed before any selection.
+    selectEntry(lvback, 0);
+    EXPECT_TRUE(showsExactly(lvbackBox, empty));
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
 }
 
 } // namespace

@@ -93,6 +93,8 @@ public:
         calls.push_back({"(in use)", flags});
         return result;
     }
+    DesktopAbilities desktop; // Windows XP's unless a test says otherwise
+    DesktopAbilities abilities() const override { return desktop; }
 };
 
 class FakeShell : public Shell {

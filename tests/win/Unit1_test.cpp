@@ -1,6 +1,7 @@
 // The main window with real controls, its services faked: layout, keys, closing, errors, hints,
 // and the handlers' wiring.
 #include "WinTestSupport.h"
+#include "graphics/PictureSource.h"
 
 #include "platform/CodePage.h"
 #include "platform/win32/WideText.h"
@@ -477,7 +478,8 @@ TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
                  reinterpret_cast<LPARAM>(f.lbDesktopFile.handle()));
     ASSERT_TRUE(pumpUntil(app, [&] { return watcher.shown.size() == 1; }));
     EXPECT_EQ(watcher.shown[0].caption, "Tolmarin");
-    EXPECT_EQ(watcher.shown[0].text, "この種類の画像ファイルは表示できません (.jpg)");
+    // These services have no imaging component, as Windows XP without it.
+    EXPECT_EQ(watcher.shown[0].text, std::string(kNoImagingComponent) + ".");
 }
 
 TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {

@@ -88,6 +88,9 @@ using HookHandle = UniqueHandle<ClosedBy<HHOOK, &UnhookWindowsHookEx>>;
 using GlobalMemory = UniqueHandle<ClosedBy<HGLOBAL, &freeGlobal>>;
 using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &freeItemIdList>>;
 using LocalMemory = UniqueHandle<ClosedBy<HLOCAL, &freeLocal>>;
+// A reference to a COM object, given back with Release.
+inline void releaseObject(IUnknown* object) { object->Release(); }
+template <typename Interface> using ComObject = UniqueHandle<ClosedBy<Interface*, &releaseObject>>;
 
 // Kinds whose giving back needs more than the handle: the handle is a small struct of what it needs.
 

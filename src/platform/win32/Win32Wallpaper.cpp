@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Wallpaper.h"
 
 #include "platform/RegistryKeys.h"
+#include "platform/win32/RunningWindowsVersion.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -44,5 +45,7 @@ bool Win32Wallpaper::reapplyDeskWallpaper(unsigned flags) {
     if (!systemTakes(text)) return true;
     return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, text.data(), flags) != FALSE;
 }
+
+DesktopAbilities Win32Wallpaper::abilities() const { return desktopAbilities(runningWindowsVersion()); }
 
 } // namespace tolmarin::win32

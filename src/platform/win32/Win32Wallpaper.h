@@ -9,6 +9,8 @@ public:
     bool setDeskWallpaper(const std::string& path, unsigned flags) override;
     // Read and set through the wide functions, so that every character of the name survives.
     bool reapplyDeskWallpaper(unsigned flags) override;
+    // By the version of the running system.
+    DesktopAbilities abilities() const override;
 };
 
 } // namespace tolmarin::win32

@@ -29,6 +29,19 @@ TEST(PictureTest, KindComesFromTheExtensionInAnyCase) {
     EXPECT_EQ(pictureKindOf("a.b.Ico"), PictureKind::Icon);
     EXPECT_EQ(pictureKindOf("壁紙ソ.emf"), PictureKind::Metafile);
     EXPECT_EQ(pictureKindOf("x.wMf"), PictureKind::Metafile);
+    EXPECT_EQ(pictureKindOf("x.DIB"), PictureKind::Bitmap);
+    for (const char* path :
+         {"a.jpg", "a.JPEG", "a.jpe", "a.Jfif", "a.png", "C:\\msgr\\lvback.GIF", "a.tif", "a.TIFF"})
+        EXPECT_EQ(pictureKindOf(path), PictureKind::Encoded) << path;
+}
+
+TEST(PictureTest, DesktopPicturesAreBitmapsAndEncodedPicturesByTheirExtension) {
+    for (const char* name : {"a.bmp", "a.DIB", "img0.jpg", "a.JPG", "a.jpeg", "a.jpe", "a.jfif", "a.Png",
+                             "a.gif", "a.tif", "a.tiff", "PHOTO~1.JPG"})
+        EXPECT_TRUE(isDesktopPictureName(name)) << name;
+    for (const char* name :
+         {"a.ico", "a.emf", "a.wmf", "a.txt", "jpg", "a.jpg.txt", "a.jpgx", "a.", "a.webp"})
+        EXPECT_FALSE(isDesktopPictureName(name)) << name;
 }
 
 TEST(PictureTest, UnknownExtensionsAreNamed) {
@@ -36,8 +49,8 @@ TEST(PictureTest, UnknownExtensionsAreNamed) {
         std::string path;
         const char* message;
     } cases[] = {
-        {"photo.jpg", "この種類の画像ファイルは表示できません (.jpg)"},
-        {"C:\\msgr\\lvback.GIF", "この種類の画像ファイルは表示できません (.GIF)"},
+        {"photo.webp", "この種類の画像ファイルは表示できません (.webp)"},
+        {"C:\\msgr\\lvback.GIF2", "この種類の画像ファイルは表示できません (.GIF2)"},
         // Full-width letters are other characters than "bmp".
         {"a.ｂｍｐ", "この種類の画像ファイルは表示できません (.ｂｍｐ)"},
         // "ソ" ends in the byte of a backslash, which must not end the extension.

@@ -165,9 +165,9 @@ TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
         {std::nullopt, "1", 1},
         {"0", std::nullopt, 0},
         {std::nullopt, std::nullopt, 0},
-        // Fill, fit and span are no style of the box: it shows none.
-        {"10", "0", -1},
+        // Fit, fill and span are no style of a box of three (Windows XP and Vista): it shows none.
         {"6", "0", -1},
+        {"10", "0", -1},
         {"22", "0", -1},
     };
     for (const Case& c : cases) {
@@ -185,6 +185,52 @@ TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
             EXPECT_EQ(w.cbWallpaperStyle.value, c.expected);
         }
     }
+}
+
+TEST_F(PictureListsTest, FitFillAndSpanSelectTheirEntriesWhereTheBoxOffersThem) {
+    const struct {
+        const char* style;
+        int expectedOfFive, expectedOfSix; // Windows 7; Windows 8 and later
+    } cases[] = {
+        {"6", 3, 3}, {"10", 4, 4}, {"22", -1, 5}, {"2", 2, 2}, {"3", -1, -1}, {"7", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        fake.registry.store.set(kDesktopKey, "WallpaperStyle", c.style);
+        fake.registry.store.set(kDesktopKey, "TileWallpaper", "0");
+        w.cbWallpaperStyle.itemCount = 5;
+        build();
+        EXPECT_EQ(w.cbWallpaperStyle.value, c.expectedOfFive);
+        w.cbWallpaperStyle.itemCount = 6;
+        build();
+        EXPECT_EQ(w.cbWallpaperStyle.value, c.expectedOfSix);
+    }
+}
+
+// Vista and later: one search of the folder, the desktop's picture kinds kept in its order, whatever the
+// letter case; the toolbar stays with bitmaps, Messenger with GIF files.
+TEST_F(PictureListsTest, DesktopListHoldsEveryPictureKindTheDesktopTakes) {
+    for (const char* path : {"C:\\desk\\c.jpg", "C:\\desk\\D.JPG", "C:\\desk\\e.png", "C:\\desk\\f.gif",
+                             "C:\\desk\\g.Tiff", "C:\\desk\\h.ico", "C:\\tb\\t2.jpg", "C:\\msgr\\m3.jpg"})
+        fake.files.addFile(path);
+    fake.wallpaper.desktop.encodedPictures = true;
+    fake.registry.store.set(kDesktopKey, "Wallpaper", "C:\\desk\\e.png");
+    fake.files.searches.clear();
+
+    build();
+
+    EXPECT_EQ(w.lbDesktopFile.items,
+              (Items{none, "a.bmp", "b.bmp", "c.jpg", "D.JPG", "e.png", "f.gif", "g.Tiff"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 5);
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp", "D:\\else\\t.bmp"}));
+    EXPECT_EQ(w.lbMsgrFile.items, (Items{keep, "m1.gif", "m2.gif"}));
+    EXPECT_EQ(fake.files.searches, (Items{"C:\\desk\\*", "C:\\tb\\*.bmp", "C:\\msgr\\*.gif"}));
+
+    // Windows XP: bitmaps only, found as before.
+    fake.wallpaper.desktop.encodedPictures = false;
+    fake.registry.store.set(kDesktopKey, "Wallpaper", "C:\\desk\\b.bmp");
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
 }
 
 TEST_F(PictureListsTest, MissingDesktopKeyReadsAsCentredAndNoWallpaper) {

@@ -5,11 +5,13 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "stretch/StretchFilter.h"
+#include "support/FakePictureDecoder.h"
 #include "unit/graphics/BmpWriter.h"
 #include "unit/stretch/StretchTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -167,13 +169,16 @@ TEST_F(PreviewTest, NoBoxDoesNothing) {
 
 TEST_F(PreviewTest, FailedLoadKeepsThePreviousPicture) {
     files.files["C:\\pics\\photo.gif"] = "GIF89a";
+    files.files["C:\\pics\\photo.webp"] = "RIFF";
     files.files["C:\\pics\\broken.bmp"] = bitmapFile(4, 4).substr(0, 70);
     files.unreadable = "C:\\pics\\locked.bmp";
     const struct {
         const char* path;
         std::string message;
     } cases[] = {
-        {"C:\\pics\\photo.gif", "この種類の画像ファイルは表示できません (.gif)"},
+        // Without the system's imaging component (no decoder given) an encoded picture cannot be shown.
+        {"C:\\pics\\photo.gif", kNoImagingComponent},
+        {"C:\\pics\\photo.webp", "この種類の画像ファイルは表示できません (.webp)"},
         {"C:\\pics\\broken.bmp", "ビットマップ画像が正しくありません"},
         {"C:\\pics\\locked.bmp", "read error"},
     };
@@ -442,6 +447,56 @@ TEST(LoadFittedTest, RowsWiderThanTheReadBuffer) {
         ASSERT_EQ(actual.height(), expected.height());
         EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
     }
+}
+
+// JPEG, PNG, GIF and TIFF pictures go through the imaging component and the same fitting as bitmaps:
+// a picture that fits is shown as decoded; a larger one is read at the smallest extents its decoder can
+// scale to that are not below the fitted ones, and shrunk from there by our filter.
+TEST_F(PreviewTest, EncodedPicturesAreFittedFromTheDecodersSmallestSufficientScale) {
+    testing::FakePictureDecoder decoder;
+    const auto pattern = [](int x, int y, int c) { return (x * 7 + y * 13 + c * 50) % 256; };
+    const struct {
+        const char* path;
+        int width, height;
+        std::vector<Extent> offered;
+        Extent readAt, fitted;
+    } cases[] = {
+        {"C:\\pics\\photo.jpg", 1600, 1200, {{800, 600}, {400, 300}, {200, 150}}, {400, 300}, {207, 155}},
+        // No scaled decoding (a PNG, or a JPEG under a decoder without it): read at its own size.
+        {"C:\\pics\\photo.png", 800, 600, {}, {800, 600}, {207, 155}},
+        // A picture that fits is shown as decoded.
+        {"C:\\pics\\small.gif", 121, 41, {{61, 21}}, {121, 41}, {121, 41}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Bitmap picture = testing::picture(c.width, c.height, pattern);
+        decoder.pictures[c.path] = {picture, c.offered};
+        files.files[c.path] = "encoded";
+        decoder.readAt.clear();
+
+        ShowPreview(&desktop, c.path, files, &decoder);
+
+        ASSERT_TRUE(desktop.showing);
+        EXPECT_EQ(decoder.readAt, std::vector<Extent>{c.readAt});
+        Bitmap expected =
+            c.readAt.width == c.width ? picture : testing::FakePictureDecoder::reduced(picture, c.readAt);
+        if (c.fitted.width != c.readAt.width) StretchGraphic(&expected, c.fitted.width, c.fitted.height);
+        ASSERT_EQ(desktop.shown.width(), c.fitted.width);
+        ASSERT_EQ(desktop.shown.height(), c.fitted.height);
+        for (int y = 0; y < c.fitted.height; ++y)
+            ASSERT_EQ(0, std::memcmp(desktop.shown.scanLine(y), expected.scanLine(y),
+                                     static_cast<std::size_t>(c.fitted.width) * 3))
+                << "row " << y;
+    }
+}
+
+TEST_F(PreviewTest, AnEncodedPictureThatCannotBeDecodedIsAnErrorOnlyWhenPicked) {
+    testing::FakePictureDecoder decoder;
+    files.files["C:\\pics\\damaged.jpg"] = "\xFF\xD8";
+    EXPECT_THROW(ShowPreview(&desktop, "C:\\pics\\damaged.jpg", files, &decoder), Error);
+    EXPECT_TRUE(desktop.showing); // the box keeps what it showed
+    EXPECT_FALSE(ShowPictureInUse(&desktop, "C:\\pics\\damaged.jpg", files, &decoder));
+    EXPECT_FALSE(desktop.showing);
 }
 
 } // namespace

@@ -131,12 +131,25 @@ TEST_F(ApplyTest, DesktopStyleAndPicture) {
          false,
          {open, "write WallpaperStyle=0", "write TileWallpaper=1", "close", "wallpaper D:\\full\\w.bmp 0"}},
         {2, 0, true, {open, "write WallpaperStyle=2", "write TileWallpaper=0", "close", "wallpaper  3"}},
+        {3,
+         1,
+         true,
+         {open, "write WallpaperStyle=6", "write TileWallpaper=0", "close", "wallpaper C:\\desk\\a.bmp 3"}},
+        {4,
+         1,
+         true,
+         {open, "write WallpaperStyle=10", "write TileWallpaper=0", "close", "wallpaper C:\\desk\\a.bmp 3"}},
+        {5,
+         1,
+         true,
+         {open, "write WallpaperStyle=22", "write TileWallpaper=0", "close", "wallpaper C:\\desk\\a.bmp 3"}},
         // Nothing selected: only the style changes; the wallpaper in use is set again under it.
         {1,
          -1,
          false,
          {open, "write WallpaperStyle=0", "write TileWallpaper=1", "close", "wallpaper (in use) 0"}},
-        // No style selected (fill, fit or span in the registry): both values stay, only the picture changes.
+        // No style selected (a style the box does not offer here): both values stay, only the picture
+        // changes.
         {-1, 1, true, {open, "close", "wallpaper C:\\desk\\a.bmp 3"}},
         {-1, -1, true, {open, "close", "wallpaper (in use) 3"}},
     };

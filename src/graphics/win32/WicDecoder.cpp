@@ -1,0 +1,220 @@
+#include "graphics/win32/WicDecoder.h"
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/win32/SystemLibraries.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace tolmarin::win32 {
+
+namespace {
+
+// The decoder's own scaling (IWICBitmapSourceTransform), which mingw-w64's wincodec.h does not declare.
+// The methods in the order of the interface's table.
+struct BitmapSourceTransform : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                                 WICPixelFormatGUID* format,
+                                                 WICBitmapTransformOptions transform, UINT stride,
+                                                 UINT bufferSize, BYTE* buffer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
+                                                           BOOL* supported) = 0;
+};
+constexpr GUID kIidBitmapSourceTransform = {
+    0x3B16811B, 0x6A43, 0x4EC9, {0xB7, 0x13, 0x3D, 0x5A, 0x0C, 0x13, 0xB9, 0x40}};
+
+// A band of rows is copied at most this large, however wide the picture.
+constexpr std::size_t kBandBytes = 4u << 20;
+
+Error cannotDecode(const std::string& path) {
+    return Error(formatMessage(
+        "画像ファイル %s を表示できません。ファイルが壊れているか、このシステムでは読めない形式です", path));
+}
+
+void check(HRESULT result, const std::string& path) {
+    if (FAILED(result)) throw cannotDecode(path);
+}
+
+std::size_t strideOf(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3); }
+
+class WicSource final : public PictureSource {
+public:
+    WicSource(IWICImagingFactory* factory, ComObject<IWICBitmapFrameDecode> frame, Extent extent,
+              std::string path)
+        : factory_(factory), frame_(std::move(frame)), own_(extent), extent_(extent), path_(std::move(path)) {
+    }
+
+    int width() const override { return extent_.width; }
+    int height() const override { return extent_.height; }
+
+    std::vector<Extent> reducedExtents() override {
+        std::vector<Extent> extents;
+        BitmapSourceTransform* raw = nullptr;
+        if (FAILED(frame_.get()->QueryInterface(kIidBitmapSourceTransform, reinterpret_cast<void**>(&raw))))
+            return extents;
+        transform_ = ComObject<BitmapSourceTransform>(raw);
+        // Only a decoder that gives our rows' layout itself is asked to scale.
+        WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+        if (FAILED(raw->GetClosestPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR)
+            return extents;
+        for (const int divisor : {2, 4, 8}) {
+            UINT width = static_cast<UINT>((own_.width + divisor - 1) / divisor);
+            UINT height = static_cast<UINT>((own_.height + divisor - 1) / divisor);
+            if (FAILED(raw->GetClosestSize(&width, &height))) continue;
+            const Extent extent{static_cast<int>(width), static_cast<int>(height)};
+            if (extent.width < 1 || extent.height < 1 || extent.width >= own_.width ||
+                extent.height >= own_.height)
+                continue;
+            if (std::find(extents.begin(), extents.end(), extent) == extents.end()) extents.push_back(extent);
+        }
+        return extents;
+    }
+
+    void decodeAt(Extent extent) override {
+        if (transform_) extent_ = extent;
+    }
+
+    void readRows(int group, const RowSink& sink) override {
+        if (extent_ == own_)
+            readBands(group, sink);
+        else
+            readScaled(group, sink);
+    }
+
+private:
+    // The picture at its own size, a band of rows at a time. Rows of 24-bit blue, green, red are read as
+    // they are; every other layout (palettes, grey, alpha, 16 bits a channel) is converted by the component
+    // to 32-bit blue, green, red, alpha, the one target every decoder's converter offers (Wine's too),
+    // and the alpha byte is dropped.
+    void readBands(int group, const RowSink& sink) {
+        WICPixelFormatGUID own{};
+        check(frame_.get()->GetPixelFormat(&own), path_);
+        const bool packed = own == GUID_WICPixelFormat24bppBGR;
+        ComObject<IWICFormatConverter> converter;
+        IWICBitmapSource* source = frame_.get();
+        if (!packed) {
+            IWICFormatConverter* raw = nullptr;
+            check(factory_->CreateFormatConverter(&raw), path_);
+            converter = ComObject<IWICFormatConverter>(raw);
+            check(raw->Initialize(frame_.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                  nullptr, 0.0, WICBitmapPaletteTypeCustom),
+                  path_);
+            source = raw;
+        }
+        const std::size_t stride =
+            packed ? strideOf(extent_.width) : static_cast<std::size_t>(extent_.width) * 4;
+        const int band = static_cast<int>(
+            std::clamp<std::size_t>(kBandBytes / stride, 1, static_cast<std::size_t>(std::max(group, 1))));
+        std::vector<std::uint8_t> buffer(stride * static_cast<std::size_t>(band));
+        std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(band));
+        for (int y = 0; y < extent_.height; y += band) {
+            const int count = std::min(band, extent_.height - y);
+            const WICRect rect{0, y, extent_.width, count};
+            check(source->CopyPixels(&rect, static_cast<UINT>(stride),
+                                     static_cast<UINT>(stride * static_cast<std::size_t>(count)),
+                                     buffer.data()),
+                  path_);
+            for (int i = 0; i < count; ++i) {
+                std::uint8_t* row = buffer.data() + stride * static_cast<std::size_t>(i);
+                if (!packed) // in place: each pixel moves to a place at or before its own
+                    for (int x = 0; x < extent_.width; ++x)
+                        std::memmove(row + 3 * x, row + 4 * x, 3);
+                rows[static_cast<std::size_t>(i)] = row;
+            }
+            sink(y, rows.data(), count);
+        }
+    }
+
+    // The picture scaled by its decoder: small enough to be copied whole, then handed on in groups.
+    void readScaled(int group, const RowSink& sink) {
+        const std::size_t stride = strideOf(extent_.width);
+        std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(extent_.height));
+        WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+        check(transform_.get()->CopyPixels(nullptr, static_cast<UINT>(extent_.width),
+                                           static_cast<UINT>(extent_.height), &format,
+                                           WICBitmapTransformRotate0, static_cast<UINT>(stride),
+                                           static_cast<UINT>(pixels.size()), pixels.data()),
+              path_);
+        if (format != GUID_WICPixelFormat24bppBGR) throw cannotDecode(path_);
+        const int band = std::max(group, 1);
+        std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(band));
+        for (int y = 0; y < extent_.height; y += band) {
+            const int count = std::min(band, extent_.height - y);
+            for (int i = 0; i < count; ++i)
+                rows[static_cast<std::size_t>(i)] = pixels.data() + stride * static_cast<std::size_t>(y + i);
+            sink(y, rows.data(), count);
+        }
+    }
+
+    IWICImagingFactory* factory_; // the decoder's, which outlives every picture it opens
+    ComObject<IWICBitmapFrameDecode> frame_;
+    ComObject<BitmapSourceTransform> transform_;
+    Extent own_, extent_;
+    std::string path_;
+};
+
+} // namespace
+
+struct WicDecoder::Factory {
+    ComObject<IWICImagingFactory> factory;
+};
+
+WicDecoder::WicDecoder() = default;
+WicDecoder::~WicDecoder() = default;
+
+bool WicDecoder::present() {
+    if (factory_) return true;
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::wstring library = std::wstring(folder, length) + L"\\windowscodecs.dll";
+    const DWORD attributes = GetFileAttributesW(library.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::unique_ptr<PictureSource> WicDecoder::open(const std::string& path, std::uint64_t maxPixels) {
+    if (!factory_) {
+        enterComApartment();
+        // COM's library is loaded here, at the first picture, like the component it creates.
+        static const auto coCreateInstance =
+            systemFunction<decltype(CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
+        IWICImagingFactory* raw = nullptr;
+        if (FAILED(coCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&raw))) ||
+            !raw)
+            throw Error(kNoImagingComponent);
+        factory_ = std::make_unique<Factory>();
+        factory_->factory = ComObject<IWICImagingFactory>(raw);
+    }
+    IWICImagingFactory* factory = factory_->factory.get();
+
+    IWICBitmapDecoder* rawDecoder = nullptr;
+    check(factory->CreateDecoderFromFilename(wide(path).c_str(), nullptr, GENERIC_READ,
+                                             WICDecodeMetadataCacheOnDemand, &rawDecoder),
+          path);
+    const ComObject<IWICBitmapDecoder> decoder(rawDecoder);
+    IWICBitmapFrameDecode* rawFrame = nullptr;
+    check(decoder.get()->GetFrame(0, &rawFrame), path);
+    ComObject<IWICBitmapFrameDecode> frame(rawFrame);
+    UINT width = 0, height = 0;
+    check(frame.get()->GetSize(&width, &height), path);
+    if (width == 0 || height == 0) throw cannotDecode(path);
+    if (width > INT_MAX || height > INT_MAX || std::uint64_t(width) * height > maxPixels)
+        throw Error("画像が大きすぎます");
+    return std::make_unique<WicSource>(factory, std::move(frame),
+                                       Extent{static_cast<int>(width), static_cast<int>(height)}, path);
+}
+
+} // namespace tolmarin::win32
