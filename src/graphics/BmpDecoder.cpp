@@ -110,7 +110,9 @@ Header readHeader(const Bytes& head, std::uint64_t fileSize, std::uint64_t maxPi
     height = height < 0 ? -height : height;
     if (height > INT32_MAX) invalid();
     header.height = static_cast<int>(height);
-    if (static_cast<std::uint64_t>(header.width) * header.height > maxPixels) tooLarge();
+    if (header.width > kMaxBitmapWidth ||
+        static_cast<std::uint64_t>(header.width) * header.height > maxPixels)
+        tooLarge();
 
     switch (header.compression) {
     case kBiRgb:

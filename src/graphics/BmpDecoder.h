@@ -28,7 +28,8 @@ constexpr std::size_t kBmpReadSize = 256 * 1024;
 //
 // An RLE stream that ends early (no end-of-bitmap mark, or cut inside a run) is kept as far as it goes;
 // the pixels it never reached stay palette index 0. Uncompressed pixel data must be complete.
-// Anything else malformed, unsupported or with more than maxPixels pixels throws Error.
+// Anything else malformed, unsupported, with more than maxPixels pixels or wider than kMaxBitmapWidth
+// throws Error.
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBitmapPixels);
 
 // A bitmap file read front to back through one buffer of kBmpReadSize bytes: the header, the colour

@@ -381,7 +381,12 @@ std::vector<BadCase> badCases() {
         {"no pixel data", good.substr(0, 54), invalid},
         // Extents that no file of this size could hold are refused before any memory is reserved.
         {"wide picture in a tiny file",
-         writeBmp({.width = 1 << 27, .height = 1, .bits = 1, .palette = {0, 1}}), invalid},
+         writeBmp({.width = kMaxBitmapWidth, .height = 1, .bits = 1, .palette = {0, 1}}), invalid},
+        // Wider than any screen or panorama, even within the pixel limit: a row alone would take MiBs.
+        {"too wide", writeBmp({.width = kMaxBitmapWidth + 1, .height = 1, .bits = 1, .palette = {0, 1}}),
+         tooLarge},
+        {"a row of the pixel limit in a tiny RLE file", rle(8, 1 << 28, 1, std::string("\x00\x01", 2)),
+         tooLarge},
         {"too many pixels", writeBmp({.width = INT32_MAX, .height = 1, .bits = 32}), tooLarge},
         {"extents overflow", writeBmp({.width = INT32_MAX, .height = INT32_MAX}), tooLarge},
         {"huge RLE picture", rle(8, 65536, 65536, std::string("\x00\x01", 2)), tooLarge},
@@ -519,6 +524,15 @@ TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsDecoded) {
         EXPECT_EQ(error.what(), ansi("ビットマップ画像が大きすぎます"));
     }
     EXPECT_EQ(huge.bytesRead, kBmpReadSize);
+    // So is a picture wider than any screen, however few its pixels: a tiny RLE file with one row of as
+    // many pixels as the limit allows, which ends at once.
+    const std::string wide = rle(8, 1 << 28, 1, std::string("\x00\x01", 2));
+    try {
+        BmpReader reader(wide);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), ansi("ビットマップ画像が大きすぎます"));
+    }
     // A large picture that is accepted has only its first buffer read until its pixels are asked for; a
     // file too short for its extents is refused at once.
     CountingReader large(header(16000, 12000), 54 + 48000ull * 12000);
