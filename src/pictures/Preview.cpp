@@ -35,8 +35,11 @@ Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, i
     const PreviewSize size = fit(reader.width(), reader.height());
     if (!size.shrink) return reader.decodeAll();
     StreamingReduction reduction(reader.width(), reader.height(), size.width, size.height);
-    reader.readRows(reduction.group(), [&](int y, const std::uint8_t* const* rows, int count) {
-        reduction.addRows(y, rows, count);
+    reader.readRows(reduction.group(), [&](const BmpReader::RowGroup& rows) {
+        if (rows.rows)
+            reduction.addRows(rows.y, rows.rows, rows.count, rows.ends, rows.rest);
+        else
+            reduction.addRowsOfColour(rows.y, rows.count, rows.rest);
         if (working) working();
     });
     return reduction.finish();
