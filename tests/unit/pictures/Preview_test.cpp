@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "stretch/StretchFilter.h"
+#include "support/AllocationMeter.h"
 #include "unit/graphics/BmpWriter.h"
 #include "unit/stretch/StretchTestSupport.h"
 
@@ -472,6 +473,60 @@ TEST(LoadFittedTest, RleFilesThatLeaveRowsOutAsTheWholePictureShrunk) {
             EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
         }
     }
+}
+
+// A preview keeps within 24 MiB whatever extents a file declares: the largest a file may declare for
+// each shape, in tiny RLE files that leave most of it out and in files that give every pixel of rows
+// far wider than the read buffer. A row wider than any screen is refused before anything is reserved.
+TEST(LoadFittedTest, KeepsWithinAFewMiBWhateverThePictureDeclares) {
+    const auto rleFile = [](int width, int height, const std::string& codes) {
+        return testing::writeBmp({.width = width,
+                                  .height = height,
+                                  .bits = 8,
+                                  .compression = 1,
+                                  .palette = std::vector<std::uint32_t>(256, 0x3C8CDC),
+                                  .pixels = codes + "\x00\x01"s});
+    };
+    std::string square; // 16384 x 16384: a few runs, a move up by 1,020 rows, a few runs, the end
+    for (int i = 0; i < 40; ++i)
+        square += {char(1 + i), char(i)};
+    square += "\x00\x02\x00\xFF\x00\x02\x00\xFF\x00\x02\x00\xFF\x00\x02\x00\xFF"s + std::string(100, '\x14');
+    std::string pixelEach, wholeRows; // a pixel on each row; rows of runs of 255 pixels
+    for (int y = 0; y < 256; ++y)
+        pixelEach += "\x01\x05\x00\x00"s;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < kMaxBitmapWidth; x += 255)
+            wholeRows += {char(255), char(x / 255 + y)};
+        wholeRows += "\x00\x00"s;
+    }
+    const std::string widest32(4ull * kMaxBitmapWidth * 2, '\x7F');
+    const std::pair<const char*, std::string> files[] = {
+        {"16384 x 16384, mostly left out", rleFile(16384, 16384, square)},
+        {"widest, 256 rows, left out", rleFile(kMaxBitmapWidth, 256, "")},
+        {"widest, 256 rows, a pixel each", rleFile(kMaxBitmapWidth, 256, pixelEach)},
+        {"tallest, left out", rleFile(1, 1 << 28, "")},
+        {"widest, RLE rows drawn whole", rleFile(kMaxBitmapWidth, 4, wholeRows)},
+        {"widest, 32-bit rows",
+         testing::writeBmp({.width = kMaxBitmapWidth, .height = 2, .bits = 32, .pixels = widest32})},
+    };
+    const auto fit = [](int width, int height) { return fitPreview(width, height, 208, 156); };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        MemoryFileReader reader(file);
+        const testing::AllocationMeter meter;
+        const Bitmap preview = loadFitted(reader, fit);
+        EXPECT_LE(meter.peak(), 24u << 20);
+        EXPECT_FALSE(preview.empty());
+    }
+    MemoryFileReader wideRow(rleFile(1 << 28, 1, ""));
+    const testing::AllocationMeter meter;
+    try {
+        loadFitted(wideRow, fit);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), ansi("ビットマップ画像が大きすぎます"));
+    }
+    EXPECT_LE(meter.peak(), 1u << 20);
 }
 
 // Rows longer than the read buffer are read and converted whole, and groups of very wide rows get
