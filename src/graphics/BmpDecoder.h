@@ -70,11 +70,11 @@ public:
     using RowSink = std::function<void(const RowGroup& rows)>;
     // Reads the pixels and hands them over in groups of at most `group` rows (fewer for pictures so
     // wide that a group would exceed a few MiB), in the order the file stores them. Uncompressed 24-bit
-    // rows are handed over where they were read. RLE rows are drawn straight in 24 bits as far as the
-    // codes draw them: the rest of a row drawn only in part, and the rows the codes leave out (a move
-    // up, the end of the picture), are index 0's colour and are not drawn; a run of rows left out comes
-    // as one group of rows of that colour, however long. So an RLE file costs time in proportion to
-    // its codes, not to the extents it declares.
+    // rows are handed over where they were read. RLE rows are drawn straight in 24 bits; what the codes
+    // leave out is index 0's colour: a row they leave out (a move up, the end of the picture) is not
+    // drawn, and a run of such rows comes as one group of rows of that colour, however long; a row
+    // they draw less than a quarter of its width comes only as far as it is drawn. So an RLE file
+    // costs time in proportion to its codes, not to the extents it declares.
     void readRows(int group, const RowSink& sink);
 
 private:
