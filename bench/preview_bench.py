@@ -5,10 +5,14 @@ interpreter and against one plain read of the file. Prints a Markdown table with
 the read and each process's peak memory. Then the same picture in every format a bitmap file can have,
 each against the 24-bit file of that picture size and one read of its own file.
 
-    preview_bench.py TOLMARIN_RESIZE [SECONDS_PER_METHOD] [formats]   ("formats": that table only)
+Last, tiny files that declare huge pictures (from the fuzz corpus), each against a 1024 x 768 24-bit
+picture whose preview takes the same path: whole processes, since one of them is refused at once.
+
+    preview_bench.py TOLMARIN_RESIZE [SECONDS_PER_METHOD] [formats|declared]   (that table only)
 """
 import os
 import random
+import resource
 import re
 import struct
 import statistics
@@ -201,14 +205,84 @@ def format_table(resize, seconds):
                   f"{best / base:.2f} | {best_busy:.1f} | {best_busy / busy_base:.2f} | {peak_text} |", flush=True)
 
 
+# Tiny files of the fuzz corpus that declare huge pictures, each with its extents.
+DECLARED = [
+    ("RLE8 268,435,456 x 1, ends at once", "rle8-wide-row-ends-at-once.bmp", 1 << 28, 1),
+    ("RLE8 16384 x 16384, mostly left out", "rle8-16384-square-mostly-left-out.bmp", 16384, 16384),
+    ("RLE8 1,048,576 x 256, a pixel a row", "rle8-widest-rows-a-pixel-each.bmp", 1 << 20, 256),
+]
+
+
+def fitted(width, height, box_width=208, box_height=156):
+    """The preview's extents in the box, as the program fits them (ratios in single precision)."""
+    single = lambda value: struct.unpack("f", struct.pack("f", value))[0]
+    scale = min(single(box_width / width), single(box_height / height))
+    return max(1, int(width * scale)), max(1, int(height * scale))
+
+
+def declared_table(resize, seconds):
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "bmp")
+    print("| file -> preview in 208 x 156 | file KB | result | preview ms | x 1024x768 | process ms | "
+          "x 1024x768 | processor ms | peak MiB |")
+    print("|---|---:|---|---:|---:|---:|---:|---:|---:|")
+    with tempfile.TemporaryDirectory() as folder:
+        reference = os.path.join(folder, "1024x768.bmp")
+        with open(reference, "wb") as f:
+            f.write(bmp_file(1024, 768, 24, os.urandom(1024 * 3 * 768)))
+        rows = [("1024x768 24-bit (the peer)", reference, 1024, 768)]
+        rows += [(name, os.path.join(corpus, file), width, height) for name, file, width, height in DECLARED]
+        out = os.path.join(folder, "out.bmp")
+        commands = {name: [resize, path, out, *map(str, fitted(width, height))]
+                    for name, path, width, height in rows}
+        # Whole processes, the files taking turns; each keeps its median. Then, for the files that are
+        # not refused, the preview alone, timed inside the process (the best of the processes' medians).
+        wall = {name: [] for name in commands}
+        busy = {name: [] for name in commands}
+        inside = {name: [] for name in commands}
+        outcome = {}
+        rounds = max(7, int(seconds * 6))
+        for _ in range(rounds):
+            for name, command in commands.items():
+                before = resource.getrusage(resource.RUSAGE_CHILDREN)
+                start = time.perf_counter()
+                result = subprocess.run(command, capture_output=True)
+                wall[name].append((time.perf_counter() - start) * 1000)
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                spent = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+                busy[name].append(spent * 1000)
+                outcome[name] = "refused" if result.returncode == 1 else "x".join(command[-2:])
+        for _ in range(rounds // 2):
+            for name, command in commands.items():
+                if outcome[name] != "refused":
+                    line = subprocess.run([resize, "--time", "15"] + command[1:], check=True,
+                                          capture_output=True, text=True).stdout
+                    inside[name].append(float(line.split()[0]))
+        base = statistics.median(wall[rows[0][0]])
+        inside_base = min(inside[rows[0][0]])
+        for name, path, _, _ in rows:
+            report = subprocess.run(["/usr/bin/time", "-f", "PEAK %M"] + commands[name], capture_output=True,
+                                    text=True, errors="replace").stderr
+            peak = int(re.search(r"PEAK (\d+)", report).group(1))
+            ms = statistics.median(wall[name])
+            best = min(inside[name], default=None)
+            preview = f"{best:.2f} | {best / inside_base:.2f}" if best else "- | -"
+            print(f"| {name} | {os.path.getsize(path) / 1024:.1f} | {outcome[name]} | {preview} | {ms:.1f} | "
+                  f"{ms / base:.2f} | {statistics.median(busy[name]):.1f} | {peak / 1024:.1f} |", flush=True)
+
+
 def main():
     resize = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 1.5
     only = sys.argv[3] if len(sys.argv) > 3 else ""
+    if only == "declared":
+        declared_table(resize, seconds)
+        return
     if only != "formats":
         pillow_table(resize, seconds)
         print()
     format_table(resize, seconds)
+    print()
+    declared_table(resize, seconds)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 // Bitmap files from anywhere: decoding and the conversion to 24 bits must never crash, read out of
 // bounds or run away with memory, and every decoded bitmap must be whole. The preview's path, which
 // shrinks while it reads, must refuse exactly what decoding refuses and give exactly the bytes of the
-// decoded picture shrunk by the plain filter.
+// decoded picture shrunk by the plain filter; and at the program's own pixel limit it must read any
+// picture in a small box within a few MiB (the runs set a limit to each allocation) and in time that
+// grows with the input, not with the extents it declares.
 #include "graphics/BmpDecoder.h"
 #include "graphics/Picture.h"
 #include "pictures/Preview.h"
@@ -68,6 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(decoded && shrunk.pixelFormat() == PixelFormat::pf24bit && sameBytes(shrunk, expected));
     } catch (const Error&) {
         require(!decoded);
+    }
+    if (!decoded) { // perhaps too large for this run's limit: the program's own
+        try {
+            MemoryFileReader file{std::string(bytes)};
+            loadFitted(file, [](int width, int height) { return fitPreview(width, height, 64, 48); });
+        } catch (const Error&) {
+        }
     }
     try {
         Bitmap bitmap = decodeBmp(bytes, kPixels);

@@ -11,6 +11,9 @@ namespace tolmarin {
 // user previews comes near, and a hostile header must not make us reserve gigabytes. At most 1 GiB of
 // pixels in any format.
 constexpr std::uint64_t kMaxBitmapPixels = 1ull << 28;
+// Nor is any picture wider than this: no screen, camera or panorama comes near, and a preview, which
+// holds a few rows of a picture at a time, keeps within a few MiB whatever the picture's height.
+constexpr int kMaxBitmapWidth = 1 << 20;
 
 enum class PixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
@@ -29,7 +32,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // New extents keep the pixel format and palette; the pixels after a change are unspecified.
-    // Throws Error when the image would have more than kMaxBitmapPixels pixels.
+    // Throws Error when the image would have more than kMaxBitmapPixels pixels or be wider than
+    // kMaxBitmapWidth.
     void setSize(int width, int height);
 
     PixelFormat pixelFormat() const { return format_; }

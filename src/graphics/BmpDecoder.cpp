@@ -110,7 +110,9 @@ Header readHeader(const Bytes& head, std::uint64_t fileSize, std::uint64_t maxPi
     height = height < 0 ? -height : height;
     if (height > INT32_MAX) invalid();
     header.height = static_cast<int>(height);
-    if (static_cast<std::uint64_t>(header.width) * header.height > maxPixels) tooLarge();
+    if (header.width > kMaxBitmapWidth ||
+        static_cast<std::uint64_t>(header.width) * header.height > maxPixels)
+        tooLarge();
 
     switch (header.compression) {
     case kBiRgb:
@@ -268,6 +270,7 @@ constexpr std::size_t kLongestCode = 2 + 255 + 1;
 //   literal(x, end, data, spare)  the same from an absolute run's bytes, pixel x being its first one;
 //                          spare: the longest data a code can have is there to read
 //   nextRow()              the current row is done (pixels never drawn are index 0); the one above follows
+//   skipRows(count)        the next `count` rows are left out (all index 0); the one above them follows
 // x never goes back within a row. Pixels the stream never reaches are index 0.
 template <typename Rows> void decodeRle(ByteInput& in, const Header& header, Rows& rows) {
     const bool rle8 = header.compression == kBiRle8;
@@ -276,8 +279,11 @@ template <typename Rows> void decodeRle(ByteInput& in, const Header& header, Row
     std::int64_t x = 0, y = 0;
     // Rows below newY are done: the current one as drawn, the ones skipped over as index 0.
     auto finishRowsBelow = [&](std::int64_t newY) {
-        for (; y < newY && y < height; ++y)
+        if (y < newY && y < height) {
             rows.nextRow();
+            if (std::min(newY, height) > y + 1)
+                rows.skipRows(static_cast<int>(std::min(newY, height) - y - 1));
+        }
         y = newY;
     };
 
@@ -354,6 +360,7 @@ public:
         }
     }
     void nextRow() { --y_; }
+    void skipRows(int count) { y_ -= count; }
 
 private:
     static void put(std::uint8_t* row, std::int64_t at, unsigned index) {
@@ -392,14 +399,18 @@ constexpr std::size_t kRowSlack = kShortRunBytes + 16;
 
 // RLE rows as blue, green, red bytes, drawn straight into the rows the caller gives: a run is laid
 // down in whole patterns of its colours, prepared once for each of the 256 values of its code, and an
-// absolute run through the colour table. `nextRow(row)` takes a finished row and returns the next one
-// to draw into, which has kRowSlack bytes of room after its 3 * width.
-template <typename NextRow> class ColourRows {
+// absolute run through the colour table. Rows are drawn only as far as the codes go:
+//   drawn(end)       takes the row drawn last, whose pixels from `end` on are index 0 and not drawn
+//   leftOut(count)   takes `count` rows that are all index 0 and not drawn, which come before the row
+//                    drawn next
+// and each returns the row to draw into next, which has kRowSlack bytes of room after its 3 * width.
+// Call finish() after the last code: it hands over the rows left out at the end.
+template <typename Drawn, typename LeftOut> class ColourRows {
 public:
     ColourRows(const std::array<std::uint32_t, 256>& colours, bool rle8, int width, std::uint8_t* first,
-               NextRow& nextRow)
+               Drawn& drawn, LeftOut& leftOut)
         : colours_(colours), rle8_(rle8), width_(width), patterns_(new std::uint8_t[256 * kPatternBytes]),
-          row_(first), nextRow_(nextRow) {
+          row_(first), drawn_(drawn), leftOut_(leftOut) {
         for (unsigned value = 0; value < 256; ++value) {
             std::uint8_t* pattern = patterns_.get() + kPatternBytes * value;
             for (std::size_t i = 0; i < kPatternBytes / 3; ++i) {
@@ -413,12 +424,14 @@ public:
     }
 
     void run(std::int64_t x, std::int64_t end, unsigned value) {
+        start();
         fillTo(x);
         lay(x, end, value);
-        drawn_ = end;
+        reached_ = end;
     }
     // `spare`: the code's longest possible data may be read, whatever its length.
     void literal(std::int64_t x, std::int64_t end, const std::uint8_t* data, bool spare) {
+        start();
         fillTo(x);
         std::uint8_t* target = row_ + 3 * x;
         const std::uint32_t* colours = colours_.data();
@@ -442,7 +455,7 @@ public:
                         two(target + 3 * j, data[(i + j) / 2] >> 4, data[(i + j) / 2] & 0x0F);
                 }
             }
-            drawn_ = end;
+            reached_ = end;
             return;
         }
         std::int64_t i = 0;
@@ -455,15 +468,33 @@ public:
                 two(target + 3 * i, data[i / 2] >> 4, data[i / 2] & 0x0F);
             if (i < count) two(target + 3 * i, data[i / 2] >> 4, 0);
         }
-        drawn_ = end;
+        reached_ = end;
     }
     void nextRow() {
-        fillTo(width_);
-        row_ = nextRow_(row_);
-        drawn_ = 0;
+        if (reached_ == 0) { // nothing drawn: the row is left out
+            ++leftOutRows_;
+            return;
+        }
+        // A row drawn to a quarter of its width or more is drawn whole, which the reduction takes
+        // fastest; one drawn less far is handed over as far as it goes, whatever its width.
+        if (4 * reached_ >= width_) {
+            fillTo(width_);
+            reached_ = width_;
+        }
+        row_ = drawn_(reached_);
+        reached_ = 0;
     }
+    void skipRows(int count) { leftOutRows_ += count; }
+    void finish() { start(); }
 
 private:
+    // Before the first pixel of a row is drawn: the rows left out before it are handed over.
+    void start() {
+        if (reached_ == 0 && leftOutRows_ > 0) {
+            row_ = leftOut_(leftOutRows_);
+            leftOutRows_ = 0;
+        }
+    }
     // Pixels x to end - 1 from the pattern of `value`; up to kShortRunBytes more are overwritten.
     void lay(std::int64_t x, std::int64_t end, unsigned value) {
         std::uint8_t* target = row_ + 3 * x;
@@ -477,7 +508,7 @@ private:
     }
     // Pixels skipped since the last drawn one keep index 0.
     void fillTo(std::int64_t x) {
-        if (x > drawn_) lay(drawn_, x, 0);
+        if (x > reached_) lay(reached_, x, 0);
     }
 
     const std::array<std::uint32_t, 256>& colours_;
@@ -485,8 +516,10 @@ private:
     std::int64_t width_;
     std::unique_ptr<std::uint8_t[]> patterns_;
     std::uint8_t* row_;
-    std::int64_t drawn_ = 0; // pixels of the current row drawn from the left
-    NextRow& nextRow_;
+    std::int64_t reached_ = 0; // pixels of the current row drawn from the left
+    int leftOutRows_ = 0;      // rows left out since the last row drawn, not yet handed over
+    Drawn& drawn_;
+    LeftOut& leftOut_;
 };
 
 // The most bytes of rows a group holds at once; wider pictures are read in smaller groups.
@@ -606,37 +639,64 @@ void BmpReader::readRows(int group, const RowSink& sink) {
                                                       kGroupBytes / std::max(stride, rowBytes)),
                                 1, static_cast<std::size_t>(header.height)));
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(group));
+    std::vector<int> ends; // RLE rows: how far each is drawn
     // Converted rows, with room after each for the RLE patterns; written before they are read.
     const std::size_t rowStride = rowBytes + kRowSlack;
     std::unique_ptr<std::uint8_t[]> converted;
     if (header.bits != 24 || header.rle()) converted.reset(new std::uint8_t[rowStride * group]);
 
-    // Hands over `count` file rows from `first` on, whose converted bytes are at rows[0..count); the
-    // sink gets them top row first.
+    // Hands over `count` file rows from `first` on, whose converted bytes are at rows[0..count) (and
+    // how far they are drawn at ends[0..count) when there are ends); the sink gets them top row first.
     const auto deliver = [&](int first, int count) {
-        if (header.topDown) {
-            sink(first, rows.data(), count);
-        } else {
+        RowGroup handed{
+            .y = first, .count = count, .rows = rows.data(), .ends = ends.empty() ? nullptr : ends.data()};
+        if (!header.topDown) {
             std::reverse(rows.begin(), rows.begin() + count);
-            sink(header.height - first - count, rows.data(), count);
+            if (handed.ends) std::reverse(ends.begin(), ends.begin() + count);
+            handed.y = header.height - first - count;
         }
+        if (handed.ends) handed.rest = convert.colours()[0];
+        sink(handed);
     };
 
-    if (header.rle()) {
-        int fileRow = 0, filled = 0;
-        auto nextRow = [&](std::uint8_t* row) {
-            rows[static_cast<std::size_t>(filled++)] = row;
-            if (filled == group) {
-                deliver(fileRow, filled);
-                fileRow += filled;
-                filled = 0;
-            }
-            return converted.get() + rowStride * static_cast<std::size_t>(filled);
+    if (header.rle()) { // always bottom-up
+        ends.resize(static_cast<std::size_t>(group));
+        int fileRow = 0, filled = 0; // the file row of the group's first row; rows in the group
+        const auto slot = [&](int i) { return converted.get() + rowStride * static_cast<std::size_t>(i); };
+        const auto flush = [&] {
+            if (filled == 0) return;
+            deliver(fileRow, filled);
+            fileRow += filled;
+            filled = 0;
         };
-        ColourRows target(convert.colours(), header.compression == kBiRle8, header.width, converted.get(),
-                          nextRow);
+        const auto add = [&](int end) {
+            rows[static_cast<std::size_t>(filled)] = slot(filled);
+            ends[static_cast<std::size_t>(filled++)] = end;
+            if (filled == group) flush();
+        };
+        auto drawn = [&](std::int64_t end) {
+            add(static_cast<int>(end));
+            return slot(filled);
+        };
+        // Rows left out that fit in the room of a group begun are added to it with nothing drawn, so
+        // that the rows drawn around them still go in whole groups; others go as one group of their own.
+        auto leftOut = [&](int count) {
+            if (filled > 0 && count <= group - filled) {
+                while (count-- > 0)
+                    add(0);
+            } else {
+                flush();
+                sink(RowGroup{
+                    .y = header.height - fileRow - count, .count = count, .rest = convert.colours()[0]});
+                fileRow += count;
+            }
+            return slot(filled);
+        };
+        ColourRows target(convert.colours(), header.compression == kBiRle8, header.width, slot(0), drawn,
+                          leftOut);
         decodeRle(in, header, target);
-        if (filled > 0) deliver(fileRow, filled);
+        target.finish();
+        flush();
         return;
     }
 

@@ -28,7 +28,8 @@ constexpr std::size_t kBmpReadSize = 256 * 1024;
 //
 // An RLE stream that ends early (no end-of-bitmap mark, or cut inside a run) is kept as far as it goes;
 // the pixels it never reached stay palette index 0. Uncompressed pixel data must be complete.
-// Anything else malformed, unsupported or with more than maxPixels pixels throws Error.
+// Anything else malformed, unsupported, with more than maxPixels pixels or wider than kMaxBitmapWidth
+// throws Error.
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBitmapPixels);
 
 // A bitmap file read front to back through one buffer of kBmpReadSize bytes: the header, the colour
@@ -53,14 +54,27 @@ public:
     // The picture as decodeBmp gives it.
     Bitmap decodeAll();
 
-    // Receives `count` consecutive rows of the picture, the first being row `y` (0 is the top), each as
-    // 3 * width bytes of blue, green, red: the colours decodeBmp's bitmap has once converted to 24 bits.
-    // The rows are valid during the call only.
-    using RowSink = std::function<void(int y, const std::uint8_t* const* rows, int count)>;
-    // Reads the pixels and hands them over in groups of `group` rows (fewer for the last group, and
-    // fewer for pictures so wide that a group would exceed a few MiB), in the order the file stores
-    // them. Uncompressed 24-bit rows are handed over where they were read; RLE rows are drawn straight
-    // in 24 bits.
+    // `count` consecutive rows of the picture, the first being row `y` (0 is the top), top row first,
+    // in the colours decodeBmp's bitmap has once converted to 24 bits.
+    struct RowGroup {
+        int y = 0;
+        int count = 0;
+        // Each row as 3 * width bytes of blue, green, red, valid during the call only. Null: every row
+        // of the group has the one colour `rest`.
+        const std::uint8_t* const* rows = nullptr;
+        // Null: the rows are whole. Else row i gives only its first ends[i] pixels (0 to width), and
+        // the others all have the colour `rest`.
+        const int* ends = nullptr;
+        std::uint32_t rest = 0; // blue, green, red in the low three bytes
+    };
+    using RowSink = std::function<void(const RowGroup& rows)>;
+    // Reads the pixels and hands them over in groups of at most `group` rows (fewer for pictures so
+    // wide that a group would exceed a few MiB), in the order the file stores them. Uncompressed 24-bit
+    // rows are handed over where they were read. RLE rows are drawn straight in 24 bits; what the codes
+    // leave out is index 0's colour: a row they leave out (a move up, the end of the picture) is not
+    // drawn, and a run of such rows comes as one group of rows of that colour, however long; a row
+    // they draw less than a quarter of its width comes only as far as it is drawn. So an RLE file
+    // costs time in proportion to its codes, not to the extents it declares.
     void readRows(int group, const RowSink& sink);
 
 private:

@@ -45,8 +45,11 @@ Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int wid
             chooseReducedExtent(source.reducedExtents(), {size.width, size.height}))
         source.decodeAt(*reduced);
     StreamingReduction reduction(source.width(), source.height(), size.width, size.height);
-    source.readRows(reduction.group(), [&](int y, const std::uint8_t* const* rows, int count) {
-        reduction.addRows(y, rows, count);
+    source.readRows(reduction.group(), [&](const BmpReader::RowGroup& rows) {
+        if (rows.rows)
+            reduction.addRows(rows.y, rows.rows, rows.count, rows.ends, rows.rest);
+        else
+            reduction.addRowsOfColour(rows.y, rows.count, rows.rest);
         if (working) working();
     });
     return reduction.finish();

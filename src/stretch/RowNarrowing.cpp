@@ -26,6 +26,10 @@ struct RowNarrowing::Impl {
     std::vector<std::uint32_t> carry;
     std::vector<const std::uint8_t*> in;
     std::vector<std::uint8_t*> out;
+    // For rows of which only a part is given: the boundaries of every destination pixel, made at the
+    // first such row.
+    std::vector<Boundary> bounds;
+    std::uint32_t partFactor = 0;
 
     Impl(const Kernels* kernels, std::uint32_t n, std::uint32_t count)
         : k(reductionFitsNarrow(n, count) && count >= 6 ? kernels : nullptr), n(n), count(count) {
@@ -83,6 +87,45 @@ struct RowNarrowing::Impl {
         k->transposeOut(results.get(), 3 * static_cast<std::size_t>(count), out.data(), 0);
     }
 
+    // The sums of the plain pass, over the pixels before `end` one by one and over the rest as one
+    // colour: an integer sum is the same however its terms are grouped.
+    void runPart(const std::uint8_t* source, std::uint32_t end, std::uint32_t rest,
+                 std::uint8_t* destination) {
+        const bool narrow = reductionFitsNarrow(n, count);
+        if (bounds.empty()) {
+            ExtendedPrecision precision;
+            partFactor = reductionFactor(n, count);
+            bounds.resize(count + 1);
+            for (std::uint32_t i = 0; i <= count; ++i)
+                bounds[i] = reductionBoundary(n, count, i);
+        }
+        const std::uint64_t restLevels[3] = {rest & 0xFF, rest >> 8 & 0xFF, rest >> 16 & 0xFF};
+        for (std::uint32_t d = 0; d < count; ++d) {
+            const Boundary s = bounds[d], e = bounds[d + 1];
+            std::uint64_t sums[3] = {kReduceStart, kReduceStart, kReduceStart};
+            // A cut pixel of no weight is not read, as in the plain pass.
+            const auto addCut = [&](std::uint32_t j, std::uint64_t weight) {
+                for (int c = 0; c < 3; ++c)
+                    sums[c] +=
+                        (j < end ? source[3 * static_cast<std::size_t>(j) + c] : restLevels[c]) * weight;
+            };
+            if (s.fraction != kWholeWeight) addCut(s.index, kWholeWeight - s.fraction);
+            const std::uint32_t wholeFirst = s.index + 1, wholeEnd = e.index;
+            const std::uint32_t readEnd = std::clamp(end, wholeFirst, wholeEnd); // wholeEnd >= wholeFirst
+            for (std::uint32_t j = wholeFirst; j < readEnd; ++j)
+                for (int c = 0; c < 3; ++c)
+                    sums[c] += static_cast<std::uint64_t>(source[3 * static_cast<std::size_t>(j) + c]) << 18;
+            if (readEnd < wholeEnd)
+                for (int c = 0; c < 3; ++c)
+                    sums[c] += restLevels[c] * (static_cast<std::uint64_t>(wholeEnd - readEnd) << 18);
+            if (e.fraction != 0) addCut(e.index, e.fraction);
+            for (int c = 0; c < 3; ++c)
+                destination[3 * static_cast<std::size_t>(d) + c] =
+                    narrow ? narrowLevel(static_cast<std::uint32_t>(sums[c]), partFactor)
+                           : wideLevel(sums[c], n, count);
+        }
+    }
+
     // The plain pass over copies of the rows.
     void runPlain(const std::uint8_t* const* source, std::uint8_t* const* destination, int rows) {
         Bitmap from, to;
@@ -116,6 +159,11 @@ void RowNarrowing::run(const std::uint8_t* const* source, std::uint8_t* const* d
             impl.runPlain(source + done, destination + done, now);
         done += now;
     }
+}
+
+void RowNarrowing::runPart(const std::uint8_t* source, std::uint32_t end, std::uint32_t rest,
+                           std::uint8_t* destination) {
+    impl_->runPart(source, std::min(end, impl_->n), rest, destination);
 }
 
 } // namespace tolmarin::stretch

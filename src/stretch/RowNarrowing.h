@@ -25,6 +25,11 @@ public:
     int group() const;
     // destination[i] = source[i] narrowed, for i < rows: 3 * n bytes in, 3 * count bytes out.
     void run(const std::uint8_t* const* source, std::uint8_t* const* destination, int rows);
+    // One row whose pixels from `end` on (end <= n) all have the colour `rest` (blue, green, red in its
+    // low three bytes), narrowed to 3 * count bytes: only the first `end` pixels of `source` are read,
+    // and the time taken grows with `end` and count, not with n. A row of one colour takes end 0.
+    void runPart(const std::uint8_t* source, std::uint32_t end, std::uint32_t rest,
+                 std::uint8_t* destination);
 
 private:
     struct Impl;

@@ -51,7 +51,7 @@ private:
                 std::vector<const std::uint8_t*> rows;
                 for (int i = 0; i < count; ++i)
                     rows.push_back(pixels_.scanLine(y + i));
-                sink(y, rows.data(), count);
+                sink({.y = y, .count = count, .rows = rows.data()});
             }
         }
 

@@ -106,7 +106,7 @@ TEST_F(RegistryTest, ValuesOfOtherTypesAreErrors) {
             registry->ReadString(name);
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "'" + name + "'" + " のデータ型が不正です");
+            EXPECT_EQ(std::string(e.what()), "'" + name + "'" + " のデータ型が不正です");
         }
     }
 }

@@ -133,7 +133,7 @@ private:
                         std::memmove(row + 3 * x, row + 4 * x, 3);
                 rows[static_cast<std::size_t>(i)] = row;
             }
-            sink(y, rows.data(), count);
+            sink({.y = y, .count = count, .rows = rows.data()});
         }
     }
 
@@ -154,7 +154,7 @@ private:
             const int count = std::min(band, extent_.height - y);
             for (int i = 0; i < count; ++i)
                 rows[static_cast<std::size_t>(i)] = pixels.data() + stride * static_cast<std::size_t>(y + i);
-            sink(y, rows.data(), count);
+            sink({.y = y, .count = count, .rows = rows.data()});
         }
     }
 

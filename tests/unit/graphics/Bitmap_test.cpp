@@ -64,6 +64,11 @@ TEST(BitmapTest, OnePixelLimitForEveryFormat) {
     EXPECT_TRUE(bitmap.empty());
     bitmap.setSize(1 << 15, 1 << 13); // exactly the limit
     EXPECT_EQ(static_cast<std::uint64_t>(bitmap.width()) * bitmap.height(), kMaxBitmapPixels);
+    // Nor is any bitmap wider than kMaxBitmapWidth, however few its rows.
+    EXPECT_THROW(bitmap.setSize(kMaxBitmapWidth + 1, 1), Error);
+    EXPECT_EQ(bitmap.width(), 1 << 15);
+    bitmap.setSize(kMaxBitmapWidth, 1);
+    EXPECT_EQ(bitmap.width(), kMaxBitmapWidth);
 }
 
 } // namespace

@@ -381,7 +381,12 @@ std::vector<BadCase> badCases() {
         {"no pixel data", good.substr(0, 54), invalid},
         // Extents that no file of this size could hold are refused before any memory is reserved.
         {"wide picture in a tiny file",
-         writeBmp({.width = 1 << 27, .height = 1, .bits = 1, .palette = {0, 1}}), invalid},
+         writeBmp({.width = kMaxBitmapWidth, .height = 1, .bits = 1, .palette = {0, 1}}), invalid},
+        // Wider than any screen or panorama, even within the pixel limit: a row alone would take MiBs.
+        {"too wide", writeBmp({.width = kMaxBitmapWidth + 1, .height = 1, .bits = 1, .palette = {0, 1}}),
+         tooLarge},
+        {"a row of the pixel limit in a tiny RLE file", rle(8, 1 << 28, 1, std::string("\x00\x01", 2)),
+         tooLarge},
         {"too many pixels", writeBmp({.width = INT32_MAX, .height = 1, .bits = 32}), tooLarge},
         {"extents overflow", writeBmp({.width = INT32_MAX, .height = INT32_MAX}), tooLarge},
         {"huge RLE picture", rle(8, 65536, 65536, std::string("\x00\x01", 2)), tooLarge},
@@ -466,15 +471,22 @@ Colours rowColours(const std::string& file, int group) {
     BmpReader bmp(reader);
     std::map<int, Colours> rows;
     int lastStart = -1, lastEnd = -1;
-    bmp.readRows(group, [&](int y, const std::uint8_t* const* data, int count) {
-        EXPECT_LE(count, group);
+    bmp.readRows(group, [&](const BmpReader::RowGroup& handed) {
+        const int y = handed.y, count = handed.count;
+        if (handed.rows) {
+            EXPECT_LE(count, group);
+        }
         // Top-down files go on below the last group, bottom-up ones above it.
         EXPECT_TRUE(lastStart < 0 || y == lastEnd || y + count == lastStart) << "rows out of order";
+        const std::uint32_t rest =
+            (handed.rest & 0xFF) << 16 | (handed.rest & 0xFF00) | (handed.rest >> 16 & 0xFF);
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(rows.count(y + i), 0u) << "row " << y + i << " twice";
+            const int end = !handed.rows ? 0 : handed.ends ? handed.ends[i] : bmp.width();
+            EXPECT_TRUE(end >= 0 && end <= bmp.width());
             for (int x = 0; x < bmp.width(); ++x) {
-                const std::uint8_t* p = data[i] + 3 * x;
-                rows[y + i].push_back(p[2] << 16 | p[1] << 8 | p[0]);
+                const std::uint8_t* p = x < end ? handed.rows[i] + 3 * x : nullptr;
+                rows[y + i].push_back(p ? p[2] << 16 | p[1] << 8 | p[0] : rest);
             }
         }
         lastStart = y;
@@ -497,6 +509,14 @@ TEST(BmpReaderTest, RowsAreTheDecodedPictureIn24Bits) {
         rle(8, 4, 3, "\x01\x01\x00\x03\x02\x03\x04\x00\x00\x00\x01\x05\x00\x02\x02\x01\x01\x06\x00\x01"s));
     files.emplace_back("RLE4 cut short", rle(4, 6, 5, "\x06\x12\x00\x00\x00\x05\x34\x56\x70\x00"s));
     files.emplace_back("RLE8 delta over rows", rle(8, 3, 6, "\x01\x04\x00\x02\x01\x03\x02\x05\x00\x01"s));
+    // Rows drawn in part, whole and not at all (a move up by 40, lines ended at once, the end).
+    std::string leftOut;
+    for (int y = 0; y < 60; ++y)
+        leftOut += y % 7 == 0   ? "\x00\x02\x03\x28\x02\x09"s
+                   : y % 5 == 0 ? "\x00\x00\x00\x00\x00\x00"s
+                                : std::string{char(1 + y * 3 % 100), char(y), 0, 0};
+    files.emplace_back("RLE8 rows left out", rle(8, 90, 300, leftOut + "\x00\x01"s));
+    files.emplace_back("RLE4 rows left out", rle(4, 90, 300, leftOut + "\x00\x01"s));
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
         const Colours expected = colours24(decodeBmp(file));
@@ -519,6 +539,15 @@ TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsDecoded) {
         EXPECT_EQ(std::string(error.what()), "ビットマップ画像が大きすぎます");
     }
     EXPECT_EQ(huge.bytesRead, kBmpReadSize);
+    // So is a picture wider than any screen, however few its pixels: a tiny RLE file with one row of as
+    // many pixels as the limit allows, which ends at once.
+    const std::string wide = rle(8, 1 << 28, 1, std::string("\x00\x01", 2));
+    try {
+        BmpReader reader(wide);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "ビットマップ画像が大きすぎます");
+    }
     // A large picture that is accepted has only its first buffer read until its pixels are asked for; a
     // file too short for its extents is refused at once.
     CountingReader large(header(16000, 12000), 54 + 48000ull * 12000);
@@ -528,6 +557,70 @@ TEST(BmpReaderTest, RefusesFromTheHeaderBeforeAnyPixelIsDecoded) {
     EXPECT_EQ(large.bytesRead, kBmpReadSize);
     CountingReader cut(header(16000, 12000));
     EXPECT_THROW(BmpReader{cut}, Error);
+}
+
+// What readRows hands over of a picture: how many pixels it drew, in how many groups of drawn rows of
+// which sizes, and how many rows it left out (one colour). Each row must come exactly once.
+struct Handed {
+    std::int64_t pixels = 0;
+    std::vector<int> drawnGroups; // their sizes
+    int leftOutGroups = 0, leftOutRows = 0;
+};
+Handed handOver(const std::string& file, int group) {
+    BmpReader bmp(file);
+    Handed handed;
+    std::vector<int> seen(static_cast<std::size_t>(bmp.height()));
+    bmp.readRows(group, [&](const BmpReader::RowGroup& rows) {
+        for (int i = 0; i < rows.count; ++i)
+            ++seen[static_cast<std::size_t>(rows.y + i)];
+        if (!rows.rows) {
+            ++handed.leftOutGroups;
+            handed.leftOutRows += rows.count;
+            return;
+        }
+        handed.drawnGroups.push_back(rows.count);
+        for (int i = 0; i < rows.count; ++i)
+            handed.pixels += rows.ends ? rows.ends[i] : bmp.width();
+    });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), bmp.height()) << "each row once";
+    return handed;
+}
+
+// The rows an RLE file leaves out (moves up, the end of the picture, lines ended before any pixel) and
+// the ends of lines it leaves out are not drawn: the time taken grows with the codes, not with the
+// extents the file declares.
+TEST(BmpReaderTest, WhatAnRleFileLeavesOutIsNotDrawn) {
+    using namespace std::string_literals;
+    // 16384 x 16384 in 1 KB: a few runs at the bottom, moves up by 1,020 rows, a few runs, the end.
+    std::string square;
+    for (int i = 0; i < 40; ++i)
+        square += std::string{char(1 + i), char(i)};
+    square += "\x00\x02\x00\xFF\x00\x02\x00\xFF\x00\x02\x00\xFF\x00\x02\x00\xFF"s;
+    for (int i = 0; i < 400; ++i)
+        square += std::string{char(20), char(i)};
+    const Handed mostlyLeftOut = handOver(rle(8, 16384, 16384, square + "\x00\x01"s), 32);
+    // The first row is drawn as far as its runs go; the second, drawn half way, is drawn whole.
+    EXPECT_LE(mostlyLeftOut.pixels, 820 + 16384);
+    EXPECT_EQ(mostlyLeftOut.drawnGroups, std::vector<int>({1, 1}));
+    EXPECT_EQ(mostlyLeftOut.leftOutRows, 16382);
+    EXPECT_EQ(mostlyLeftOut.leftOutGroups, 2);
+
+    // 5000 lines ended at once: one group of rows of one colour.
+    const Handed emptyLines = handOver(rle(4, 3000, 5000, std::string(2 * 5000, '\0')), 32);
+    EXPECT_EQ(emptyLines.pixels, 0);
+    EXPECT_EQ(emptyLines.leftOutGroups, 1);
+
+    // A pixel on every other line, the lines between ended at once: the rows left out join the groups
+    // of drawn rows, which stay whole, and each row is drawn no further than its pixel.
+    std::string sparse;
+    for (int y = 0; y < 500; ++y)
+        sparse += "\x01\x05\x00\x00\x00\x00"s;
+    const Handed everyOther = handOver(rle(8, 5000, 1000, sparse + "\x00\x01"s), 32);
+    EXPECT_EQ(everyOther.pixels, 500);
+    std::vector<int> wholeGroups(1000 / 32, 32);
+    wholeGroups.push_back(1000 % 32);
+    EXPECT_EQ(everyOther.drawnGroups, wholeGroups);
+    EXPECT_EQ(everyOther.leftOutGroups, 0);
 }
 
 // However small the pieces the decoder takes (two bytes of an RLE code, a palette), the file is read a
@@ -567,7 +660,7 @@ TEST(BmpReaderTest, ReadsTheFileAWholeBufferAtATime) {
             CountingReader reader(file);
             BmpReader bmp(reader);
             if (rows)
-                bmp.readRows(32, [](int, const std::uint8_t* const*, int) {});
+                bmp.readRows(32, [](const BmpReader::RowGroup&) {});
             else
                 EXPECT_EQ(colours24(bmp.decodeAll()), expected);
             EXPECT_EQ(reader.bytesRead, file.size());

@@ -287,7 +287,7 @@ TEST_F(PictureListsTest, RegistryReadErrorTouchesNoList) {
             build();
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "'" + c.name + "'" + " のデータ型が不正です");
+            EXPECT_EQ(std::string(e.what()), "'" + c.name + "'" + " のデータ型が不正です");
         }
         EXPECT_EQ(w.lbDesktopFile.items, Items{"old"});
         EXPECT_EQ(w.lbMsgrFile.items, Items{"old"});

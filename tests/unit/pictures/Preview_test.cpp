@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "stretch/StretchFilter.h"
+#include "support/AllocationMeter.h"
 #include "support/FakePictureDecoder.h"
 #include "unit/graphics/BmpWriter.h"
 #include "unit/stretch/StretchTestSupport.h"
@@ -394,6 +395,143 @@ TEST(LoadFittedTest, ShrinksWhileReadingToTheBytesOfTheWholePictureShrunk) {
             EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
         }
     }
+}
+
+// RLE files that leave long runs of rows out (moves up, lines ended at once, the end of the picture)
+// and draw rows whole, in part or not at all, shrunk by every kind of reduction: the narrowing's
+// kernels, its pass for reductions of more than 64 pixels into one, the width kept, the height kept.
+TEST(LoadFittedTest, RleFilesThatLeaveRowsOutAsTheWholePictureShrunk) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> any(0, 255);
+    const int width = 2000, height = 600;
+    const auto stream = [&](int bits) {
+        std::string codes;
+        const auto code = [&](int first, int second) { codes += {char(first), char(second)}; };
+        for (int y = 0; y < height - 150;) {
+            const int kind = any(random) % 6;
+            if (kind == 0) { // a move up past many rows
+                const int up = 1 + any(random);
+                code(0, 2);
+                code(any(random) % 40, up);
+                y += up;
+                continue;
+            }
+            if (kind == 1) { // lines ended at once
+                for (int n = any(random) % 80; n >= 0; --n, ++y)
+                    code(0, 0);
+                continue;
+            }
+            // A row drawn whole, nearly to a quarter, just past it, or only a little.
+            const int reach = kind == 2 ? width : kind == 3 ? width / 4 - 1 : kind == 4 ? width / 4 + 1 : 30;
+            for (int x = 0; x < reach;) {
+                const int run = std::min(reach - x, 1 + any(random));
+                if (run >= 3 && any(random) % 4 == 0) {
+                    code(0, run);
+                    const int bytes = bits == 8 ? run : (run + 1) / 2;
+                    for (int b = 0; b < bytes + (bytes & 1); ++b)
+                        codes += char(any(random));
+                } else {
+                    code(run, any(random));
+                }
+                x += run;
+            }
+            code(0, 0);
+            ++y;
+        }
+        code(0, 1); // the rest of the picture left out
+        return codes;
+    };
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(static_cast<std::uint32_t>(any(random) << 16 | any(random) << 8 | any(random)));
+    const std::pair<const char*, std::string> files[] = {
+        {"RLE8", testing::writeBmp({.width = width,
+                                    .height = height,
+                                    .bits = 8,
+                                    .compression = 1,
+                                    .palette = palette,
+                                    .pixels = stream(8)})},
+        {"RLE4",
+         testing::writeBmp({.width = width,
+                            .height = height,
+                            .bits = 4,
+                            .compression = 2,
+                            .palette = std::vector<std::uint32_t>(palette.begin(), palette.begin() + 16),
+                            .pixels = stream(4)})},
+    };
+    const PreviewSize sizes[] = {fitPreview(width, height, 208, 156),
+                                 {5, 2, true},
+                                 {width, 30, true},
+                                 {100, height, true},
+                                 {width - 1, height - 1, true}};
+    for (const auto& [name, file] : files) {
+        const Bitmap decoded = decodeBmp(file);
+        for (const PreviewSize& size : sizes) {
+            SCOPED_TRACE(std::string(name) + " to " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            Bitmap expected = decoded;
+            plain::StretchGraphic(&expected, size.width, size.height);
+            MemoryFileReader reader(file);
+            const Bitmap actual = loadFitted(reader, [&](int, int) { return size; });
+            ASSERT_EQ(actual.width(), size.width);
+            ASSERT_EQ(actual.height(), size.height);
+            EXPECT_EQ(testing::pixels(actual), testing::pixels(expected));
+        }
+    }
+}
+
+// A preview keeps within 24 MiB whatever extents a file declares: the largest a file may declare for
+// each shape, in tiny RLE files that leave most of it out and in files that give every pixel of rows
+// far wider than the read buffer. A row wider than any screen is refused before anything is reserved.
+TEST(LoadFittedTest, KeepsWithinAFewMiBWhateverThePictureDeclares) {
+    const auto rleFile = [](int width, int height, const std::string& codes) {
+        return testing::writeBmp({.width = width,
+                                  .height = height,
+                                  .bits = 8,
+                                  .compression = 1,
+                                  .palette = std::vector<std::uint32_t>(256, 0x3C8CDC),
+                                  .pixels = codes + "\x00\x01"s});
+    };
+    std::string square; // 16384 x 16384: a few runs, a move up by 1,020 rows, a few runs, the end
+    for (int i = 0; i < 40; ++i)
+        square += {char(1 + i), char(i)};
+    square += "\x00\x02\x00\xFF\x00\x02\x00\xFF\x00\x02\x00\xFF\x00\x02\x00\xFF"s + std::string(100, '\x14');
+    std::string pixelEach, wholeRows; // a pixel on each row; rows of runs of 255 pixels
+    for (int y = 0; y < 256; ++y)
+        pixelEach += "\x01\x05\x00\x00"s;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < kMaxBitmapWidth; x += 255)
+            wholeRows += {char(255), char(x / 255 + y)};
+        wholeRows += "\x00\x00"s;
+    }
+    const std::string widest32(4ull * kMaxBitmapWidth * 2, '\x7F');
+    const std::pair<const char*, std::string> files[] = {
+        {"16384 x 16384, mostly left out", rleFile(16384, 16384, square)},
+        {"widest, 256 rows, left out", rleFile(kMaxBitmapWidth, 256, "")},
+        {"widest, 256 rows, a pixel each", rleFile(kMaxBitmapWidth, 256, pixelEach)},
+        {"tallest, left out", rleFile(1, 1 << 28, "")},
+        {"widest, RLE rows drawn whole", rleFile(kMaxBitmapWidth, 4, wholeRows)},
+        {"widest, 32-bit rows",
+         testing::writeBmp({.width = kMaxBitmapWidth, .height = 2, .bits = 32, .pixels = widest32})},
+    };
+    const auto fit = [](int width, int height) { return fitPreview(width, height, 208, 156); };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        MemoryFileReader reader(file);
+        const testing::AllocationMeter meter;
+        const Bitmap preview = loadFitted(reader, fit);
+        EXPECT_LE(meter.peak(), 24u << 20);
+        EXPECT_FALSE(preview.empty());
+    }
+    MemoryFileReader wideRow(rleFile(1 << 28, 1, ""));
+    const testing::AllocationMeter meter;
+    try {
+        loadFitted(wideRow, fit);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "ビットマップ画像が大きすぎます");
+    }
+    EXPECT_LE(meter.peak(), 1u << 20);
 }
 
 // Rows longer than the read buffer are read and converted whole, and groups of very wide rows get

@@ -307,7 +307,7 @@ TEST_F(ApplyTest, RefusedRegistryWriteEndsTheCommand) {
             apply();
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "'" + c.refused + "'" + " の設定に失敗しました");
+            EXPECT_EQ(std::string(e.what()), "'" + c.refused + "'" + " の設定に失敗しました");
         }
         EXPECT_EQ(log(), c.expectedLog);
         EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), c.refused == "WallpaperStyle" ? "2" : "0");
