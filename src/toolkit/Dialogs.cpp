@@ -198,27 +198,103 @@ void keepPaneAtRight(HWND dialog, HWND pane) {
     InvalidateRect(pane, nullptr, TRUE);
 }
 
-// The dialog's own controls end one margin left of the pane's size line and picture. Made narrower than it
-// opened, the dialog (Wine's at least) keeps its list of files and its toolbar as wide as before, over the
-// pane; and it makes the list anew, as wide, for each folder it shows.
+bool isPushButton(HWND control) {
+    wchar_t className[16] = {};
+    GetClassNameW(control, className, 16);
+    const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    return _wcsicmp(className, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+bool sameRow(const RECT& a, const RECT& b) { return a.top < b.bottom && b.top < a.bottom; }
+
+// The dialog's own controls stay inside it and off the pane. Made narrower than it opened, the dialog
+// (Wine's at least) keeps its list of files and its toolbar as wide as before, over the pane, and makes
+// the list anew, as wide, for each folder it shows; on a small dense screen it leaves its 開く and
+// キャンセル buttons and the ends of its file-name and type boxes past its right edge. Beside the pane a
+// control ends one margin left of it, below the pane one margin inside the dialog's edge. Buttons (and
+// controls that start past that end, as the toolbar beside the folder box) move left to end there; every
+// other control narrows to end there, or one margin left of the buttons on its row.
 void keepOwnControlsLeftOfPane(HWND dialog, HWND pane) {
-    RECT picture{}, sizeLine{}, shown{};
+    RECT picture{}, sizeLine{}, shown{}, client{};
     GetWindowRect(GetDlgItem(pane, kPreviewPaneId), &picture);
     GetWindowRect(GetDlgItem(pane, kPreviewSizeId), &sizeLine);
     UnionRect(&shown, &picture, &sizeLine);
-    const LONG limit = shown.left - scale96(8, screenDpi());
-    bool moved = false;
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const LONG margin = scale96(8, screenDpi());
+    struct Placed {
+        HWND control;
+        RECT r;
+        LONG end; // where its right edge may lie at most
+    };
+    std::vector<Placed> buttons, others;
     for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
-        RECT r{}, common{};
-        if (control == pane || !IsWindowVisible(control) || !GetWindowRect(control, &r) ||
-            !IntersectRect(&common, &r, &shown) || limit <= r.left)
-            continue;
-        SetWindowPos(control, nullptr, 0, 0, limit - r.left, r.bottom - r.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        moved = true;
+        RECT r{};
+        if (control == pane || !IsWindowVisible(control) || !GetWindowRect(control, &r)) continue;
+        const LONG end = sameRow(r, shown) ? shown.left - margin : client.right - margin;
+        if (r.right <= end) continue;
+        (isPushButton(control) || r.left >= end ? buttons : others).push_back({control, r, end});
+    }
+    const auto place = [dialog](HWND control, const RECT& r) {
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(dialog, &topLeft);
+        // A combo box's window height is that of its dropped list, more than the rectangle it shows.
+        LONG height = r.bottom - r.top;
+        RECT dropped{};
+        if (SendMessageW(control, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)))
+            height = std::max(height, dropped.bottom - dropped.top);
+        SetWindowPos(control, nullptr, topLeft.x, topLeft.y, r.right - r.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    for (Placed& button : buttons) {
+        const LONG width = button.r.right - button.r.left;
+        button.r.left = std::max<LONG>(button.end - width, client.left);
+        button.r.right = button.r.left + width;
+        place(button.control, button.r);
+    }
+    for (const Placed& other : others) {
+        LONG end = other.end;
+        for (const Placed& button : buttons)
+            if (sameRow(other.r, button.r) && other.r.left < button.r.left)
+                end = std::min(end, button.r.left - margin);
+        RECT r = other.r;
+        r.right = std::max(end, r.left + 1);
+        place(other.control, r);
     }
     // The pane was drawn over by them, and by the dialog's background where they left.
-    if (moved) RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (!buttons.empty() || !others.empty())
+        RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// Made lower than it opened (a screen 600 pixels high at 144 DPI), the dialog leaves its lowest controls
+// (the box of file types) past its bottom edge: its list of files gives up the height they lack, and
+// everything below the list moves up by as much.
+void keepOwnControlsAboveBottom(HWND dialog, HWND pane) {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const HWND list = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    RECT listRect{};
+    if (!list || !GetWindowRect(list, &listRect)) return;
+    LONG lowest = client.top;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        RECT r{};
+        if (control != pane && IsWindowVisible(control) && GetWindowRect(control, &r))
+            lowest = std::max(lowest, r.bottom);
+    }
+    const LONG overflow = std::min<LONG>(lowest - client.bottom, listRect.bottom - listRect.top - 1);
+    if (overflow <= 0) return;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        RECT r{};
+        if (control == pane || !IsWindowVisible(control) || !GetWindowRect(control, &r)) continue;
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        if (control == list)
+            SetWindowPos(control, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - overflow,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else if (r.top >= listRect.bottom - client.top)
+            SetWindowPos(control, nullptr, r.left, r.top - overflow, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 // The file dialog will not be made smaller than it opened, but on a small dense screen it opens wider than
@@ -237,6 +313,7 @@ LRESULT CALLBACK fitDialogToWorkArea(HWND dialog, UINT message, WPARAM wParam, L
     } else if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
         keepPaneAtRight(dialog, reinterpret_cast<HWND>(data));
         keepOwnControlsLeftOfPane(dialog, reinterpret_cast<HWND>(data));
+        keepOwnControlsAboveBottom(dialog, reinterpret_cast<HWND>(data));
     }
     return result;
 }

@@ -43,7 +43,7 @@ TEST(FullDiskTest, ACopyThatCannotFinishPutsTheOldMessengerPictureBack) {
                                                "\r\n[ChangePermission]\r\nMessenger=1\r\n");
 
     Program program(folder, "-a");
-    EXPECT_EQ(program.answerDialog("警告", "OK"),
+    EXPECT_EQ(messageOfSelfClosingBox(program.answerDialog("警告", "OK")),
               wide("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。"));
     EXPECT_EQ(program.waitForExit(), 3u);
     EXPECT_TRUE(readFile(messenger / L"lvback.gif") == old) << "lvback.gif was not put back";

@@ -40,6 +40,13 @@ fs::path testProgramFolder() {
 
 } // namespace
 
+std::wstring messageOfSelfClosingBox(const std::wstring& text) {
+    const std::size_t line = text.rfind(L"\r\n\r\n(この画面は ");
+    if (line == std::wstring::npos || !text.ends_with(L" 秒後に自動的に閉じます)"))
+        return L"<no countdown>" + text;
+    return text.substr(0, line);
+}
+
 std::string ansiOf(const std::string& utf8Text) { return narrow(wide(utf8Text), CP_ACP); }
 
 ScratchFolder::ScratchFolder() {

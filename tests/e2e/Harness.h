@@ -15,6 +15,9 @@ namespace tolmarin::e2e {
 
 // UTF-8 program texts to UTF-16 for comparison with window texts.
 std::wstring wide(const std::string& utf8Text);
+// A box of an unattended run: the message above the line that says it closes by itself (whatever the
+// seconds left), or "<no countdown>" + the whole text when it lacks that line.
+std::wstring messageOfSelfClosingBox(const std::wstring& text);
 // ANSI (code page 932) text from UTF-8, for paths and registry values.
 std::string ansiOf(const std::string& utf8Text);
 

@@ -442,7 +442,8 @@ TEST_F(ProgramTest, UnattendedRunFallsBackToTheWindowAfterAnError) {
     writeRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", "abc");
 
     Program program(folder, "-a");
-    EXPECT_EQ(program.answerDialog("Tolmarin", "OK"), wide("'abc' is not a valid integer value."));
+    EXPECT_EQ(messageOfSelfClosingBox(program.answerDialog("Tolmarin", "OK")),
+              wide("'abc' is not a valid integer value."));
     HWND window = program.waitForWindow("Tolmarin");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), "");

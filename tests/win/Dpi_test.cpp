@@ -90,21 +90,22 @@ TEST(HighDensity, TheWholeWindowScalesWithTheScreen) {
         << "the run at 144 DPI failed (its output is above)";
 }
 
-// A screen of 1024 x 768 at every density: the picture dialog with its pane fits on it.
+// Screens of 1024 x 768 and 800 x 600 at every density: the picture dialog with its pane fits on them.
 TEST(HighDensity, ThePictureDialogFitsASmallScreen) {
-    for (DWORD dpi : {96, 120, 144}) {
-        SCOPED_TRACE(dpi);
-        EXPECT_EQ(runAt(dpi, "HighDensity.DISABLED_PictureDialogOnTheScreen", "1024x768"), 0u)
-            << "the run failed (its output is above)";
-    }
+    for (const char* screen : {"1024x768", "800x600"})
+        for (DWORD dpi : {96, 120, 144}) {
+            SCOPED_TRACE(std::string(screen) + " at " + std::to_string(dpi));
+            EXPECT_EQ(runAt(dpi, "HighDensity.DISABLED_PictureDialogOnTheScreen", screen), 0u)
+                << "the run failed (its output is above)";
+        }
 }
 
-// Run by the test above on a virtual desktop of 1024 x 768.
+// Run by the test above on a small virtual desktop.
 TEST(HighDensity, DISABLED_PictureDialogOnTheScreen) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    ASSERT_EQ(monitor.rcMonitor.right - monitor.rcMonitor.left, 1024);
+    ASSERT_LE(monitor.rcMonitor.right - monitor.rcMonitor.left, 1024);
     const RECT work = monitor.rcWork;
     const int dpi = screenDpi();
     Application app;
@@ -124,10 +125,13 @@ TEST(HighDensity, DISABLED_PictureDialogOnTheScreen) {
     RECT shown{}, common{};
     UnionRect(&shown, &pane, &sizeLine);
     EXPECT_GT(files.right, files.left);
-    for (const RECT& control : own)
+    // And every one of them lies inside the dialog: its buttons, its file-name box.
+    for (const RECT& control : own) {
         EXPECT_FALSE(IntersectRect(&common, &control, &shown))
             << "a control of the dialog at " << control.left << ".." << control.right << " x " << control.top
             << ".." << control.bottom;
+        EXPECT_TRUE(insideOf(control, box)) << "a control of the dialog";
+    }
 }
 
 // Run by the test above in a process that starts at 144 DPI.
