@@ -180,8 +180,10 @@ RegistryGuard::~RegistryGuard() {
     }
 }
 
-Program::Program(const ScratchFolder& folder, const std::string& args) {
-    const fs::path exe = folder.path() / L"tolmarin.exe";
+Program::Program(const ScratchFolder& folder, const std::string& args) : Program(folder.path(), args) {}
+
+Program::Program(const fs::path& folder, const std::string& args) {
+    const fs::path exe = folder / L"tolmarin.exe";
     // Copied once per folder: copies of the program may be running from it already.
     fs::copy_file(testProgramFolder() / L"tolmarin.exe", exe, fs::copy_options::skip_existing);
     std::wstring commandLine = L"\"" + exe.wstring() + L"\"";

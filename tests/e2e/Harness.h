@@ -72,6 +72,7 @@ class Program {
 public:
     // Copies tolmarin.exe (from beside the test program) into the folder and starts it with args.
     Program(const ScratchFolder& folder, const std::string& args);
+    Program(const std::filesystem::path& folder, const std::string& args);
     ~Program(); // ends a program still running
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

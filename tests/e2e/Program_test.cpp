@@ -910,5 +910,115 @@ TEST_F(WindowsVersionTest, MessengerPageShowsTheSelectedGifsAndClearsForNoChange
     EXPECT_EQ(program.waitForExit(), 0u);
 }
 
+// The program kept in a folder no code page spells whole: its settings are read and written there (the
+// folder stored by its short names, shown by its long ones), its pictures listed and applied by their
+// own names, and nothing written anywhere else.
+TEST_F(ProgramTest, TheProgramInAFolderNoCodePageSpells) {
+    const auto home = folder.path() / L"Zo\u00eb-\u2615";
+    ASSERT_TRUE(CreateDirectoryW(home.c_str(), nullptr));
+    const auto picture = home / L"\u30b5\u30f3\u30d7\u30eb-\u2615.bmp"; // サンプル-☕.bmp
+    writeFile(picture, bitmapBytes(8, 6, 10, 20, 30));
+    writeFile(home / L"tolmarin.ini", "[ChangePermission]\r\nDesktop=1\r\n");
+    {
+        Program program(home, "-a");
+        EXPECT_EQ(program.waitForExit(), 0u);
+    }
+    EXPECT_EQ(readRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), picture.wstring());
+    const std::string saved = readFile(home / L"tolmarin.ini");
+    EXPECT_NE(saved.find("[MainWindow]\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find('?'), std::string::npos) << saved;
+    std::vector<std::wstring> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        entries.push_back(entry.path().filename().wstring());
+    EXPECT_EQ(entries, std::vector<std::wstring>{home.filename().wstring()});
+
+    // Read back: the folder by the name the user knows, the picture in use by its own name.
+    Program program(home, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND list = listBoxOfSize(window, 221, 173);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(listItem(list, 1), picture.filename().wstring());
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+    HWND edit = Program::findControlByClass(window, L"Edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(Program::text(edit), home.wstring());
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
+// Every text of the window reads back as written, on a system of any code page; a folder typed on the
+// options page is that very folder ("café", not the "cafe" beside it); its picture is listed, previewed
+// and applied by its own name.
+TEST_F(ProgramTest, TextsAndTypedFoldersAreExact) {
+    const auto cafe = folder.path() / L"caf\u00e9", lookAlike = folder.path() / L"cafe";
+    CreateDirectoryW(cafe.c_str(), nullptr);
+    CreateDirectoryW(lookAlike.c_str(), nullptr);
+    const auto picture = cafe / L"\u30b5\u30f3\u30d7\u30eb-\u2615.bmp";
+    writeFile(picture, bitmapBytes(8, 6, 10, 20, 30));
+    writeFile(lookAlike / L"other.bmp", bitmapBytes(8, 6, 40, 50, 60));
+    writeSettings("[MainWindow]\r\nTab=3\r\n[Path]\r\nDesktopFileDir=" + folder.ansi() +
+                  "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND tabs = Program::findControlByClass(window, WC_TABCONTROLW);
+    ASSERT_NE(tabs, nullptr);
+    for (const char* caption : {"OK", "キャンセル", "適用(&A)", "参照(&B)", "変更許可(&P)",
+                                "デスクトップの壁紙画像のデフォルトフォルダ(&D)", "表示(&D)"})
+        EXPECT_NE(Program::findControl(window, caption), nullptr) << caption;
+    HWND style = Program::findControlByClass(window, L"ComboBox");
+    ASSERT_NE(style, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        std::wstring text(64, L'\0');
+        text.resize(std::size_t(SendMessageW(style, CB_GETLBTEXT, i, LPARAM(text.data()))));
+        EXPECT_EQ(text, wide(std::vector<std::string>{"中央", "並べて", "拡大"}[std::size_t(i)]));
+    }
+
+    // A folder that does not exist ("cafè") is refused in the program's own words.
+    HWND edit = Program::findControlByClass(window, L"Edit");
+    ASSERT_NE(edit, nullptr);
+    const std::wstring missing = folder.path().wstring() + L"\\caf\u00e8";
+    SendMessageW(edit, WM_SETTEXT, 0, LPARAM(missing.c_str()));
+    PostMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(program.answerDialog("警告", "OK"),
+              wide("デスクトップに指定されたディレクトリは存在しません。"));
+
+    SendMessageW(edit, WM_SETTEXT, 0, LPARAM(cafe.wstring().c_str()));
+    PostMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
+    waitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 2; });
+    PostMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
+    PostMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
+    waitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0; });
+    HWND list = listBoxOfSize(window, 221, 173);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(listItem(list, 0), wide("(なし)"));
+    EXPECT_EQ(listItem(list, 1), picture.filename().wstring());
+    selectEntry(list, 1);
+    // Previewed: the picture fits the box, so it shows as it is, every one of its 8 x 6 pixels.
+    HWND image = imageOfSize(window, 208, 156);
+    ASSERT_NE(image, nullptr);
+    const auto pictureShown = [&] {
+        const Bitmap shown = shownPixels(image, 208, 156);
+        int count = 0;
+        for (int y = 0; y < 156; ++y)
+            for (int x = 0; x < 208; ++x)
+                count += shown.scanLine(y)[3 * x] == 10 && shown.scanLine(y)[3 * x + 1] == 20 &&
+                         shown.scanLine(y)[3 * x + 2] == 30;
+        return count;
+    };
+    waitUntil([&] { return pictureShown() == 48; });
+    EXPECT_EQ(pictureShown(), 48);
+    program.clickButton(window, "適用(&A)");
+    waitUntil(
+        [&] { return readRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper") == picture.wstring(); });
+    EXPECT_EQ(readRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), picture.wstring());
+    program.clickButton(window, "OK");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
 } // namespace
 } // namespace tolmarin::e2e
