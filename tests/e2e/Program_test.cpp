@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -1018,6 +1019,42 @@ TEST_F(ProgramTest, TextsAndTypedFoldersAreExact) {
     EXPECT_EQ(readRegistryWide(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), picture.wstring());
     program.clickButton(window, "OK");
     EXPECT_EQ(program.waitForExit(), 0u);
+}
+
+// Unattended runs that overlap, as scheduled runs do, each copying a Messenger picture whose file is hours
+// old: a copy takes its source's times, and no run may take another run's temporary file for a leftover.
+TEST_F(ProgramTest, OverlappingUnattendedRunsWithOldPicturesAllSucceed) {
+    const auto install = folder.path() / L"msgr";
+    const auto gifs = folder.path() / L"gifs";
+    CreateDirectoryW(install.c_str(), nullptr);
+    CreateDirectoryW(gifs.c_str(), nullptr);
+    writeFile(install / L"lvback.gif", "old lvback");
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER then{{now.dwLowDateTime, now.dwHighDateTime}};
+    then.QuadPart -= 3ull * 3600 * 10'000'000;
+    const FILETIME old{then.LowPart, then.HighPart};
+    for (const wchar_t* name : {L"x.gif", L"y.gif", L"z.gif"}) {
+        writeFile(gifs / name, "GIF89a " + std::string(256 * 1024, char(name[0])));
+        HANDLE file =
+            CreateFileW((gifs / name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        SetFileTime(file, &old, &old, &old);
+        CloseHandle(file);
+    }
+    writeSettings("[Path]\r\nMessengerPath=" + at("msgr") + "\r\nMessengerFileDir=" + at("gifs") +
+                  "\r\n[ChangePermission]\r\nMessenger=1\r\n");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<Program>> runs;
+        for (int i = 0; i < 4; ++i)
+            runs.push_back(std::make_unique<Program>(folder, "-a"));
+        for (const auto& run : runs)
+            EXPECT_EQ(run->waitForExit(std::chrono::seconds(60)), 0u) << "round " << round;
+    }
+    std::vector<std::wstring> left;
+    for (const auto& entry : std::filesystem::directory_iterator(install))
+        left.push_back(entry.path().filename().wstring());
+    EXPECT_EQ(left, std::vector<std::wstring>{L"lvback.gif"});
+    EXPECT_EQ(readFile(install / L"lvback.gif").rfind("GIF89a ", 0), 0u);
 }
 
 } // namespace

@@ -297,13 +297,20 @@ DialogPlaces measurePictureDialog(HWND owner) {
     return ::testing::AssertionFailure() << text(inner) << " is not inside " << text(outer);
 }
 
+namespace {
+
+HWND stuckBox;
+
+void CALLBACK cancelStuckBox(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (IsWindow(stuckBox)) PostMessageW(stuckBox, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+} // namespace
+
 void cancelIfStillUpAfter(HWND box, int ms) {
-    static HWND stuck;
-    stuck = box;
-    SetTimer(nullptr, 0, static_cast<UINT>(ms), [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        if (IsWindow(stuck)) PostMessageW(stuck, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
+    stuckBox = box;
+    SetTimer(nullptr, 0, static_cast<UINT>(ms), cancelStuckBox);
 }
 
 } // namespace tolmarin::testing
