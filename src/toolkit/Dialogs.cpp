@@ -202,7 +202,7 @@ bool isPushButton(HWND control) {
     wchar_t className[16] = {};
     GetClassNameW(control, className, 16);
     const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
-    return _wcsicmp(className, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+    return std::wcscmp(className, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
 bool sameRow(const RECT& a, const RECT& b) { return a.top < b.bottom && b.top < a.bottom; }
