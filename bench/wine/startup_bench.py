@@ -16,6 +16,7 @@ import statistics
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -66,12 +67,20 @@ def reg(arguments):
 
 
 def run_once(command, cwd, expect):
+    # A blocking wait: subprocess.run's timeout polls the child with sleeps of up to 50 ms, which rounded
+    # every figure up to the next poll. A timer kills a run that hangs instead.
     start = time.perf_counter()
-    result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, timeout=300)
+    process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    watchdog = threading.Timer(300, process.kill)
+    watchdog.start()
+    try:
+        returncode = process.wait()
+    finally:
+        watchdog.cancel()
     elapsed = time.perf_counter() - start
-    if result.returncode != expect:
-        sys.exit("%s exited with %d" % (" ".join(command), result.returncode))
+    if returncode != expect:
+        sys.exit("%s exited with %d" % (" ".join(command), returncode))
     return elapsed * 1000.0
 
 
@@ -87,9 +96,14 @@ def measure(group, rounds):
     return times
 
 
-def report(title, times, reference):
+def load():
+    """The machine's load averages over 1, 5 and 15 minutes: figures taken above 1 are not quiet."""
+    return "load %.2f %.2f %.2f" % os.getloadavg()
+
+
+def report(title, times, reference, load_before):
     base = statistics.median(times[reference])
-    print("\n%s\n" % title)
+    print("\n%s (%s before, %s after)\n" % (title, load_before, load()))
     print("| run | median ms | x %s |" % reference)
     print("|---|---:|---:|")
     for label, values in times.items():
@@ -133,6 +147,7 @@ def main():
     def program(exe):
         return ["wine", exe, "-a"], os.path.dirname(exe)
 
+    load_before = load()
     startup = measure(
         [
             ("bare window", ["wine", bare], work),
@@ -141,8 +156,10 @@ def main():
         ],
         rounds,
     )
-    report("Start-up (unattended run; wallpaper 1920x1080 in a folder of 200 bitmaps)", startup, "bare window")
+    report("Start-up (unattended run; wallpaper 1920x1080 in a folder of 200 bitmaps)", startup, "bare window",
+           load_before)
 
+    load_before = load()
     lists = measure(
         [
             ("tolmarin -a, 1 bitmap per list", *program(one_exe)),
@@ -153,7 +170,8 @@ def main():
         ],
         rounds,
     )
-    report("Long lists (unattended run; desktop and toolbar folders)", lists, "tolmarin -a, 1 bitmap per list")
+    report("Long lists (unattended run; desktop and toolbar folders)", lists, "tolmarin -a, 1 bitmap per list",
+           load_before)
 
 
 if __name__ == "__main__":

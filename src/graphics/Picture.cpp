@@ -14,14 +14,13 @@ namespace {
 // The extension of the path's file name, without its dot; nullopt when the name has no dot. The file
 // system takes '/' between folders as well, so here it ends a folder name too. Whole characters: a
 // trail byte that looks like '.' or '\' is neither.
-std::optional<std::string> extensionOf(const std::string& path) {
+std::optional<std::string_view> extensionOf(std::string_view path) {
     const CodePage& cp = utf8Text();
     const std::size_t folderEnd = cp.findLastOf(path, "\\/:");
-    const std::string_view name =
-        std::string_view(path).substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
+    const std::string_view name = path.substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
     const std::size_t dot = cp.findLastOf(name, ".");
     if (dot == std::string::npos) return std::nullopt;
-    return std::string(name.substr(dot + 1));
+    return name.substr(dot + 1);
 }
 
 std::uint32_t u16(std::string_view bytes, std::size_t offset) {
@@ -78,7 +77,7 @@ constexpr KindByExtension kKinds[] = {
     {"tiff", PictureKind::Encoded},
 };
 
-std::optional<PictureKind> kindOfExtension(const std::optional<std::string>& extension) {
+std::optional<PictureKind> kindOfExtension(const std::optional<std::string_view>& extension) {
     if (!extension) return std::nullopt;
     for (const KindByExtension& known : kKinds)
         if (utf8Text().sameText(*extension, known.extension)) return known.kind;
@@ -88,10 +87,10 @@ std::optional<PictureKind> kindOfExtension(const std::optional<std::string>& ext
 } // namespace
 
 PictureKind pictureKindOf(const std::string& path) {
-    const std::optional<std::string> extension = extensionOf(path);
+    const std::optional<std::string_view> extension = extensionOf(path);
     if (!extension || extension->empty()) throw Error("画像ファイルに拡張子がありません");
     if (const std::optional<PictureKind> kind = kindOfExtension(extension)) return *kind;
-    throw Error(formatMessage("この種類の画像ファイルは表示できません (.%s)", *extension));
+    throw Error(formatMessage("この種類の画像ファイルは表示できません (.%s)", std::string(*extension)));
 }
 
 bool isDesktopPictureName(const std::string& name) {

@@ -74,7 +74,7 @@ void fillWithDesktopPictures(ListControl& list, FileSystem& files, const std::st
     list.add("(なし)");
     std::vector<std::string> names = files.findFiles(AddPathDelimiter(folderText) + "*");
     std::erase_if(names, [](const std::string& name) { return !isDesktopPictureName(name); });
-    list.addAll(names);
+    list.addAll(std::move(names));
 }
 
 // A picture that lies in the list's folder is named there by its bare name: selects that entry (none

@@ -2,6 +2,8 @@
 
 #include "platform/Unicode.h"
 
+#include <algorithm>
+
 namespace tolmarin {
 
 std::size_t CodePage::next(std::string_view text, std::size_t pos) const {
@@ -17,7 +19,20 @@ std::size_t CodePage::lastCharStart(std::string_view text) const {
     return last;
 }
 
-bool CodePage::sameText(std::string_view a, std::string_view b) const { return upper(a) == upper(b); }
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool CodePage::sameText(std::string_view a, std::string_view b) const {
+    if (isAscii(a) && isAscii(b)) {
+        const auto upperAscii = [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        };
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](char x, char y) { return upperAscii(x) == upperAscii(y); });
+    }
+    return upper(a) == upper(b);
+}
 
 std::size_t CodePage::findFirstOf(std::string_view text, std::string_view singleBytes,
                                   std::size_t from) const {

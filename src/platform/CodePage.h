@@ -21,7 +21,8 @@ public:
     virtual std::size_t next(std::string_view text, std::size_t pos) const;
     // Offset of the start of the last character, or npos for an empty text.
     std::size_t lastCharStart(std::string_view text) const;
-    // Case-insensitive equality by `upper`.
+    // Case-insensitive equality by `upper`. Texts wholly in ASCII are compared without a conversion:
+    // upper-casing changes only their letters a to z (a folder's thousands of names are compared so).
     bool sameText(std::string_view a, std::string_view b) const;
 
     // The scans for single-byte characters such as '\', ':', '=' or '|': whole characters only, so a
@@ -31,6 +32,9 @@ public:
     // The last whole character of the text is the single byte c.
     bool endsWith(std::string_view text, char c) const;
 };
+
+// Every byte is below 0x80: the text is ASCII, in UTF-8 and in every ANSI code page alike.
+bool isAscii(std::string_view text);
 
 // Upper-cases UTF-16 text in place as the system does (off Windows: ASCII, Latin-1 and the full-width
 // Latin letters).

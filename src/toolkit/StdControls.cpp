@@ -7,6 +7,9 @@
 #include "toolkit/Hints.h"
 
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <windowsx.h>
 
 namespace tolmarin::toolkit {
@@ -219,19 +222,30 @@ void ListBox::add(const std::string& entry) {
     items_.push_back(entry);
 }
 
-void ListBox::addAll(const std::vector<std::string>& entries) {
+void ListBox::addAll(std::vector<std::string> entries) {
     if (entries.empty()) return;
-    // One update for all: room reserved once, and no scroll bar update or repaint for each entry.
+    // All texts converted at once: each as far as its first NUL (as far as the list box reads it),
+    // ended by a NUL. A broken sequence never takes the NUL after it, so each text comes out as its
+    // own conversion would.
+    std::string joined;
     std::size_t bytes = 0;
     for (const std::string& entry : entries)
-        bytes += (entry.size() + 1) * sizeof(wchar_t);
-    SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
-    SendMessageW(handle(), LB_INITSTORAGE, entries.size(), static_cast<LPARAM>(bytes));
-    items_.reserve(items_.size() + entries.size());
+        bytes += entry.size() + 1;
+    joined.reserve(bytes);
     for (const std::string& entry : entries) {
-        send(entry);
-        items_.push_back(entry);
+        joined.append(entry.data(), std::min(entry.size(), std::strlen(entry.c_str())));
+        joined += '\0';
     }
+    const std::wstring texts = wide(joined);
+    // One update for all: room reserved once, and no scroll bar update or repaint for each entry.
+    SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(handle(), LB_INITSTORAGE, entries.size(),
+                 static_cast<LPARAM>(texts.size() * sizeof(wchar_t)));
+    for (const wchar_t* text = texts.c_str(); text < texts.c_str() + texts.size();
+         text += std::wcslen(text) + 1)
+        SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    items_.insert(items_.end(), std::make_move_iterator(entries.begin()),
+                  std::make_move_iterator(entries.end()));
     SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
     InvalidateRect(handle(), nullptr, TRUE);
 }
@@ -241,10 +255,14 @@ int ListBox::count() const { return static_cast<int>(items_.size()); }
 std::string ListBox::item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
 
 int ListBox::indexOf(const std::string& text) const {
+    // A text in ASCII is compared entry by entry without a conversion; any other is upper-cased once.
     const CodePage& cp = utf8Text();
-    const std::string wanted = cp.upper(text);
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].size() == text.size() && cp.upper(items_[i]) == wanted) return static_cast<int>(i);
+    const bool ascii = isAscii(text);
+    const std::string wanted = ascii ? std::string() : cp.upper(text);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].size() != text.size()) continue;
+        if (ascii ? cp.sameText(items_[i], text) : cp.upper(items_[i]) == wanted) return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -260,7 +278,7 @@ void ListBox::setItemIndex(int index) {
 
 void ListBox::assign(std::vector<std::string> entries) {
     clear(); // taken by value: the entries may have been this list's own
-    addAll(entries);
+    addAll(std::move(entries));
 }
 
 void ListBox::click() {

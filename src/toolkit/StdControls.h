@@ -113,8 +113,9 @@ public:
 
     void clear(); // nothing selected afterwards
     void add(const std::string& entry);
-    // Appends the entries in one update: room reserved once, one repaint.
-    void addAll(const std::vector<std::string>& entries);
+    // Appends the entries in one update: room reserved once, one conversion, one repaint; the list keeps
+    // the texts it is given.
+    void addAll(std::vector<std::string> entries);
     int count() const;
     std::string item(int index) const;
     const std::vector<std::string>& items() const { return items_; }

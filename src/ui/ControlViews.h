@@ -14,7 +14,7 @@ public:
     explicit ListBoxView(toolkit::ListBox& box) : box_(box) {}
     void clear() override { box_.clear(); }
     void add(const std::string& entry) override { box_.add(entry); }
-    void addAll(const std::vector<std::string>& entries) override { box_.addAll(entries); }
+    void addAll(std::vector<std::string> entries) override { box_.addAll(std::move(entries)); }
     int count() const override { return box_.count(); }
     std::string item(int index) const override { return box_.item(index); }
     int indexOf(const std::string& text) const override { return box_.indexOf(text); }

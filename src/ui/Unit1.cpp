@@ -184,7 +184,13 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     app().guard([this] { FormCreate(*this); });
 }
 
-TfrmMain::~TfrmMain() { app().onShowHint = nullptr; }
+TfrmMain::~TfrmMain() {
+    app().onShowHint = nullptr;
+    // The window goes first, and all its controls' windows with it in one call, which the system does
+    // far quicker than one window at a time as each control's destructor would. The controls let go of
+    // theirs first; the form's own window finds no form any more, so its end ends no message loop.
+    destroyWindow();
+}
 
 int TfrmMain::exitCode() const {
     if (!unattended_) return 0;

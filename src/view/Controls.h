@@ -11,8 +11,9 @@ public:
     virtual ~ListControl() = default;
     virtual void clear() = 0; // removes all entries; nothing selected afterwards
     virtual void add(const std::string& entry) = 0;
-    // Appends the entries in order, as add would one by one (a real list box takes them in one update).
-    virtual void addAll(const std::vector<std::string>& entries) {
+    // Appends the entries in order, as add would one by one (a real list box takes them in one update,
+    // and keeps the texts it is given).
+    virtual void addAll(std::vector<std::string> entries) {
         for (const std::string& entry : entries)
             add(entry);
     }

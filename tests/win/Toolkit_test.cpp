@@ -378,6 +378,31 @@ TEST_F(FormTest, AControlGoneTakesItsWindowAndItsChildrensWindowsWithIt) {
     EXPECT_EQ(Control::fromHandle(listWindow), nullptr);
 }
 
+// A form with many controls lets the system destroy its window with all of theirs in one call: every
+// window goes, every control lets go of its own, and the main form going so ends no later message loop.
+TEST_F(FormTest, AMainFormGoneWithItsControlsInOneCallLeavesNoWindowAndEndsNoLoop) {
+    struct ManyControls : Form {
+        explicit ManyControls(Application& application)
+            : Form(application, {.caption = "Tolmarin", .clientWidth96 = 200, .clientHeight96 = 100}) {}
+        ~ManyControls() override { destroyWindow(); }
+        Image page{*this, {.bounds96 = {8, 8, 100, 80}}};
+        ListBox list{page, {.bounds96 = {4, 4, 60, 60}, .showHint = true}};
+        Button button{*this, {.caption = "OK", .bounds96 = {120, 8, 60, 21}}};
+    };
+    Application runApp;
+    auto many = std::make_unique<ManyControls>(runApp);
+    runApp.setMainForm(*many);
+    many->list.add("entry");
+    const HWND windows[] = {many->handle(), many->page.handle(), many->list.handle(), many->button.handle()};
+    many.reset();
+    for (const HWND window : windows) {
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(Control::fromHandle(window), nullptr);
+    }
+    MSG quit;
+    EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(FormTest, ListBoxClickFiresOnUserChangesOnly) {
     ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
     for (const char* entry : {"a", "b", "c"})

@@ -59,6 +59,32 @@ TEST(CodePageTest, Utf8RulesStepWholeCharactersAndUpperCaseUnicode) {
     EXPECT_FALSE(cp.sameText("café", "cafe"));
 }
 
+// Texts wholly in ASCII are compared without upper-casing them: only a to z may meet their capitals, and
+// every other pair of bytes one case bit apart stays apart, in both rules.
+TEST(CodePageTest, AsciiTextsCompareAsTheirUpperCaseDoes) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Picture 00001.BMP", "picture 00001.bmp", true},
+        {"azAZ", "AZaz", true},
+        {"[\\]^_", "{|}~\x7F", false}, // 0x5B..0x5F against 0x7B..0x7F
+        {"@", "`", false},
+        {"", "", true},
+        {"a.bmp", "a.bm", false},
+        {"sky.bmp", "sky.bmq", false},
+    };
+    for (const CodePage* cp : {&utf8Text(), &cp932()})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+            EXPECT_EQ(cp->sameText(c.a, c.b), c.same);
+            EXPECT_EQ(cp->sameText(c.a, c.b), cp->upper(c.a) == cp->upper(c.b));
+        }
+    EXPECT_TRUE(isAscii("C:\\x.bmp"));
+    EXPECT_FALSE(isAscii("caf\xC3\xA9"));
+}
+
 TEST(CodePageTest, WholeCharacterSteps) {
     const std::string text = ansi("aソ\\");
     EXPECT_EQ(cp932().next(text, 0), 1u);
