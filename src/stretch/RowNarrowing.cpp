@@ -27,6 +27,7 @@ struct RowNarrowing::Impl {
     std::vector<const std::uint8_t*> in;
     std::vector<std::uint8_t*> out;
     // For kernels that narrow rows where they lie: the plan and the buffers it points into.
+    bool inPlace = false;
     NarrowPlan plan{};
     std::vector<NarrowSpan> narrowSpans;
     std::vector<std::uint32_t> endFractions, startFractions, wholeSums[2];
@@ -50,7 +51,12 @@ struct RowNarrowing::Impl {
                 s = e;
             }
         }
-        if (k->narrowRows) {
+        // Narrowing rows where they lie costs a walk per destination pixel and row; transposing costs a
+        // fixed amount per byte and shares each destination pixel's work among a group of rows. Counted
+        // in instructions (6000, 3840, 2560 and 1920 pixels to 208), the walk costs less from about 18
+        // source pixels per destination pixel on, and reads the rows as plain streams.
+        if (k->narrowRows && n >= 18 * static_cast<std::uint64_t>(count)) {
+            inPlace = true;
             prepareNarrowRows();
             return;
         }
@@ -121,7 +127,7 @@ struct RowNarrowing::Impl {
     }
 
     void runKernels(const std::uint8_t* const* source, std::uint8_t* const* destination, int rows) {
-        if (k->narrowRows) return k->narrowRows(plan, source, destination, rows);
+        if (inPlace) return k->narrowRows(plan, source, destination, rows);
         // Rows past the last one repeat it when read and go to a scratch row when written.
         for (int r = 0; r < k->group; ++r) {
             in[static_cast<std::size_t>(r)] = source[std::min(r, rows - 1)];
