@@ -107,7 +107,9 @@ struct RowNarrowing::Impl {
                 first + (length / 16 + 1) * 16 <= rowBytes && narrowSpans[i].endByte + 4 <= rowBytes;
             if (!inside && safe == count) safe = i;
         }
-        const std::uint32_t tailStart = safe < count ? narrowSpans[safe].first : rowBytes;
+        std::uint32_t tailStart = rowBytes;
+        for (std::uint32_t i = safe; i < count; ++i)
+            tailStart = std::min({tailStart, narrowSpans[i].first, narrowSpans[i].endByte});
         for (int r = 0; r < 2; ++r) {
             wholeSums[r].assign(padded, 0);
             cutLevels[r].assign(3 + padded, 0);
