@@ -297,13 +297,21 @@ DialogPlaces measurePictureDialog(HWND owner) {
     return ::testing::AssertionFailure() << text(inner) << " is not inside " << text(outer);
 }
 
+namespace {
+
+HWND stuckBox;
+
+// A timer procedure is a stdcall function on 32 bits, which a lambda does not convert to.
+void CALLBACK cancelStuckBox(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (IsWindow(stuckBox)) PostMessageW(stuckBox, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+} // namespace
+
 void cancelIfStillUpAfter(HWND box, int ms) {
-    static HWND stuck;
-    stuck = box;
-    SetTimer(nullptr, 0, static_cast<UINT>(ms), [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        if (IsWindow(stuck)) PostMessageW(stuck, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
+    stuckBox = box;
+    SetTimer(nullptr, 0, static_cast<UINT>(ms), cancelStuckBox);
 }
 
 } // namespace tolmarin::testing
