@@ -165,6 +165,15 @@ void measure(const Workload& w, std::vector<Method>& methods) {
     }
 }
 
+// The machine's load (the one-minute average) once a workload is measured: on a shared machine the
+// figures are only comparable within a run, and the load says how busy the machine was meanwhile.
+void printLoad(const Workload& w) {
+    std::ifstream loadavg("/proc/loadavg");
+    double load = 0;
+    if (loadavg >> load) std::printf("LOAD %s %.2f\n", w.name, load);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +239,19 @@ int main(int argc, char** argv) {
         // The filter works in place, so each run starts from a fresh copy of the picture (not timed).
         methods.push_back({"tolmarin-fast", [&] { working = master; },
                            [&] { tolmarin::StretchGraphic(&working, w.newWidth, w.newHeight); }});
+        if (!w.enlarge()) {
+            // The reduction alone: both passes into new bitmaps, the source kept. The in-place call above
+            // also releases the source's pixels, which for 72 MB costs the system a few milliseconds.
+            methods.push_back({"tolmarin-passes", nothing, [&] {
+                                   tolmarin::Bitmap across;
+                                   across.setSize(w.newWidth, w.height);
+                                   tolmarin::ReduceHorizontal(master, across, nullptr);
+                                   tolmarin::Bitmap result;
+                                   result.setSize(w.newWidth, w.newHeight);
+                                   tolmarin::ReduceVertical(across, result, nullptr);
+                                   sink = result.scanLine(0)[0];
+                               }});
+        }
         if (tolmarin::bestStretchKernel() == tolmarin::StretchKernel::avx2) {
             // The kernel the Windows builds run.
             methods.push_back({"tolmarin-sse2", [&] { working = master; },
@@ -295,6 +317,7 @@ int main(int argc, char** argv) {
 #endif
         if (!peers) methods.resize(ours);
         measure(w, methods);
+        printLoad(w);
 #if BENCH_MAGICK
         if (copy) DestroyMagickWand(copy);
         DestroyMagickWand(wand);

@@ -50,26 +50,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A smaller pixel limit than the program's keeps each run quick; it is checked before any pixel
     // memory is reserved, so the paths taken are the same.
     constexpr std::uint64_t kPixels = 1u << 16;
-    Bitmap expected;
+    Bitmap picture;
     bool decoded = false;
     try {
-        expected = decodeBmp(bytes, kPixels);
+        picture = decodeBmp(bytes, kPixels);
         decoded = true;
-        plain::StretchGraphic(&expected, std::max(1, expected.width() / 3),
-                              std::max(1, expected.height() / 2));
     } catch (const Error&) {
     }
-    try {
-        MemoryFileReader file{std::string(bytes)};
-        const Bitmap shrunk = loadFitted(
-            file,
-            [](int width, int height) {
-                return PreviewSize{std::max(1, width / 3), std::max(1, height / 2), true};
-            },
-            {}, kPixels);
-        require(decoded && shrunk.pixelFormat() == PixelFormat::pf24bit && sameBytes(shrunk, expected));
-    } catch (const Error&) {
-        require(!decoded);
+    // A third of the width, and a twentieth, which the width pass takes where the rows lie (from 18
+    // source pixels per destination pixel on), each against the plain filter on the whole picture.
+    for (const int divisor : {3, 20}) {
+        Bitmap expected;
+        if (decoded) {
+            expected = picture;
+            plain::StretchGraphic(&expected, std::max(1, expected.width() / divisor),
+                                  std::max(1, expected.height() / 2));
+        }
+        try {
+            MemoryFileReader file{std::string(bytes)};
+            const Bitmap shrunk = loadFitted(
+                file,
+                [divisor](int width, int height) {
+                    return PreviewSize{std::max(1, width / divisor), std::max(1, height / 2), true};
+                },
+                {}, kPixels);
+            require(decoded && shrunk.pixelFormat() == PixelFormat::pf24bit && sameBytes(shrunk, expected));
+        } catch (const Error&) {
+            require(!decoded);
+        }
+        if (!decoded) break;
     }
     if (!decoded) { // perhaps too large for this run's limit: the program's own
         try {

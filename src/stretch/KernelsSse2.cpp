@@ -68,6 +68,9 @@ struct Ops {
     template <int N> static V sra32(V a) { return _mm_srai_epi32(a, N); }
 };
 
+// Without a byte shuffle the width reduction takes the transposed columns.
+constexpr NarrowRows kNarrowRows = nullptr;
+
 #include "stretch/StretchKernels.inc"
 
 } // namespace

@@ -26,6 +26,12 @@ struct RowNarrowing::Impl {
     std::vector<std::uint32_t> carry;
     std::vector<const std::uint8_t*> in;
     std::vector<std::uint8_t*> out;
+    // For kernels that narrow rows where they lie: the plan and the buffers it points into.
+    bool inPlace = false;
+    NarrowPlan plan{};
+    std::vector<NarrowSpan> narrowSpans;
+    std::vector<std::uint32_t> endFractions, startFractions, wholeSums[2];
+    std::vector<std::uint8_t> cutLevels[2], tails[2];
     // For rows of which only a part is given: the boundaries of every destination pixel, made at the
     // first such row.
     std::vector<Boundary> bounds;
@@ -44,6 +50,15 @@ struct RowNarrowing::Impl {
                 spans[i] = reduceSpan(s, e);
                 s = e;
             }
+        }
+        // Narrowing rows where they lie costs a walk per destination pixel and row; transposing costs a
+        // fixed amount per byte and shares each destination pixel's work among a group of rows. Counted
+        // in instructions (6000, 3840, 2560 and 1920 pixels to 208), the walk costs less from about 18
+        // source pixels per destination pixel on, and reads the rows as plain streams.
+        if (k->narrowRows && n >= 18 * static_cast<std::uint64_t>(count)) {
+            inPlace = true;
+            prepareNarrowRows();
+            return;
         }
         constexpr std::uint32_t kChunkPixels = 256;
         for (std::uint32_t k0 = 0; k0 < count;) {
@@ -71,7 +86,50 @@ struct RowNarrowing::Impl {
         out.resize(group);
     }
 
+    void prepareNarrowRows() {
+        const std::size_t bytes = 3 * static_cast<std::size_t>(count), padded = paddedCount(bytes) + 32;
+        const std::uint32_t rowBytes = 3 * n;
+        narrowSpans.resize(count);
+        endFractions.assign(padded, 0);
+        startFractions.assign(padded, 0);
+        std::uint32_t safe = count;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const ReduceSpan& span = spans[i];
+            const std::uint32_t first = 3 * span.wholeFirst, length = 3 * (span.wholeEnd - span.wholeFirst);
+            narrowSpans[i] = {first, length, 3 * std::min(span.wholeEnd, n - 1)};
+            for (std::uint32_t c = 0; c < 3; ++c) {
+                endFractions[3 * i + c] = span.endFraction;
+                if (span.subtractStart) startFractions[3 * i + c] = spans[i - 1].endFraction;
+            }
+            // Steps of 16 bytes from `first` up to the one that holds the span's end (a step past a span
+            // that ends with a whole step), and 4 bytes at the end cut pixel.
+            const bool inside =
+                first + (length / 16 + 1) * 16 <= rowBytes && narrowSpans[i].endByte + 4 <= rowBytes;
+            if (!inside && safe == count) safe = i;
+        }
+        std::uint32_t tailStart = rowBytes;
+        for (std::uint32_t i = safe; i < count; ++i)
+            tailStart = std::min({tailStart, narrowSpans[i].first, narrowSpans[i].endByte});
+        for (int r = 0; r < 2; ++r) {
+            wholeSums[r].assign(padded, 0);
+            cutLevels[r].assign(3 + padded, 0);
+            tails[r].assign(rowBytes - tailStart + 3 * 64 + 32, 0);
+        }
+        plan = NarrowPlan{narrowSpans.data(),
+                          count,
+                          rowBytes,
+                          safe,
+                          tailStart,
+                          factor,
+                          endFractions.data(),
+                          startFractions.data(),
+                          {wholeSums[0].data(), wholeSums[1].data()},
+                          {cutLevels[0].data(), cutLevels[1].data()},
+                          {tails[0].data(), tails[1].data()}};
+    }
+
     void runKernels(const std::uint8_t* const* source, std::uint8_t* const* destination, int rows) {
+        if (inPlace) return k->narrowRows(plan, source, destination, rows);
         // Rows past the last one repeat it when read and go to a scratch row when written.
         for (int r = 0; r < k->group; ++r) {
             in[static_cast<std::size_t>(r)] = source[std::min(r, rows - 1)];

@@ -26,6 +26,39 @@ struct CubicSpan {
     std::int32_t high01, high23, low01, low23;
 };
 
+// A width reduction prepared for a kernel that narrows rows where they lie, without transposing them.
+// Every whole source pixel of a destination pixel weighs 2^18, so its bytes are summed per channel first
+// and the sum is shifted once; only the two cut pixels are multiplied by their fractions.
+struct NarrowSpan {
+    std::uint32_t first;   // the span's first whole pixel, in bytes of the row
+    std::uint32_t length;  // bytes of its whole pixels: at most 3 * 64
+    std::uint32_t endByte; // the end cut pixel, in bytes (a pixel of the row even where its fraction is 0)
+};
+
+struct NarrowPlan {
+    const NarrowSpan* spans;
+    std::uint32_t count;    // destination pixels
+    std::uint32_t rowBytes; // of a source row
+    // Spans from `safeSpans` on would read past the row's end in whole steps of 16 bytes; they read a copy
+    // of the row from byte `tailStart` on, padded with zeros.
+    std::uint32_t safeSpans, tailStart;
+    std::uint32_t factor;
+    // Per destination byte, padded to paddedCount(3 * count) + 32: the end cut's fraction, and the start
+    // cut's (the end fraction of the destination pixel before, where it cuts the same source pixel; 0
+    // where the start pixel is whole or left out).
+    const std::uint32_t* endFractions;
+    const std::uint32_t* startFractions;
+    // Scratch for two rows at a time: the whole pixels' sums per destination byte (as endFractions), the
+    // end cut pixels' levels from byte 3 on (bytes 0 to 2 zero: the start cut of the first destination
+    // pixel), and the copies of the rows' tails.
+    std::uint32_t* wholeSums[2];
+    std::uint8_t* cutLevels[2];
+    std::uint8_t* tails[2];
+};
+
+using NarrowRows = void (*)(const NarrowPlan& plan, const std::uint8_t* const* rows, std::uint8_t* const* out,
+                            int count);
+
 // A kernel set for one instruction set. Buffers of 16-bit sums and 32-bit products are laid out in the
 // kernels' own lane order and padded to a whole number of vectors (`paddedCount`).
 struct Kernels {
@@ -58,6 +91,10 @@ struct Kernels {
     // out = ((0x20000 + sums * 2^18 - startCut + endProducts) * factor) >> 40; null cuts count as 0.
     void (*finishRow)(std::uint8_t* out, const std::uint16_t* sums, const std::uint32_t* startCut,
                       const std::uint32_t* endProducts, std::uint32_t factor, std::size_t n);
+
+    // The width reduction of `count` rows where they lie: out[r] = rows[r] narrowed. Null where the
+    // instruction set has no byte shuffle; the transposed columns (reduceColumns) serve there.
+    NarrowRows narrowRows;
 };
 
 inline std::size_t paddedCount(std::size_t n) { return (n + 31) / 32 * 32; }

@@ -69,7 +69,7 @@ TEST(StreamingReductionTest, SameBytesAsThePlainFilterOnTheWholePicture) {
         {1, 1, 1, 1},         {1, 40, 1, 3},       {40, 1, 3, 1},      {7, 7, 6, 6},     {100, 33, 99, 32},
         {209, 156, 207, 155}, {300, 100, 207, 69}, {2000, 20, 296, 2}, {60, 60, 60, 7},  {60, 60, 7, 60},
         {641, 20, 10, 20},    {20, 641, 20, 10},   {385, 385, 6, 6},   {3000, 40, 6, 1}, {40, 3000, 5, 1},
-        {90, 70, 5, 3},       {97, 65, 13, 31},
+        {90, 70, 5, 3},       {97, 65, 13, 31},    {1000, 37, 40, 5},
     };
     for (const auto& c : cases) {
         expectSameAsPlain(c.width, c.height, c.newWidth, c.newHeight, random);

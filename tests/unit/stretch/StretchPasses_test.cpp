@@ -139,10 +139,13 @@ TEST(EnlargeLineTest, UniformLinesStayUniformAtEveryLevel) {
     }
 }
 
+// At 64 source pixels per destination pixel and level 255 a sum comes within 2^24 of 2^32: the widest
+// spans, whole (640 -> 10) and with cut pixels at both ends (383 -> 6, 447 -> 7), show any overflow or
+// signed step in the sums. The 17 rows leave an odd row to every group of rows the kernels take at once.
 TEST(ReduceLineTest, UniformLinesKeepTheirLevelUpToSixtyFourPixelsPerDestinationPixel) {
     for (StretchKernel kernel : kernels()) {
-        for (int n : {2, 3, 7, 63, 64, 100, 640}) {
-            for (int count : {1, 2, 3, 7, 10}) {
+        for (int n : {2, 3, 7, 63, 64, 100, 383, 447, 640}) {
+            for (int count : {1, 2, 3, 6, 7, 10}) {
                 if (count >= n || n > 64 * count) continue;
                 for (int level : {0, 1, 128, 254, 255}) {
                     Bitmap bitmap = picture(n, 17, [&](int, int, int) { return level; });

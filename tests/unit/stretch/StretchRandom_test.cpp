@@ -80,6 +80,12 @@ TEST(StretchFastVersusPlainTest, EdgeSizesAndFactors) {
         // Near and over 64 source pixels per destination pixel, and far over.
         {640, 20, 10, 20},
         {641, 20, 10, 20},
+        {383, 5, 6, 5},
+        {447, 3, 7, 3},
+        // From 18 source pixels per destination pixel on the rows are narrowed where they lie.
+        {108, 5, 6, 5},
+        {199, 7, 11, 7},
+        {1000, 4, 50, 4},
         {20, 640, 20, 10},
         {20, 641, 20, 10},
         {384, 384, 6, 6},
