@@ -60,20 +60,14 @@ InUse readInUse(MainView& view, Services& services) {
 
 // The list's entries become the pseudo-entry and the names found in its folder, which its bare entries
 // name from now on.
+// Where given, `keep` chooses among the names found, which stay in the search's order.
 void fillFromFolder(ListControl& list, const std::string& pseudoEntry, FileSystem& files,
-                    const std::string& folderText, const char* pattern) {
+                    const std::string& folderText, const char* pattern,
+                    bool (*keep)(const std::string& name) = nullptr) {
     list.setEntryFolder(folderText);
     list.add(pseudoEntry);
-    list.addAll(files.findFiles(AddPathDelimiter(folderText) + pattern));
-}
-
-// The desktop list of a system whose desktop takes every picture kind: all files of the folder, in one
-// search, those of a desktop picture kind kept in the search's order.
-void fillWithDesktopPictures(ListControl& list, FileSystem& files, const std::string& folderText) {
-    list.setEntryFolder(folderText);
-    list.add("(なし)");
-    std::vector<std::string> names = files.findFiles(AddPathDelimiter(folderText) + "*");
-    std::erase_if(names, [](const std::string& name) { return !isDesktopPictureName(name); });
+    std::vector<std::string> names = files.findFiles(AddPathDelimiter(folderText) + pattern);
+    if (keep) std::erase_if(names, [keep](const std::string& name) { return !keep(name); });
     list.addAll(std::move(names));
 }
 
@@ -99,8 +93,10 @@ void selectInUse(ListControl& list, const std::string& current) {
 
 void buildPictureList(ListControl& list, FileSystem& files, const std::string& folderText,
                       const std::string& inUse, bool everyDesktopKind = false) {
+    // A desktop that takes every picture kind: all files of the folder in one search, those of a desktop
+    // picture kind kept.
     if (everyDesktopKind)
-        fillWithDesktopPictures(list, files, folderText);
+        fillFromFolder(list, "(なし)", files, folderText, "*", isDesktopPictureName);
     else
         fillFromFolder(list, "(なし)", files, folderText, "*.bmp");
     selectInUse(list, inUse);

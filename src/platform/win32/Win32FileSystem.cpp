@@ -106,10 +106,11 @@ public:
             const std::string name = folder + std::string(kTemporaryPrefix) +
                                      std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) +
                                      std::string(kTemporaryExtension);
-            FileHandle file(CreateFileW(systemPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            std::wstring path = systemPath(name);
+            FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
             if (file) {
-                path_ = systemPath(name);
+                path_ = std::move(path);
                 return;
             }
             const DWORD error = GetLastError();
