@@ -5,10 +5,12 @@ interpreter and against one plain read of the file. Prints a Markdown table with
 the read and each process's peak memory. Then the same picture in every format a bitmap file can have,
 each against the 24-bit file of that picture size and one read of its own file.
 
+Then the whole preview process against a process that only reads the file (`cat`).
+
 Last, tiny files that declare huge pictures (from the fuzz corpus), each against a 1024 x 768 24-bit
 picture whose preview takes the same path: whole processes, since one of them is refused at once.
 
-    preview_bench.py TOLMARIN_RESIZE [SECONDS_PER_METHOD] [formats|declared]   (that table only)
+    preview_bench.py TOLMARIN_RESIZE [SECONDS_PER_METHOD] [formats|declared|process]   (that table only)
 """
 import os
 import random
@@ -270,6 +272,39 @@ def declared_table(resize, seconds):
                   f"{ms / base:.2f} | {statistics.median(busy[name]):.1f} | {peak / 1024:.1f} |", flush=True)
 
 
+def load():
+    return " ".join(f"{value:.2f}" for value in os.getloadavg())
+
+
+def process_table(resize, seconds):
+    """The whole preview process, start to exit, against a process that only reads the file: `cat` of it
+    to nowhere. The two take turns; medians."""
+    width, height, new_width, new_height = FORMAT_SIZE
+    rounds = max(21, int(seconds * 20))
+    print(f"Whole processes, {rounds} each, taking turns (load {load()} before)\n")
+    print(f"| {width}x{height} 24-bit -> {new_width}x{new_height}, file warm | median ms | fastest ms | x cat |")
+    print("|---|---:|---:|---:|")
+    with tempfile.TemporaryDirectory() as folder:
+        path, out = os.path.join(folder, "24-bit.bmp"), os.path.join(folder, "out.bmp")
+        with open(path, "wb") as f:
+            f.write(format_files(width, height)[0][1])
+        commands = {"cat (read the file, write it to nowhere)": ["cat", path],
+                    "tolmarin-resize (the preview)": [resize, path, out, str(new_width), str(new_height)]}
+        times = {name: [] for name in commands}
+        with open(os.devnull, "wb") as nowhere:
+            for round_ in range(rounds + 1):
+                for name, command in commands.items():
+                    start = time.perf_counter()
+                    subprocess.run(command, stdout=nowhere, check=True)
+                    if round_ > 0:  # the first round warms the file and the programs
+                        times[name].append((time.perf_counter() - start) * 1000)
+        base = statistics.median(times["cat (read the file, write it to nowhere)"])
+        for name in commands:
+            ms = statistics.median(times[name])
+            print(f"| {name} | {ms:.1f} | {min(times[name]):.1f} | {ms / base:.2f} |")
+    print(f"\n(load {load()} after)")
+
+
 def main():
     resize = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 1.5
@@ -277,10 +312,15 @@ def main():
     if only == "declared":
         declared_table(resize, seconds)
         return
+    if only == "process":
+        process_table(resize, seconds)
+        return
     if only != "formats":
         pillow_table(resize, seconds)
         print()
     format_table(resize, seconds)
+    print()
+    process_table(resize, seconds)
     print()
     declared_table(resize, seconds)
 
