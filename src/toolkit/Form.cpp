@@ -97,6 +97,7 @@ Form::Form(Application& application, const FormArgs& args)
 
 Form::~Form() {
     onClose = nullptr;
+    onFirstShow = nullptr;
     application_.formDestroyed(*this);
 }
 
@@ -120,6 +121,7 @@ void Form::setVisible(bool visible) {
     }
     if (!shownOnce_) {
         shownOnce_ = true;
+        if (onFirstShow) onFirstShow();
         keepLabelsClear(*this);
         keepOnWorkArea();
         // Accelerators stay underlined and the focus stays marked, as in a dialog of old.

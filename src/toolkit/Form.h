@@ -43,10 +43,14 @@ public:
     HFONT boldFont() const { return boldFont_.get(); }
 
     CloseEvent onClose;
+    // Runs once, as the window is first shown, before it is drawn.
+    std::function<void()> onFirstShow;
     // Runs the close handler; then ends the application (main form) or hides the window.
     void close();
     void setVisible(bool visible);
     bool visible() const;
+    // True once the window has been shown.
+    bool shownOnce() const { return shownOnce_; }
 
     // Buttons that Enter and Esc press; a button sets itself here when created so.
     Button* defaultButton = nullptr;

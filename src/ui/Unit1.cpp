@@ -18,6 +18,7 @@
 #include "Version.h"
 
 #include <algorithm>
+#include <utility>
 #include <iterator>
 
 namespace tolmarin {
@@ -205,6 +206,7 @@ void TfrmMain::bindEvents() {
     };
 
     onClose = [this](Control& sender, CloseAction& action) { FormClose(sender, action); };
+    onFirstShow = [this] { showPreviewsLeftForTheWindow(); };
     pageMain.onChanging = [this](Control& sender, bool& allow) { pageMainChanging(sender, allow); };
     for (Button* button :
          {&btnBrowseDesktopFile, &btnBrowseMsgrFile, &btnBrowseMsgrLogoFile, &btnBrowseIEToolbarFile})
@@ -288,21 +290,27 @@ void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
         browseForPicture(view_, view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
 }
 
+TfrmMain::PreviewRows TfrmMain::previewRows() {
+    return {{{lbDesktopFile, view_.lbDesktopFile, imgDesktopSel},
+             {lbIEToolbarFile, view_.lbIEToolbarFile, imgIEToolbarSel},
+             {lbMsgrFile, view_.lbMsgrFile, imgMsgrSel},
+             {lbMsgrLogoFile, view_.lbMsgrLogoFile, imgMsgrLogoSel}}};
+}
+
 void TfrmMain::lbDesktopFileClick(Control& Sender) {
-    struct Row {
-        ListBox& list;
-        ListControl& view;
-        Image& box;
-    };
-    const Row rows[] = {{lbDesktopFile, view_.lbDesktopFile, imgDesktopSel},
-                        {lbIEToolbarFile, view_.lbIEToolbarFile, imgIEToolbarSel},
-                        {lbMsgrFile, view_.lbMsgrFile, imgMsgrSel},
-                        {lbMsgrLogoFile, view_.lbMsgrLogoFile, imgMsgrLogoSel}};
-    const auto row = std::find_if(std::begin(rows), std::end(rows),
-                                  [&Sender](const Row& r) { return &Sender == &r.list; });
-    if (row == std::end(rows)) return;
-    ImagePreview box(row->box);
+    const PreviewRows rows = previewRows();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&Sender](const PreviewRow& r) { return &Sender == &r.list; });
+    if (row == rows.end()) return;
     const std::string path = selectedPicture(row->view);
+    // Nobody sees the previews of an unattended run, and a large photograph takes a while to decode: the
+    // pictures in use are previewed only if the window opens after all (the run stopped at an error),
+    // then as they were when the lists were built.
+    if (unattended_ && view_.showingUnpicked && !shownOnce()) {
+        previewsWhenShown_[static_cast<std::size_t>(row - rows.begin())] = path;
+        return;
+    }
+    ImagePreview box(row->box);
     // The lists' build shows the pictures in use, and a cancelled browse what was selected, which the user
     // did not pick: one that cannot be shown (a JPEG wallpaper) leaves its box empty. A picture the user
     // picks says why it cannot be shown, but a GIF of the Messenger page where the system has no decoder,
@@ -313,6 +321,16 @@ void TfrmMain::lbDesktopFileClick(Control& Sender) {
         ShowPictureInUse(&box, path, services_.files, services_.pictures);
     else
         ShowPreview(&box, path, services_.files, services_.pictures);
+}
+
+void TfrmMain::showPreviewsLeftForTheWindow() {
+    const PreviewRows rows = previewRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (previewsWhenShown_[i].empty()) continue;
+        ImagePreview box(rows[i].box);
+        ShowPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
+                         services_.pictures);
+    }
 }
 
 void TfrmMain::btnBackupMsgrClick(Control& Sender) { backupMessengerFiles(view_, services_); }

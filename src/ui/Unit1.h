@@ -10,6 +10,7 @@
 #include "ui/ControlViews.h"
 #include "view/MainView.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,15 @@ private:
     };
 
     void bindEvents();
+    // Each list with its control, the logic's view of it and its preview box.
+    struct PreviewRow {
+        toolkit::ListBox& list;
+        ListControl& view;
+        toolkit::Image& box;
+    };
+    using PreviewRows = std::array<PreviewRow, 4>;
+    PreviewRows previewRows();
+    void showPreviewsLeftForTheWindow();
 
     CountedDialogs dialogs_;
     Services services_;
@@ -172,6 +182,9 @@ private:
     CheckBoxView chkPermitChangeIETbarView_{chkPermitChangeIETbar};
     MainView view_;
     bool unattendedCompleted_ = false;
+    // Pictures in use whose previews an unattended run leaves until the window shows, by list (desktop,
+    // toolbar, Messenger, logo); empty for none.
+    std::array<std::string, 4> previewsWhenShown_;
     bool createCompleted_ = false; // FormCreate ran to its end
     // Only settings that were read from the file may be written back over it: after a failed read the
     // controls hold placeholders, and saving them would wipe out the user's settings.

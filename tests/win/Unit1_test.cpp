@@ -1,6 +1,7 @@
 // The main window with real controls, its services faked: layout, keys, closing, errors, hints,
 // and the handlers' wiring.
 #include "WinTestSupport.h"
+#include "graphics/BmpEncoder.h"
 #include "graphics/PictureSource.h"
 
 #include "platform/CodePage.h"
@@ -551,6 +552,43 @@ TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
     pumpFor(app, 50);
     EXPECT_EQ(fakes.dialogs.texts("warning").size(), 1u);
     EXPECT_EQ(f.exitCode(), 0);
+}
+
+// Nobody sees an unattended run's previews: the picture in use is read only if the window opens after
+// all, and the window then shows it as the lists' build found it, not the run's pick (the other
+// bitmaps here cannot be shown).
+TEST_F(MainWindowTest, AnUnattendedRunPreviewsOnlyIfItsWindowOpens) {
+    Bitmap noon;
+    noon.setSize(40, 30);
+    fakes.files.addFile("C:\\scratch\\noon.bmp", encodeBmp24(noon));
+    fakes.registry.store.set(kDesktopKey, "Wallpaper", "C:\\scratch\\noon.bmp");
+    for (const bool applyFails : {false, true}) {
+        SCOPED_TRACE(applyFails ? "Apply fails" : "Apply done");
+        fakes.files.addFile(settingsFilePath(kExe), "[ChangePermission]\r\nDesktop=1\r\n");
+        fakes.registry.store.refusedWrites.clear();
+        if (applyFails) fakes.registry.store.refusedWrites.insert("WallpaperStyle");
+        Application runApp;
+        runApp.title = "Tolmarin";
+        runApp.boxTimeout = std::chrono::milliseconds(300);
+        DialogWatcher watcher;
+        watcher.onShown = [](HWND box, const ShownDialog&) { cancelIfStillUpAfter(box, 15'000); };
+        TfrmMain f(runApp, services, kExe, {"-a"});
+        startAsTheProgramDoes(runApp, f);
+        EXPECT_EQ(f.unattendedCompleted(), !applyFails);
+        EXPECT_NE(f.lbDesktopFile.item(f.lbDesktopFile.itemIndex()), "noon.bmp"); // the run's pick
+        EXPECT_TRUE(f.imgDesktopSel.empty());
+        static Image* box;
+        static bool previewedWhenShown;
+        box = &f.imgDesktopSel;
+        previewedWhenShown = false;
+        SetTimer(f.handle(), 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) CALLBACK {
+            KillTimer(window, id);
+            previewedWhenShown = IsWindowVisible(window) && !box->empty();
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        });
+        runApp.run(f);
+        EXPECT_EQ(previewedWhenShown, applyFails);
+    }
 }
 
 TEST_F(MainWindowTest, LeavingTheOptionsPageChecksThePictureFolders) {
