@@ -2,9 +2,13 @@
 """Times unattended runs of tolmarin.exe under Wine against the bare peer program, in one run.
 
 Called by bench/wine/run with Wine's prefix, X server and wineserver already up:
-    startup_bench.py TOLMARIN_EXE BARE_EXE BARE_V6_EXE WORK_FOLDER ROUNDS
+    startup_bench.py TOLMARIN_EXE BARE_EXE BARE_V6_EXE WORK_FOLDER ROUNDS [OTHER_TOLMARIN_EXE]
 
-BARE_V6_EXE is the same peer with the program's manifest (common controls 6: themed controls).
+BARE_V6_EXE is the same peer with the program's manifest (common controls 6: themed controls). With
+OTHER_TOLMARIN_EXE (another build, say the one before a change), each run of the program is also made
+with that build, in the same turns, labelled "(other build)".
+
+The photograph of the last table is made with Pillow; without it, that table is left out.
 
 Every run is a fresh process, started through `wine` and timed from start to exit. The runs of one group
 take turns (the order rotates each round), so that a busy spell of the shared machine hits them alike; each
@@ -18,6 +22,11 @@ import subprocess
 import sys
 import threading
 import time
+
+try:
+    from PIL import Image
+except ImportError:
+    Image = None
 
 
 def bmp(width, height):
@@ -43,6 +52,16 @@ def picture_folder(path, count, template):
     os.makedirs(path)
     for i in range(count):
         os.link(template, os.path.join(path, "picture %05d.bmp" % i))
+    return path
+
+
+def photograph(path, width, height):
+    """A JPEG of smooth colours with fine noise, as a camera's picture compresses (about 2 bits a pixel)."""
+    if os.path.exists(path):
+        return path
+    ramp = Image.linear_gradient("L").resize((width, height))
+    noise = Image.effect_noise((width, height), 40)
+    Image.merge("RGB", (ramp, noise, ramp.rotate(180))).save(path, "JPEG", quality=90)
     return path
 
 
@@ -114,6 +133,7 @@ def report(title, times, reference, load_before):
 
 def main():
     tolmarin, bare, bare_v6, work, rounds = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+    other = sys.argv[6] if len(sys.argv) > 6 else None
     os.makedirs(work, exist_ok=True)
     template = os.path.join(work, "small.bmp")
     if not os.path.exists(template):
@@ -140,19 +160,20 @@ def main():
         reg(["add", desktop, "/v", value, "/t", "REG_SZ", "/d", data, "/f"])
     reg(["add", r"HKCU\Software\Microsoft\Internet Explorer\Toolbar", "/f"])
 
-    start_exe = scratch_program(work, "start-200", tolmarin, folder200, empty, empty)
-    one_exe = scratch_program(work, "lists-1", tolmarin, one_a, one_b, empty)
-    long_exe = scratch_program(work, "lists-10000", tolmarin, long_a, long_b, empty)
-
-    def program(exe):
-        return ["wine", exe, "-a"], os.path.dirname(exe)
+    def programs(label, name, desktop, toolbar):
+        """The unattended run of a scratch copy of the program (and of the other build): group rows."""
+        rows = []
+        for build, suffix in ((tolmarin, ""), (other, "-other")) if other else ((tolmarin, ""),):
+            exe = scratch_program(work, name + suffix, build, desktop, toolbar, empty)
+            rows.append((label + (" (other build)" if suffix else ""), ["wine", exe, "-a"], os.path.dirname(exe)))
+        return rows
 
     load_before = load()
     startup = measure(
         [
             ("bare window", ["wine", bare], work),
             ("bare window, common controls 6", ["wine", bare_v6], work),
-            ("tolmarin -a, 200 bitmaps", *program(start_exe)),
+            *programs("tolmarin -a, 200 bitmaps", "start-200", folder200, empty),
         ],
         rounds,
     )
@@ -162,8 +183,8 @@ def main():
     load_before = load()
     lists = measure(
         [
-            ("tolmarin -a, 1 bitmap per list", *program(one_exe)),
-            ("tolmarin -a, 10000 bitmaps per list", *program(long_exe)),
+            *programs("tolmarin -a, 1 bitmap per list", "lists-1", one_a, one_b),
+            *programs("tolmarin -a, 10000 bitmaps per list", "lists-10000", long_a, long_b),
             ("bare window, 2 lists of 10000", ["wine", bare, windows_path(long_a), windows_path(long_b)], work),
             ("bare window, 2 folders of 10000 searched only",
              ["wine", bare, windows_path(long_a), windows_path(long_b), "--search-only"], work),
@@ -172,6 +193,23 @@ def main():
     )
     report("Long lists (unattended run; desktop and toolbar folders)", lists, "tolmarin -a, 1 bitmap per list",
            load_before)
+
+    # Most desktops now show a photograph: the same start with a 4000x3000 JPEG as the wallpaper in use.
+    if Image is None:
+        print("\n(Pillow is not installed: the start with a photograph as the wallpaper is left out.)")
+        return
+    photo = photograph(os.path.join(work, "photo-4000x3000.jpg"), 4000, 3000)
+    reg(["add", desktop, "/v", "Wallpaper", "/t", "REG_SZ", "/d", windows_path(photo), "/f"])
+    load_before = load()
+    photo_start = measure(
+        [
+            ("bare window", ["wine", bare], work),
+            *programs("tolmarin -a, 200 bitmaps", "start-200", folder200, empty),
+        ],
+        rounds,
+    )
+    report("Start-up with a photograph in use (unattended run; a 4000x3000 JPEG wallpaper, 200 bitmaps)",
+           photo_start, "bare window", load_before)
 
 
 if __name__ == "__main__":

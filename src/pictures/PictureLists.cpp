@@ -60,14 +60,10 @@ InUse readInUse(MainView& view, Services& services) {
 
 // The list's entries become the pseudo-entry and the names found in its folder, which its bare entries
 // name from now on.
-// Where given, `keep` chooses among the names found, which stay in the search's order.
-void fillFromFolder(ListControl& list, const std::string& pseudoEntry, FileSystem& files,
-                    const std::string& folderText, const char* pattern,
-                    bool (*keep)(const std::string& name) = nullptr) {
+void fillFromFolder(ListControl& list, const std::string& pseudoEntry, const std::string& folderText,
+                    std::vector<std::string> names) {
     list.setEntryFolder(folderText);
     list.add(pseudoEntry);
-    std::vector<std::string> names = files.findFiles(AddPathDelimiter(folderText) + pattern);
-    if (keep) std::erase_if(names, [keep](const std::string& name) { return !keep(name); });
     list.addAll(std::move(names));
 }
 
@@ -91,16 +87,31 @@ void selectInUse(ListControl& list, const std::string& current) {
     list.setItemIndex(list.count() - 1);
 }
 
-void buildPictureList(ListControl& list, FileSystem& files, const std::string& folderText,
-                      const std::string& inUse, bool everyDesktopKind = false) {
-    // A desktop that takes every picture kind: all files of the folder in one search, those of a desktop
-    // picture kind kept.
-    if (everyDesktopKind)
-        fillFromFolder(list, "(なし)", files, folderText, "*", isDesktopPictureName);
-    else
-        fillFromFolder(list, "(なし)", files, folderText, "*.bmp");
+void buildPictureList(ListControl& list, const std::string& folderText, std::vector<std::string> names,
+                      const std::string& inUse) {
+    fillFromFolder(list, "(なし)", folderText, std::move(names));
     selectInUse(list, inUse);
     list.click();
+}
+
+// The names each list shows, its folder searched: the three folders at once, as the system may search
+// them side by side. A desktop that takes every picture kind has all files of its folder searched, and
+// those of a desktop picture kind kept, in the search's order; the browser's toolbar takes bitmaps only,
+// whatever the system; Messenger, GIF files.
+struct FolderNames {
+    std::vector<std::string> desktop, toolbar, messenger;
+};
+
+FolderNames searchFolders(const MainView& view, Services& services) {
+    const bool everyDesktopKind = services.wallpaper.abilities().encodedPictures;
+    std::vector<std::vector<std::string>> found = services.files.findFilesInEach({
+        AddPathDelimiter(view.edtDesktopFileDir.text()) + (everyDesktopKind ? "*" : "*.bmp"),
+        AddPathDelimiter(view.edtIEToolbarFileDir.text()) + "*.bmp",
+        AddPathDelimiter(view.edtMsgrFileDir.text()) + "*.gif",
+    });
+    if (everyDesktopKind)
+        std::erase_if(found[0], [](const std::string& name) { return !isDesktopPictureName(name); });
+    return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
 
 // Marks the view's click notifications as showing pictures the user did not pick, for as long as it
@@ -125,19 +136,20 @@ void BuildPictureLists(MainView& view, Services& services) {
     const ShowingUnpicked showingInUse(view);
     const InUse inUse = readInUse(view, services);
 
-    // The style is converted after the list is emptied and before anything is added: a style text that
-    // spells no number leaves the desktop list empty and the other lists as they were.
+    // The style is converted after the list is emptied and before any folder is searched: a style text
+    // that spells no number leaves the desktop list empty and the other lists as they were.
     view.lbDesktopFile.clear();
     view.cbWallpaperStyle.setItemIndex(wallpaperStyleIndex(strToInt(inUse.styleText)));
-    buildPictureList(view.lbDesktopFile, services.files, view.edtDesktopFileDir.text(), inUse.wallpaper,
-                     services.wallpaper.abilities().encodedPictures);
+    FolderNames names = searchFolders(view, services);
+    buildPictureList(view.lbDesktopFile, view.edtDesktopFileDir.text(), std::move(names.desktop),
+                     inUse.wallpaper);
 
-    // The browser's toolbar takes bitmaps only, whatever the system.
     view.lbIEToolbarFile.clear();
-    buildPictureList(view.lbIEToolbarFile, services.files, view.edtIEToolbarFileDir.text(), inUse.toolbar);
+    buildPictureList(view.lbIEToolbarFile, view.edtIEToolbarFileDir.text(), std::move(names.toolbar),
+                     inUse.toolbar);
 
     view.lbMsgrFile.clear();
-    fillFromFolder(view.lbMsgrFile, "(変更しない)", services.files, view.edtMsgrFileDir.text(), "*.gif");
+    fillFromFolder(view.lbMsgrFile, "(変更しない)", view.edtMsgrFileDir.text(), std::move(names.messenger));
 
     view.lbMsgrLogoFile.assign(view.lbMsgrFile);
     view.lbMsgrLogoFile.setEntryFolder(view.lbMsgrFile.entryFolder());

@@ -21,6 +21,14 @@ std::unique_ptr<FileReader> FileSystem::openFile(const std::string& path) {
     return std::make_unique<MemoryFileReader>(std::move(*content));
 }
 
+std::vector<std::vector<std::string>> FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
+    std::vector<std::vector<std::string>> found;
+    found.reserve(patterns.size());
+    for (const std::string& pattern : patterns)
+        found.push_back(findFiles(pattern));
+    return found;
+}
+
 std::optional<std::string> FileSystem::ansiSpellablePath(const std::string& path) {
     if (!toAnsi(path)) return std::nullopt;
     return path;

@@ -42,6 +42,9 @@ public:
     // Long names of the entries matching the pattern (e.g. "C:\\pics\\*.bmp"), in the order the system
     // returns them: hidden, system and read-only files included, directories (and "." "..") never.
     virtual std::vector<std::string> findFiles(const std::string& pattern) = 0;
+    // findFiles of each pattern, in the patterns' order. A file system may search them at once; the
+    // default searches one after another.
+    virtual std::vector<std::vector<std::string>> findFilesInEach(const std::vector<std::string>& patterns);
     // Copies source over target, replacing an existing target. A failed copy never leaves a partly
     // written target. False on failure.
     virtual bool copyFile(const std::string& source, const std::string& target) = 0;

@@ -170,6 +170,26 @@ TEST_F(FileSystemTest, FindFilesListsFilesOnly) {
     EXPECT_EQ(fs.findFiles(dir / "missing\\*.bmp"), Names{});
 }
 
+// The folders of the lists are searched at once: each pattern's names come back in its own place, a
+// long folder among them, a missing folder as none.
+TEST_F(FileSystemTest, FindFilesInEachKeepsEachPatternsNames) {
+    makeFolder(dir / "long");
+    for (int i = 0; i < 1000; ++i)
+        writeBytes(dir / ("long\\p" + std::to_string(i) + ".bmp"), "");
+    makeFolder(dir / "gifs");
+    writeBytes(dir / "gifs\\a.gif", "");
+    writeBytes(dir / "gifs\\b.bmp", "");
+    for (const Names& patterns : {Names{dir / "gifs\\*.gif", dir / "long\\*.bmp", dir / "missing\\*.bmp"},
+                                  Names{dir / "long\\*.bmp", dir / "gifs\\*"}, Names{dir / "gifs\\*.bmp"}}) {
+        std::vector<Names> expected;
+        for (const std::string& pattern : patterns)
+            expected.push_back(fs.findFiles(pattern));
+        EXPECT_EQ(fs.findFilesInEach(patterns), expected);
+    }
+    EXPECT_EQ(fs.findFiles(dir / "long\\*.bmp").size(), 1000u);
+    EXPECT_EQ(fs.findFilesInEach({}), std::vector<Names>{});
+}
+
 // A name no code page spells whole ("☕", "é" on a Japanese system) is listed as it is, and opens its
 // file; "café" is never taken for the "cafe" beside it.
 TEST_F(FileSystemTest, EveryNameIsListedAndOpenedAsItIs) {

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace tolmarin::win32 {
@@ -187,6 +189,30 @@ std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) 
         names.push_back(narrow(entry.cFileName));
     } while (FindNextFileW(find.get(), &entry));
     return names;
+}
+
+std::vector<std::vector<std::string>> Win32FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
+    std::vector<std::vector<std::string>> found(patterns.size());
+    if (patterns.empty()) return found;
+    std::future<void> others;
+    if (patterns.size() > 1) {
+        try {
+            others = std::async(std::launch::async, [&] {
+                for (std::size_t i = 1; i < patterns.size(); ++i)
+                    found[i] = findFiles(patterns[i]);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the others after the first, on this one.
+        }
+    }
+    found[0] = findFiles(patterns[0]);
+    if (others.valid()) {
+        others.get();
+    } else {
+        for (std::size_t i = 1; i < patterns.size(); ++i)
+            found[i] = findFiles(patterns[i]);
+    }
+    return found;
 }
 
 namespace {

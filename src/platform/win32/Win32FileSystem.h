@@ -10,6 +10,10 @@ public:
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
     std::vector<std::string> findFiles(const std::string& pattern) override;
+    // The first pattern is searched on the caller's thread, the others meanwhile on one thread of their
+    // own: a search waits mostly on the system, which reads every entry's details, so on a machine with
+    // a second core two long folders take about the time of one.
+    std::vector<std::vector<std::string>> findFilesInEach(const std::vector<std::string>& patterns) override;
     // Copies to a temporary file beside the target, then renames it into the target's place in one step,
     // so that a failed or interrupted copy leaves the old target (or none) and never a partial one. A
     // read-only target or a folder is never replaced. In a folder where no new file can be made, an
