@@ -1,5 +1,6 @@
 // The process entry: the application object, the one window, the message loop.
 #include "graphics/win32/WicDecoder.h"
+#include "pictures/PictureLists.h"
 #include "platform/StdRandom.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
@@ -7,6 +8,7 @@
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32Wallpaper.h"
+#include "settings/Settings.h"
 #include "toolkit/Application.h"
 #include "toolkit/CommandLine.h"
 #include "ui/MainDialogs.h"
@@ -15,6 +17,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -45,6 +48,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         win32::Win32RegistryFactory registry;
         win32::Win32FileSystem files;
         win32::Win32Wallpaper wallpaper;
+        // The lists' folders are searched while the window is made: a long folder takes as long as that.
+        if (const std::optional<PictureFolders> folders = readPictureFolders(files, app.exeName()))
+            files.searchAhead(listSearches(folders->desktop, folders->toolbar, folders->messenger,
+                                           wallpaper.abilities().encodedPictures));
         win32::Win32Shell shell;
         StdRandom random;
         win32::WicDecoder pictures;

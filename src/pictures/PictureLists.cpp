@@ -94,21 +94,17 @@ void buildPictureList(ListControl& list, const std::string& folderText, std::vec
     list.click();
 }
 
-// The names each list shows, its folder searched: the three folders at once, as the system may search
-// them side by side. A desktop that takes every picture kind has all files of its folder searched, and
-// those of a desktop picture kind kept, in the search's order; the browser's toolbar takes bitmaps only,
-// whatever the system; Messenger, GIF files.
+// The names each list shows, its folder searched; the three folders at once, as the system may search
+// them side by side.
 struct FolderNames {
     std::vector<std::string> desktop, toolbar, messenger;
 };
 
-FolderNames searchFolders(const MainView& view, Services& services) {
+FolderNames searchFolders(MainView& view, Services& services) {
     const bool everyDesktopKind = services.wallpaper.abilities().encodedPictures;
-    std::vector<std::vector<std::string>> found = services.files.findFilesInEach({
-        AddPathDelimiter(view.edtDesktopFileDir.text()) + (everyDesktopKind ? "*" : "*.bmp"),
-        AddPathDelimiter(view.edtIEToolbarFileDir.text()) + "*.bmp",
-        AddPathDelimiter(view.edtMsgrFileDir.text()) + "*.gif",
-    });
+    std::vector<std::vector<std::string>> found = services.files.findFilesInEach(
+        listSearches(view.edtDesktopFileDir.text(), view.edtIEToolbarFileDir.text(),
+                     view.edtMsgrFileDir.text(), everyDesktopKind));
     if (everyDesktopKind)
         std::erase_if(found[0], [](const std::string& name) { return !isDesktopPictureName(name); });
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
@@ -153,6 +149,12 @@ void BuildPictureLists(MainView& view, Services& services) {
 
     view.lbMsgrLogoFile.assign(view.lbMsgrFile);
     view.lbMsgrLogoFile.setEntryFolder(view.lbMsgrFile.entryFolder());
+}
+
+std::vector<std::string> listSearches(const std::string& desktopFolder, const std::string& toolbarFolder,
+                                      const std::string& messengerFolder, bool everyDesktopKind) {
+    return {AddPathDelimiter(desktopFolder) + (everyDesktopKind ? "*" : "*.bmp"),
+            AddPathDelimiter(toolbarFolder) + "*.bmp", AddPathDelimiter(messengerFolder) + "*.gif"};
 }
 
 std::string selectedPicture(const ListControl& list) {

@@ -1,6 +1,7 @@
 #pragma once
 // The four picture lists: built from their folders and from the pictures now in use.
 #include <string>
+#include <vector>
 
 namespace tolmarin {
 
@@ -13,6 +14,13 @@ class ListControl;
 // and toolbar lists' click notifications, with view.showingUnpicked set. A missing style value reads as
 // "0". Errors (a registry read, a style value that is no number) propagate.
 void BuildPictureLists(MainView& view, Services& services);
+
+// The folder searches BuildPictureLists makes, in its order, for lists of these folders: on a desktop that
+// takes every picture kind, all files of its folder (those of a desktop picture kind are kept); bitmaps
+// for the browser's toolbar, whatever the system; GIF files for Messenger. A caller that knows the folders
+// first may have them searched ahead (FileSystem::searchAhead).
+std::vector<std::string> listSearches(const std::string& desktopFolder, const std::string& toolbarFolder,
+                                      const std::string& messengerFolder, bool everyDesktopKind);
 
 // The picture an entry selection names: the selected entry resolved against the folder the list's bare
 // entries were found in, or "" for the pseudo-entry or no selection.

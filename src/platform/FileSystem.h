@@ -45,6 +45,10 @@ public:
     // findFiles of each pattern, in the patterns' order. A file system may search them at once; the
     // default searches one after another.
     virtual std::vector<std::vector<std::string>> findFilesInEach(const std::vector<std::string>& patterns);
+    // Starts these searches now, while the caller does other work: the next findFilesInEach takes what
+    // they found when it asks for the same patterns, else searches afresh; either way they are used at
+    // most once. The default does nothing.
+    virtual void searchAhead(const std::vector<std::string>& patterns) {}
     // Copies source over target, replacing an existing target. A failed copy never leaves a partly
     // written target. False on failure.
     virtual bool copyFile(const std::string& source, const std::string& target) = 0;

@@ -6,6 +6,9 @@
 #include "settings/IniFile.h"
 #include "view/MainView.h"
 
+#include <exception>
+#include <utility>
+
 namespace tolmarin {
 
 namespace {
@@ -42,6 +45,13 @@ bool writeFolder(IniFile& ini, FileSystem& files, std::string_view key, const st
     return true;
 }
 
+PictureFolders pictureFolders(const IniFile& ini, FileSystem& files, const std::string& exeName) {
+    const std::string folder = programFolder(exeName);
+    return {readFolder(ini, files, "DesktopFileDir", folder),
+            readFolder(ini, files, "MessengerFileDir", folder),
+            readFolder(ini, files, "IEToolbarFileDir", folder)};
+}
+
 } // namespace
 
 std::string programFolder(const std::string& exeName) { return ExtractFileDir(exeName); }
@@ -56,16 +66,24 @@ void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName)
     view.window.setTop(ini.ReadInteger(kMainWindow, "Top", view.window.top()));
     view.pageMain.setItemIndex(ini.ReadInteger(kMainWindow, "Tab", 0));
 
-    const std::string folder = programFolder(exeName);
     view.edtMsgrPath.setText(readFolder(ini, files, "MessengerPath", ""));
-    view.edtDesktopFileDir.setText(readFolder(ini, files, "DesktopFileDir", folder));
-    view.edtMsgrFileDir.setText(readFolder(ini, files, "MessengerFileDir", folder));
-    view.edtIEToolbarFileDir.setText(readFolder(ini, files, "IEToolbarFileDir", folder));
+    PictureFolders folders = pictureFolders(ini, files, exeName);
+    view.edtDesktopFileDir.setText(std::move(folders.desktop));
+    view.edtMsgrFileDir.setText(std::move(folders.messenger));
+    view.edtIEToolbarFileDir.setText(std::move(folders.toolbar));
 
     view.chkSaveWallpaper.setChecked(ini.ReadBool(kOption, "SaveWallpaper", true));
     view.chkPermitChangeDesk.setChecked(ini.ReadBool(kChangePermission, "Desktop", false));
     view.chkPermitChangeMsgr.setChecked(ini.ReadBool(kChangePermission, "Messenger", false));
     view.chkPermitChangeIETbar.setChecked(ini.ReadBool(kChangePermission, "IEToolbar", false));
+}
+
+std::optional<PictureFolders> readPictureFolders(FileSystem& files, const std::string& exeName) {
+    try {
+        return pictureFolders(open(files, settingsFilePath(exeName)), files, exeName);
+    } catch (const std::exception&) {
+        return std::nullopt; // LoadSettings, reading it again, reports why
+    }
 }
 
 std::vector<std::string> SaveSettings(MainView& view, FileSystem& files, const std::string& exeName) {

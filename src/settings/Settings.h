@@ -2,6 +2,7 @@
 // The eleven settings kept in "tolmarin.ini" beside the program file, read into the window's controls
 // at start and written back from them at close. The file is in the system's ANSI code page, as earlier
 // versions and other copies of the program write it; the program's texts are Unicode, converted here.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ std::string settingsFilePath(const std::string& exeName);
 // Reads the settings file into the controls. A missing file gives every default; a file that exists
 // but cannot be read throws Error before any control is set.
 void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName);
+// The picture folders as LoadSettings puts them into their edits, read ahead of the window so that their
+// searches can start while it is made; nothing when the settings file cannot be read.
+struct PictureFolders {
+    std::string desktop, messenger, toolbar;
+};
+std::optional<PictureFolders> readPictureFolders(FileSystem& files, const std::string& exeName);
 // Writes the controls into the settings file, keeping everything else in it. A folder the code page
 // cannot spell is stored by the short names that reach it; one without them cannot be stored: its key
 // keeps what the file held, and the folder is returned (a default folder, which the next start finds

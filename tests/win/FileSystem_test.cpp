@@ -190,6 +190,31 @@ TEST_F(FileSystemTest, FindFilesInEachKeepsEachPatternsNames) {
     EXPECT_EQ(fs.findFilesInEach({}), std::vector<Names>{});
 }
 
+// A search made ahead is taken once, by the same patterns: later asks, and other patterns, search afresh
+// (each search ahead is given time to end before a file is added behind it).
+TEST_F(FileSystemTest, SearchesAheadAreTakenOnceBySamePatterns) {
+    makeFolder(dir / "a");
+    writeBytes(dir / "a\\1.bmp", "");
+    const Names patterns{dir / "a\\*.bmp", dir / "b\\*.gif"};
+    const auto sorted = [](std::vector<Names> found) {
+        for (Names& names : found)
+            std::sort(names.begin(), names.end());
+        return found;
+    };
+    fs.searchAhead(patterns);
+    Sleep(300);
+    writeBytes(dir / "a\\2.bmp", "");
+    EXPECT_EQ(fs.findFilesInEach(patterns), (std::vector<Names>{{"1.bmp"}, {}}));
+    EXPECT_EQ(sorted(fs.findFilesInEach(patterns)), (std::vector<Names>{{"1.bmp", "2.bmp"}, {}}));
+
+    fs.searchAhead(patterns);
+    Sleep(300);
+    writeBytes(dir / "a\\3.bmp", "");
+    EXPECT_EQ(sorted(fs.findFilesInEach({dir / "a\\*.bmp"})),
+              (std::vector<Names>{{"1.bmp", "2.bmp", "3.bmp"}}));
+    EXPECT_EQ(sorted(fs.findFilesInEach(patterns)), (std::vector<Names>{{"1.bmp", "2.bmp", "3.bmp"}, {}}));
+}
+
 // A name no code page spells whole ("☕", "é" on a Japanese system) is listed as it is, and opens its
 // file; "café" is never taken for the "cafe" beside it.
 TEST_F(FileSystemTest, EveryNameIsListedAndOpenedAsItIs) {

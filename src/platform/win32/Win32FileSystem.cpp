@@ -191,8 +191,29 @@ std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) 
     return names;
 }
 
-std::vector<std::vector<std::string>> Win32FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
-    std::vector<std::vector<std::string>> found(patterns.size());
+void Win32FileSystem::searchAhead(const std::vector<std::string>& patterns) {
+    if (ahead_.valid()) unused_.push_back(std::move(ahead_));
+    try {
+        ahead_ = std::async(std::launch::async, [this, patterns] { return searchEach(patterns); });
+        aheadPatterns_ = patterns;
+    } catch (const std::system_error&) {
+        // No thread to be had: the searches are made when they are asked for.
+    }
+}
+
+std::vector<std::vector<std::string>>
+Win32FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
+    if (ahead_.valid()) {
+        std::future<Found> ahead = std::move(ahead_);
+        if (patterns == aheadPatterns_) return ahead.get();
+        unused_.push_back(std::move(ahead));
+    }
+    return searchEach(patterns);
+}
+
+// Touches nothing but the file system: it also runs on the thread of a search ahead.
+Win32FileSystem::Found Win32FileSystem::searchEach(const std::vector<std::string>& patterns) {
+    Found found(patterns.size());
     if (patterns.empty()) return found;
     std::future<void> others;
     if (patterns.size() > 1) {

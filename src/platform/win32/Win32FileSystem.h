@@ -3,6 +3,10 @@
 // name as it is, paths of MAX_PATH characters and more included.
 #include "platform/FileSystem.h"
 
+#include <future>
+#include <string>
+#include <vector>
+
 namespace tolmarin::win32 {
 
 class Win32FileSystem : public FileSystem {
@@ -14,6 +18,8 @@ public:
     // own: a search waits mostly on the system, which reads every entry's details, so on a machine with
     // a second core two long folders take about the time of one.
     std::vector<std::vector<std::string>> findFilesInEach(const std::vector<std::string>& patterns) override;
+    // On a thread of its own.
+    void searchAhead(const std::vector<std::string>& patterns) override;
     // Copies to a temporary file beside the target, then renames it into the target's place in one step,
     // so that a failed or interrupted copy leaves the old target (or none) and never a partial one. A
     // read-only target or a folder is never replaced. In a folder where no new file can be made, an
@@ -34,6 +40,14 @@ public:
     void replaceFile(const std::string& path, const std::string& content) override;
     std::optional<std::string> ansiSpellablePath(const std::string& path) override;
     std::string longNamePath(const std::string& path) override;
+
+private:
+    using Found = std::vector<std::vector<std::string>>;
+    Found searchEach(const std::vector<std::string>& patterns);
+    std::vector<std::string> aheadPatterns_;
+    std::future<Found> ahead_;
+    // Searches ahead that were not asked for: they end by themselves, and are waited for at the end.
+    std::vector<std::future<Found>> unused_;
 };
 
 } // namespace tolmarin::win32

@@ -236,6 +236,32 @@ TEST_F(SettingsTest, FoldersTheCodePageCannotSpell) {
               "[ChangePermission]\r\nDesktop=0\r\nMessenger=0\r\nIEToolbar=0\r\n\r\n");
 }
 
+// The folders read ahead of the window, for their searches to start early, are the ones the edits get.
+TEST_F(SettingsTest, PictureFoldersReadAheadAreTheEditsFolders) {
+    files.shortNames = {{"C:\\café", "CAFE~1"}};
+    const char* const contents[] = {
+        nullptr, // no file: the program's folder for each
+        "[Path]\r\nDesktopFileDir=D:\\walls\r\nIEToolbarFileDir=C:\\CAFE~1\r\nMessengerPath=C:\\m\r\n",
+        "[Path]\r\nMessengerFileDir=\r\n",
+    };
+    for (const char* content : contents) {
+        SCOPED_TRACE(content ? content : "no file");
+        files.files.clear();
+        if (content) files.addFile(iniPath, content);
+        w = MemoryMainWindow();
+        load();
+        const std::optional<PictureFolders> ahead = readPictureFolders(files, exeName);
+        ASSERT_TRUE(ahead);
+        EXPECT_EQ(ahead->desktop, w.edtDesktopFileDir.value);
+        EXPECT_EQ(ahead->messenger, w.edtMsgrFileDir.value);
+        EXPECT_EQ(ahead->toolbar, w.edtIEToolbarFileDir.value);
+    }
+    files.addFile(iniPath, contents[1]);
+    EXPECT_EQ(readPictureFolders(files, exeName)->toolbar, "C:\\café"); // by its long name
+    files.unreadable.insert(utf8Text().upper(iniPath));
+    EXPECT_FALSE(readPictureFolders(files, exeName)); // LoadSettings tells why
+}
+
 TEST_F(SettingsTest, SaveReadsTheFileAfresh) {
     loadFile("[Path]\r\nDesktopFileDir=mine\r\n");
     files.addFile(iniPath, "[Other]\r\nAdded=by someone else\r\n");
