@@ -18,8 +18,8 @@
 #include "Version.h"
 
 #include <algorithm>
-#include <utility>
 #include <iterator>
+#include <utility>
 
 namespace tolmarin {
 
