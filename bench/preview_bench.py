@@ -69,11 +69,15 @@ def write_picture(path, width, height, mode):
     picture.save(path, "BMP")
 
 
+def load():
+    return " ".join(f"{value:.2f}" for value in os.getloadavg())
+
+
 def pillow_table(resize, seconds):
     if Image is None:
         print("Pillow is not installed (python3-pil): the preview path benchmark needs it to write its files.")
         return
-    print(f"Pillow {Image.__version__}; files on disk, read warm from the page cache.\n")
+    print(f"Pillow {Image.__version__}; files on disk, read warm from the page cache (load {load()} before).\n")
     print("| picture (file) -> preview | method | median ms | x read | peak MiB |")
     print("|---|---|---:|---:|---:|")
     with tempfile.TemporaryDirectory() as folder:
@@ -172,6 +176,7 @@ def format_files(width, height):
 
 def format_table(resize, seconds):
     width, height, new_width, new_height = FORMAT_SIZE
+    print(f"Each bitmap format (load {load()} before)\n")
     print(f"| {width}x{height} -> {new_width}x{new_height} | file MB | read ms | tolmarin ms | x read | "
           "x 24-bit | processor ms | x 24-bit | peak MiB |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
@@ -224,6 +229,7 @@ def fitted(width, height, box_width=208, box_height=156):
 
 def declared_table(resize, seconds):
     corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "bmp")
+    print(f"Tiny files that declare huge pictures (load {load()} before)\n")
     print("| file -> preview in 208 x 156 | file KB | result | preview ms | x 1024x768 | process ms | "
           "x 1024x768 | processor ms | peak MiB |")
     print("|---|---:|---|---:|---:|---:|---:|---:|---:|")
@@ -270,10 +276,6 @@ def declared_table(resize, seconds):
             preview = f"{best:.2f} | {best / inside_base:.2f}" if best else "- | -"
             print(f"| {name} | {os.path.getsize(path) / 1024:.1f} | {outcome[name]} | {preview} | {ms:.1f} | "
                   f"{ms / base:.2f} | {statistics.median(busy[name]):.1f} | {peak / 1024:.1f} |", flush=True)
-
-
-def load():
-    return " ".join(f"{value:.2f}" for value in os.getloadavg())
 
 
 def process_table(resize, seconds):
