@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tolmarin::win32 {
@@ -179,7 +181,11 @@ bool Win32FileSystem::fileExists(const std::string& path) { return isExistingFil
 
 bool Win32FileSystem::directoryExists(const std::string& path) { return isExistingFolder(path); }
 
-std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) {
+namespace {
+
+using Found = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> searchFolder(const std::string& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
     FindHandle find(FindFirstFileW(systemPath(pattern).c_str(), &entry));
@@ -191,28 +197,9 @@ std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) 
     return names;
 }
 
-void Win32FileSystem::searchAhead(const std::vector<std::string>& patterns) {
-    if (ahead_.valid()) unused_.push_back(std::move(ahead_));
-    try {
-        ahead_ = std::async(std::launch::async, [this, patterns] { return searchEach(patterns); });
-        aheadPatterns_ = patterns;
-    } catch (const std::system_error&) {
-        // No thread to be had: the searches are made when they are asked for.
-    }
-}
-
-std::vector<std::vector<std::string>>
-Win32FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
-    if (ahead_.valid()) {
-        std::future<Found> ahead = std::move(ahead_);
-        if (patterns == aheadPatterns_) return ahead.get();
-        unused_.push_back(std::move(ahead));
-    }
-    return searchEach(patterns);
-}
-
-// Touches nothing but the file system: it also runs on the thread of a search ahead.
-Win32FileSystem::Found Win32FileSystem::searchEach(const std::vector<std::string>& patterns) {
+// The first pattern on the caller's thread, the others meanwhile on one of their own. Touches nothing but
+// the file system, so that it may outlive the file system object on a search made ahead.
+Found searchEach(const std::vector<std::string>& patterns) {
     Found found(patterns.size());
     if (patterns.empty()) return found;
     std::future<void> others;
@@ -220,20 +207,55 @@ Win32FileSystem::Found Win32FileSystem::searchEach(const std::vector<std::string
         try {
             others = std::async(std::launch::async, [&] {
                 for (std::size_t i = 1; i < patterns.size(); ++i)
-                    found[i] = findFiles(patterns[i]);
+                    found[i] = searchFolder(patterns[i]);
             });
         } catch (const std::system_error&) {
             // No thread to be had: the others after the first, on this one.
         }
     }
-    found[0] = findFiles(patterns[0]);
+    found[0] = searchFolder(patterns[0]);
     if (others.valid()) {
         others.get();
     } else {
         for (std::size_t i = 1; i < patterns.size(); ++i)
-            found[i] = findFiles(patterns[i]);
+            found[i] = searchFolder(patterns[i]);
     }
     return found;
+}
+
+} // namespace
+
+std::vector<std::string> Win32FileSystem::findFiles(const std::string& pattern) {
+    return searchFolder(pattern);
+}
+
+void Win32FileSystem::searchAhead(const std::vector<std::string>& patterns) {
+    // The thread is let go: a search nobody takes (a folder on a share that does not answer, say) ends by
+    // itself, and never holds up the program's end.
+    auto promise = std::make_shared<std::promise<Found>>();
+    std::future<Found> found = promise->get_future();
+    try {
+        std::thread([promise, patterns] {
+            try {
+                promise->set_value(searchEach(patterns));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return; // no thread to be had: the searches are made when they are asked for
+    }
+    ahead_ = std::move(found);
+    aheadPatterns_ = patterns;
+}
+
+std::vector<std::vector<std::string>>
+Win32FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
+    if (ahead_.valid()) {
+        std::future<Found> ahead = std::move(ahead_);
+        if (patterns == aheadPatterns_) return ahead.get();
+    }
+    return searchEach(patterns);
 }
 
 namespace {

@@ -16,7 +16,7 @@ public:
     std::vector<std::string> findFiles(const std::string& pattern) override;
     // The first pattern is searched on the caller's thread, the others meanwhile on one thread of their
     // own: a search waits mostly on the system, which reads every entry's details, so on a machine with
-    // a second core two long folders take about the time of one.
+    // a second core two long folders take about the time of one (Wine makes one search at a time).
     std::vector<std::vector<std::string>> findFilesInEach(const std::vector<std::string>& patterns) override;
     // On a thread of its own.
     void searchAhead(const std::vector<std::string>& patterns) override;
@@ -42,12 +42,8 @@ public:
     std::string longNamePath(const std::string& path) override;
 
 private:
-    using Found = std::vector<std::vector<std::string>>;
-    Found searchEach(const std::vector<std::string>& patterns);
     std::vector<std::string> aheadPatterns_;
-    std::future<Found> ahead_;
-    // Searches ahead that were not asked for: they end by themselves, and are waited for at the end.
-    std::vector<std::future<Found>> unused_;
+    std::future<std::vector<std::vector<std::string>>> ahead_;
 };
 
 } // namespace tolmarin::win32
