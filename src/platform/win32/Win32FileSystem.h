@@ -18,7 +18,7 @@ public:
     // own: a search waits mostly on the system, which reads every entry's details, so on a machine with
     // a second core two long folders take about the time of one (Wine makes one search at a time).
     std::vector<std::vector<std::string>> findFilesInEach(const std::vector<std::string>& patterns) override;
-    // On a thread of its own.
+    // On a thread it lets go, so that a search nobody takes never holds up the program's end.
     void searchAhead(const std::vector<std::string>& patterns) override;
     // Copies to a temporary file beside the target, then renames it into the target's place in one step,
     // so that a failed or interrupted copy leaves the old target (or none) and never a partial one. A
