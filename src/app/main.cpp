@@ -48,14 +48,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         win32::Win32RegistryFactory registry;
         win32::Win32FileSystem files;
         win32::Win32Wallpaper wallpaper;
+        const bool everyDesktopKind = wallpaper.abilities().encodedPictures;
         // The lists' folders are searched while the window is made: a long folder takes as long as that.
         if (const std::optional<PictureFolders> folders = readPictureFolders(files, app.exeName()))
-            files.searchAhead(listSearches(folders->desktop, folders->toolbar, folders->messenger,
-                                           wallpaper.abilities().encodedPictures));
+            files.searchAhead(
+                listSearches(folders->desktop, folders->toolbar, folders->messenger, everyDesktopKind));
         win32::Win32Shell shell;
         StdRandom random;
         win32::WicDecoder pictures;
-        MainDialogs dialogs(app, files, wallpaper.abilities().encodedPictures, &pictures);
+        MainDialogs dialogs(app, files, everyDesktopKind, &pictures);
         Services services{registry, files, wallpaper, shell, random, dialogs, &pictures};
 
         const std::vector<std::string> arguments = toolkit::commandLineArguments();

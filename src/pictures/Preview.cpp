@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tolmarin {
 
@@ -55,6 +56,23 @@ Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int wid
     return reduction.finish();
 }
 
+std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                                        const std::function<PreviewSize(int width, int height)>& fit,
+                                        const std::function<void()>& working) {
+    const PictureKind kind = pictureKindOf(path);
+    if (kind == PictureKind::Encoded) {
+        if (!decoder) throw Error(kNoImagingComponent);
+        const std::unique_ptr<PictureSource> source = decoder->open(path);
+        return loadFitted(*source, fit, working);
+    }
+    if (kind != PictureKind::Bitmap) return std::nullopt;
+    const std::unique_ptr<FileReader> file = files.openFile(path);
+    if (!file) return std::nullopt;
+    // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
+    // held; one that fits is read as it is.
+    return loadFitted(*file, fit, working);
+}
+
 void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
     if (!box) return;
     if (path.empty() || !files.fileExists(path)) {
@@ -62,28 +80,21 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files, Pi
         return;
     }
     const PictureKind kind = pictureKindOf(path); // an extension that names no picture fails before any read
-    const int boxWidth = box->width(), boxHeight = box->height();
-    const auto fit = [&](int width, int height) { return fitPreview(width, height, boxWidth, boxHeight); };
-    if (kind == PictureKind::Encoded) {
-        if (!decoder) throw Error(kNoImagingComponent);
-        const std::unique_ptr<PictureSource> source = decoder->open(path);
-        box->setBitmap(loadFitted(*source, fit, [box] { box->working(); }));
-        return;
-    }
-    if (kind != PictureKind::Bitmap) {
+    if (kind != PictureKind::Bitmap && kind != PictureKind::Encoded) {
         // Icons and metafiles are checked, and then show nothing.
         if (std::optional<std::string> bytes = files.readFile(path)) loadPictureFromBytes(path, *bytes);
         box->clear();
         return;
     }
-    std::unique_ptr<FileReader> file = files.openFile(path);
-    if (!file) { // gone since it was seen
-        box->clear();
-        return;
-    }
-    // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
-    // held; one that fits is read as it is.
-    box->setBitmap(loadFitted(*file, fit, [box] { box->working(); }));
+    const int boxWidth = box->width(), boxHeight = box->height();
+    std::optional<Bitmap> picture = loadFittedPicture(
+        path, files, decoder,
+        [&](int width, int height) { return fitPreview(width, height, boxWidth, boxHeight); },
+        [box] { box->working(); });
+    if (picture)
+        box->setBitmap(std::move(*picture));
+    else
+        box->clear(); // gone since it was seen
 }
 
 bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tolmarin {
@@ -52,6 +53,14 @@ Bitmap loadFitted(FileReader& file, const std::function<PreviewSize(int width, i
 // its own.
 Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int width, int height)>& fit,
                   const std::function<void()>& working = {});
+
+// The picture file `path` at the extents `fit` gives: a bitmap through our reader (as loadFitted above),
+// a JPEG, PNG, GIF or TIFF picture through `decoder` (its first frame). Nothing for a file that is not
+// there (or not one of those kinds). Errors from reading or decoding propagate; an encoded picture
+// without a decoder is such an error.
+std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                                        const std::function<PreviewSize(int width, int height)>& fit,
+                                        const std::function<void()>& working = {});
 
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only pictures are previewed). A bitmap

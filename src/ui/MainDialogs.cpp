@@ -54,16 +54,12 @@ MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files, b
             preview.height = height;
             return fitPreview(width, height, paneWidth, paneHeight);
         };
-        const PictureKind kind = pictureKindOf(path);
-        if (kind == PictureKind::Encoded && pictures && pictures->present()) {
-            const std::unique_ptr<PictureSource> source = pictures->open(path);
-            preview.bitmap = loadFitted(*source, fit);
-            return preview;
-        }
-        if (kind != PictureKind::Bitmap) return std::nullopt;
-        const std::unique_ptr<FileReader> file = files.openFile(path);
-        if (!file) return std::nullopt;
-        preview.bitmap = loadFitted(*file, fit);
+        // Without the imaging component an encoded picture shows nothing, as other kinds do.
+        if (pictureKindOf(path) == PictureKind::Encoded && !(pictures && pictures->present()))
+            return std::nullopt;
+        std::optional<Bitmap> bitmap = loadFittedPicture(path, files, pictures, fit);
+        if (!bitmap) return std::nullopt;
+        preview.bitmap = std::move(*bitmap);
         return preview;
     };
     desktopPictureDialog.loadPreview = OpenPictureDialog1.loadPreview;

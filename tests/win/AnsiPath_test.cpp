@@ -52,9 +52,9 @@ TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
     EXPECT_EQ(narrow(*folder), ExtractFilePath(narrow(*path)));
     EXPECT_NE(*folder, root + L"\\cafe\\");
     // Read back, the user sees the names they know.
-    EXPECT_EQ(longNamePath(*path), file);
-    EXPECT_EQ(longNamePath(*folder), cafe + L"\\");
-    EXPECT_EQ(longNamePath(root + L"\\GONE~1\\x"), root + L"\\GONE~1\\x");
+    EXPECT_EQ(longNamePath(narrow(*path)), narrow(file));
+    EXPECT_EQ(longNamePath(narrow(*folder)), narrow(cafe + L"\\"));
+    EXPECT_EQ(longNamePath(narrow(root + L"\\GONE~1\\x")), narrow(root + L"\\GONE~1\\x"));
 
     // What the code page spells is taken whole, "ソ" with its trail byte 0x5C included; a file that does
     // not exist yet is spelled by the short names of its folders.

@@ -45,8 +45,8 @@ std::optional<std::wstring> ansiSpellablePath(std::wstring_view path) {
     }
 }
 
-std::wstring longNamePath(const std::wstring& path) {
-    const std::wstring asked = win32::systemPath(narrow(path));
+std::string longNamePath(const std::string& path) {
+    const std::wstring asked = win32::systemPath(path);
     std::wstring full(asked.size() + MAX_PATH, L'\0');
     DWORD length = GetLongPathNameW(asked.c_str(), full.data(), static_cast<DWORD>(full.size()));
     if (length >= full.size()) {
@@ -56,13 +56,13 @@ std::wstring longNamePath(const std::wstring& path) {
     if (length == 0 || length >= full.size()) return path;
     full.resize(length);
     // Given without the long-path prefix, the path comes back without it.
-    if (!path.starts_with(L"\\\\?\\")) {
+    if (!path.starts_with("\\\\?\\")) {
         if (full.starts_with(L"\\\\?\\UNC\\"))
             full = L"\\\\" + full.substr(8);
         else if (full.starts_with(L"\\\\?\\"))
             full = full.substr(4);
     }
-    return full;
+    return narrow(full);
 }
 
 } // namespace tolmarin

@@ -13,7 +13,8 @@ namespace tolmarin {
 // keeps no short names).
 std::optional<std::wstring> ansiSpellablePath(std::wstring_view path);
 
-// The path with each part that is a short name spelled by its long name; as it is when it names nothing.
-std::wstring longNamePath(const std::wstring& path);
+// The path (UTF-8) with each part that is a short name spelled by its long name; as it is when it names
+// nothing.
+std::string longNamePath(const std::string& path);
 
 } // namespace tolmarin

@@ -443,8 +443,6 @@ std::optional<std::string> Win32FileSystem::ansiSpellablePath(const std::string&
     return narrow(*spelled);
 }
 
-std::string Win32FileSystem::longNamePath(const std::string& path) {
-    return narrow(tolmarin::longNamePath(wide(path)));
-}
+std::string Win32FileSystem::longNamePath(const std::string& path) { return tolmarin::longNamePath(path); }
 
 } // namespace tolmarin::win32
