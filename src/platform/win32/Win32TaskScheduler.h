@@ -1,0 +1,23 @@
+#pragma once
+// The system's scheduler: Task Scheduler 2.0 on Vista and later (one task per user, listed in Windows'
+// Task Scheduler), the current user's Run key on Windows XP (a start at logon only).
+#include "platform/TaskScheduler.h"
+
+#include <string>
+
+namespace tolmarin::win32 {
+
+class Win32TaskScheduler final : public TaskScheduler {
+public:
+    Win32TaskScheduler();
+    ScheduleAbilities abilities() const override;
+    ScheduleRegistration read() override;
+    void write(const ScheduleChoice& choice, const std::string& program, const std::string& folder) override;
+    void remove() override;
+
+private:
+    bool taskScheduler2_;
+    std::string user_;
+};
+
+} // namespace tolmarin::win32
