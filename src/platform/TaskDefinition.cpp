@@ -39,11 +39,16 @@ std::string unescapeXml(std::string_view text) {
             break;
         }
         const std::string_view name = text.substr(i + 1, end - i - 1);
-        if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
         else if (!name.empty() && name[0] == '#') {
             unsigned long code = 0;
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
@@ -59,7 +64,8 @@ std::string unescapeXml(std::string_view text) {
                 code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
             }
             if (code > 0x10FFFF) code = 0xFFFD;
-            if (code < 0x80) out += static_cast<char>(code);
+            if (code < 0x80)
+                out += static_cast<char>(code);
             else if (code < 0x800) {
                 out += static_cast<char>(0xC0 | (code >> 6));
                 out += static_cast<char>(0x80 | (code & 0x3F));
@@ -102,8 +108,10 @@ struct Element {
 
 std::string trimmed(std::string_view text) {
     std::size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
     return std::string(text.substr(begin, end - begin));
 }
 
@@ -124,7 +132,8 @@ Element parseXml(std::string_view xml) {
     std::size_t i = 0;
     while (i < xml.size()) {
         const std::size_t lt = xml.find('<', i);
-        const std::string_view text = xml.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
+        const std::string_view text =
+            xml.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
         open.back()->text += unescapeXml(text);
         if (lt == std::string_view::npos) break;
         if (xml.compare(lt, 4, "<!--") == 0) {
@@ -142,7 +151,8 @@ Element parseXml(std::string_view xml) {
             // Close up to the matching element; a stray end tag is passed over.
             for (std::size_t depth = open.size(); depth > 1; --depth) {
                 if (open[depth - 1]->name == name) {
-                    for (std::size_t k = depth - 1; k < open.size(); ++k) open[k]->text = trimmed(open[k]->text);
+                    for (std::size_t k = depth - 1; k < open.size(); ++k)
+                        open[k]->text = trimmed(open[k]->text);
                     open.resize(depth - 1);
                     break;
                 }
@@ -213,13 +223,15 @@ std::string taskDefinitionXml(const ScheduleChoice& choice, const TaskProgram& p
                "    </TimeTrigger>\n";
     }
     if (choice.onUnlockAndWake) {
-        xml += "    <SessionStateChangeTrigger>\n      <Enabled>true</Enabled>\n      <StateChange>SessionUnlock"
-               "</StateChange>\n      <UserId>" +
-               user + "</UserId>\n    </SessionStateChangeTrigger>\n";
+        xml +=
+            "    <SessionStateChangeTrigger>\n      <Enabled>true</Enabled>\n      <StateChange>SessionUnlock"
+            "</StateChange>\n      <UserId>" +
+            user + "</UserId>\n    </SessionStateChangeTrigger>\n";
     }
     xml += "  </Triggers>\n";
     xml += "  <Principals>\n    <Principal id=\"Author\">\n      <UserId>" + user +
-           "</UserId>\n      <LogonType>InteractiveToken</LogonType>\n      <RunLevel>LeastPrivilege</RunLevel>\n"
+           "</UserId>\n      <LogonType>InteractiveToken</LogonType>\n      "
+           "<RunLevel>LeastPrivilege</RunLevel>\n"
            "    </Principal>\n  </Principals>\n";
     xml += "  <Settings>\n";
     xml += "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n";
@@ -230,7 +242,8 @@ std::string taskDefinitionXml(const ScheduleChoice& choice, const TaskProgram& p
     xml += "    <StartWhenAvailable>" + std::string(choice.onUnlockAndWake ? "true" : "false") +
            "</StartWhenAvailable>\n";
     xml += "    <RunOnlyIfNetworkAvailable>false</RunOnlyIfNetworkAvailable>\n";
-    xml += "    <IdleSettings>\n      <StopOnIdleEnd>false</StopOnIdleEnd>\n      <RestartOnIdle>false</RestartOnIdle>\n"
+    xml += "    <IdleSettings>\n      <StopOnIdleEnd>false</StopOnIdleEnd>\n      "
+           "<RestartOnIdle>false</RestartOnIdle>\n"
            "    </IdleSettings>\n";
     xml += "    <AllowStartOnDemand>true</AllowStartOnDemand>\n";
     xml += "    <Enabled>true</Enabled>\n";
@@ -240,8 +253,8 @@ std::string taskDefinitionXml(const ScheduleChoice& choice, const TaskProgram& p
     xml += "    <ExecutionTimeLimit>" + durationText(kScheduleTimeLimitMinutes) + "</ExecutionTimeLimit>\n";
     xml += "  </Settings>\n";
     xml += "  <Actions Context=\"Author\">\n    <Exec>\n      <Command>\"" + escapeXml(program.path) +
-           "\"</Command>\n      <Arguments>-a</Arguments>\n      <WorkingDirectory>" + escapeXml(program.folder) +
-           "</WorkingDirectory>\n    </Exec>\n  </Actions>\n";
+           "\"</Command>\n      <Arguments>-a</Arguments>\n      <WorkingDirectory>" +
+           escapeXml(program.folder) + "</WorkingDirectory>\n    </Exec>\n  </Actions>\n";
     xml += "</Task>\n";
     return xml;
 }
@@ -264,12 +277,18 @@ std::optional<int> durationMinutes(const std::string& text) {
         }
         if (number < 0) return std::nullopt;
         long long unit = 0;
-        if (!inTime && c == 'D') unit = 86400;
-        else if (!inTime && c == 'W') unit = 7 * 86400;
-        else if (inTime && c == 'H') unit = 3600;
-        else if (inTime && c == 'M') unit = 60;
-        else if (inTime && c == 'S') unit = 1;
-        else return std::nullopt;
+        if (!inTime && c == 'D')
+            unit = 86400;
+        else if (!inTime && c == 'W')
+            unit = 7 * 86400;
+        else if (inTime && c == 'H')
+            unit = 3600;
+        else if (inTime && c == 'M')
+            unit = 60;
+        else if (inTime && c == 'S')
+            unit = 1;
+        else
+            return std::nullopt;
         seconds += number * unit;
         number = -1;
         any = true;
@@ -312,7 +331,8 @@ ScheduleRegistration parseTaskDefinition(const std::string& xml) {
         }
     }
     if (const Element* actions = task->child("Actions")) {
-        if (const Element* exec = actions->child("Exec")) result.program = commandProgram(exec->childText("Command"));
+        if (const Element* exec = actions->child("Exec"))
+            result.program = commandProgram(exec->childText("Command"));
     }
     return result;
 }

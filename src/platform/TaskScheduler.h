@@ -44,7 +44,8 @@ public:
     virtual ScheduleRegistration read() = 0;
     // Registers (or replaces, whole) the registration that starts `program` with "-a" in `folder`.
     // Throws Error with the system's reason when the system refuses; the old registration then stays.
-    virtual void write(const ScheduleChoice& choice, const std::string& program, const std::string& folder) = 0;
+    virtual void write(const ScheduleChoice& choice, const std::string& program,
+                       const std::string& folder) = 0;
     // Removes the registration; nothing when there is none. Throws Error when the system refuses.
     virtual void remove() = 0;
 };

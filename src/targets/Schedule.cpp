@@ -20,7 +20,9 @@ constexpr std::array<ScheduleInterval, 6> kIntervals{{
 
 bool samePath(const std::string& a, const std::string& b) { return utf8Text().sameText(a, b); }
 
-bool starts(const ScheduleRegistration& registration) { return registration.registered && registration.enabled; }
+bool starts(const ScheduleRegistration& registration) {
+    return registration.registered && registration.enabled;
+}
 
 } // namespace
 
@@ -51,13 +53,14 @@ std::string scheduleStateText(const ScheduleAbilities& abilities, const Schedule
     if (!registration.registered) return "登録されていません。";
     if (!registration.enabled) return "登録されていますが、タスク スケジューラで無効にされています。";
     if (!registration.program.empty() && !samePath(registration.program, program))
-        return "別の場所のプログラムが登録されています (" + registration.program + ")。適用するとこのプログラムに置き換えます。";
+        return "別の場所のプログラムが登録されています (" + registration.program +
+               ")。適用するとこのプログラムに置き換えます。";
     if (!registration.choice.any()) return "登録されていますが、切り替えのきっかけがありません。";
     return "登録されています。";
 }
 
-ScheduleOutcome applySchedule(TaskScheduler& scheduler, const ScheduleChoice& wanted, const std::string& program,
-                              const std::string& folder) {
+ScheduleOutcome applySchedule(TaskScheduler& scheduler, const ScheduleChoice& wanted,
+                              const std::string& program, const std::string& folder) {
     ScheduleOutcome outcome;
     const bool removing = !wanted.any();
     try {
@@ -92,8 +95,8 @@ ScheduleOutcome applySchedule(TaskScheduler& scheduler, const ScheduleChoice& wa
     // whatever the calls answered.
     if (removing ? outcome.now.registered && outcome.now.enabled : !outcome.now.registered) {
         outcome.kind = ScheduleOutcome::Kind::Failed;
-        outcome.message = removing ? "自動切り替えの登録を解除できませんでした。"
-                                   : "自動切り替えを登録できませんでした。";
+        outcome.message =
+            removing ? "自動切り替えの登録を解除できませんでした。" : "自動切り替えを登録できませんでした。";
         return outcome;
     }
     outcome.kind = ScheduleOutcome::Kind::Done;

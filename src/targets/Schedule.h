@@ -27,14 +27,14 @@ std::string scheduleStateText(const ScheduleAbilities& abilities, const Schedule
 
 struct ScheduleOutcome {
     enum class Kind { NothingToDo, Done, Failed } kind = Kind::NothingToDo;
-    std::string message;           // for Failed: the warning, with the system's reason
-    ScheduleRegistration now;      // the registration read back afterwards (for Failed: as it could be read)
+    std::string message;      // for Failed: the warning, with the system's reason
+    ScheduleRegistration now; // the registration read back afterwards (for Failed: as it could be read)
 };
 
 // Registers, changes or removes the registration so that it starts `program` as `wanted` says, and reads
 // it back. Nothing when the system already holds that (for this program). A registration that is switched
 // off in the system's scheduler is left alone when nothing is wanted: the user turned it off there.
-ScheduleOutcome applySchedule(TaskScheduler& scheduler, const ScheduleChoice& wanted, const std::string& program,
-                              const std::string& folder);
+ScheduleOutcome applySchedule(TaskScheduler& scheduler, const ScheduleChoice& wanted,
+                              const std::string& program, const std::string& folder);
 
 } // namespace tolmarin

@@ -24,8 +24,10 @@ constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Ru
 constexpr wchar_t kRunValue[] = L"Tolmarin";
 
 // The scheduler's class and interface, spelled here so that the program needs no import library for them.
-constexpr CLSID kTaskSchedulerClass = {0x0f87369f, 0xa4e5, 0x4cfc, {0xbd, 0x3e, 0x73, 0xe6, 0x15, 0x45, 0x72, 0xdd}};
-constexpr IID kTaskServiceInterface = {0x2faba4c7, 0x4da9, 0x4013, {0x96, 0x97, 0x20, 0xcc, 0x3f, 0xd4, 0x0f, 0x85}};
+constexpr CLSID kTaskSchedulerClass = {
+    0x0f87369f, 0xa4e5, 0x4cfc, {0xbd, 0x3e, 0x73, 0xe6, 0x15, 0x45, 0x72, 0xdd}};
+constexpr IID kTaskServiceInterface = {
+    0x2faba4c7, 0x4da9, 0x4013, {0x96, 0x97, 0x20, 0xcc, 0x3f, 0xd4, 0x0f, 0x85}};
 
 // One counted reference to a COM object, released once.
 template <typename Interface> class ComRef {
@@ -63,15 +65,19 @@ public:
         free(std::exchange(value_, nullptr));
         return &value_;
     }
-    std::string text() const { return value_ ? narrow(std::wstring_view(value_, SysStringLength(value_))) : std::string(); }
+    std::string text() const {
+        return value_ ? narrow(std::wstring_view(value_, SysStringLength(value_))) : std::string();
+    }
 
 private:
     static void free(BSTR value) {
-        static const auto sysFreeString = systemFunction<decltype(SysFreeString)>(L"oleaut32.dll", "SysFreeString");
+        static const auto sysFreeString =
+            systemFunction<decltype(SysFreeString)>(L"oleaut32.dll", "SysFreeString");
         if (value) sysFreeString(value);
     }
     static UINT SysStringLength(BSTR value) {
-        static const auto sysStringLen = systemFunction<decltype(SysStringLen)>(L"oleaut32.dll", "SysStringLen");
+        static const auto sysStringLen =
+            systemFunction<decltype(SysStringLen)>(L"oleaut32.dll", "SysStringLen");
         return sysStringLen(value);
     }
     BSTR value_ = nullptr;
@@ -94,7 +100,8 @@ std::string currentUser() {
     name.resize(size > 0 ? size - 1 : 0);
     // The domain (the computer's name for a local account) makes the account unambiguous to the scheduler.
     std::wstring domain(256, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"USERDOMAIN", domain.data(), static_cast<DWORD>(domain.size()));
+    const DWORD length =
+        GetEnvironmentVariableW(L"USERDOMAIN", domain.data(), static_cast<DWORD>(domain.size()));
     if (length > 0 && length < domain.size()) {
         domain.resize(length);
         return narrow(domain) + "\\" + narrow(name);
@@ -106,8 +113,8 @@ std::string localTimeText() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:00", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:00", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute);
     return text;
 }
 
@@ -128,11 +135,13 @@ void connect(Connection& connection) {
     none.vt = VT_EMPTY;
     check(connection.service->Connect(none, none, none, none), "タスク スケジューラに接続できません");
     Bstr root("\\");
-    check(connection.service->GetFolder(root.get(), connection.root.put()), "タスク スケジューラを開けません");
+    check(connection.service->GetFolder(root.get(), connection.root.put()),
+          "タスク スケジューラを開けません");
 }
 
 bool notFound(HRESULT result) {
-    return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+           result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
 // The Run key of Windows XP.
@@ -155,8 +164,10 @@ RunKey openRunKey(REGSAM access) {
 
 } // namespace
 
-Win32TaskScheduler::Win32TaskScheduler()
-    : taskScheduler2_(runningWindowsVersion().atLeast(6, 0)), user_(currentUser()) {}
+Win32TaskScheduler::Win32TaskScheduler() : Win32TaskScheduler(runningWindowsVersion()) {}
+
+Win32TaskScheduler::Win32TaskScheduler(WindowsVersion version)
+    : taskScheduler2_(version.atLeast(6, 0)), user_(currentUser()) {}
 
 ScheduleAbilities Win32TaskScheduler::abilities() const {
     if (taskScheduler2_) return {.available = true, .interval = true, .unlockAndWake = true};
@@ -173,8 +184,8 @@ ScheduleRegistration Win32TaskScheduler::read() {
             return registration;
         std::wstring command(bytes / sizeof(wchar_t) + 1, L'\0');
         bytes = static_cast<DWORD>(command.size() * sizeof(wchar_t));
-        if (RegQueryValueExW(key.get(), kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(command.data()), &bytes) !=
-                ERROR_SUCCESS ||
+        if (RegQueryValueExW(key.get(), kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(command.data()),
+                             &bytes) != ERROR_SUCCESS ||
             (type != REG_SZ && type != REG_EXPAND_SZ))
             return registration;
         command.resize(wcsnlen(command.c_str(), command.size()));
@@ -198,21 +209,23 @@ ScheduleRegistration Win32TaskScheduler::read() {
     return registration;
 }
 
-void Win32TaskScheduler::write(const ScheduleChoice& choice, const std::string& program, const std::string& folder) {
+void Win32TaskScheduler::write(const ScheduleChoice& choice, const std::string& program,
+                               const std::string& folder) {
     if (!taskScheduler2_) {
         if (!choice.atLogon) return remove();
         const RunKey key = openRunKey(KEY_SET_VALUE);
         const std::wstring command = wide(runKeyCommand(program));
-        const LONG status = RegSetValueExW(key.get(), kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                                           static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        const LONG status =
+            RegSetValueExW(key.get(), kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                           static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
         if (status != ERROR_SUCCESS)
             throw Error("スタートアップに登録できません: " + systemErrorText(static_cast<DWORD>(status)));
         return;
     }
     Connection connection;
     connect(connection);
-    const std::string xmlText =
-        taskDefinitionXml(choice, {.path = program, .folder = folder, .user = user_, .startBoundary = localTimeText()});
+    const std::string xmlText = taskDefinitionXml(
+        choice, {.path = program, .folder = folder, .user = user_, .startBoundary = localTimeText()});
     Bstr name(scheduleTaskName(user_));
     Bstr xml(xmlText);
     VARIANT none;
@@ -228,7 +241,8 @@ void Win32TaskScheduler::remove() {
         const RunKey key = openRunKey(KEY_SET_VALUE);
         const LONG status = RegDeleteValueW(key.get(), kRunValue);
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-            throw Error("スタートアップの登録を解除できません: " + systemErrorText(static_cast<DWORD>(status)));
+            throw Error("スタートアップの登録を解除できません: " +
+                        systemErrorText(static_cast<DWORD>(status)));
         return;
     }
     Connection connection;

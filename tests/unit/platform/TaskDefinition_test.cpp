@@ -24,8 +24,8 @@ TEST(TaskDefinitionTest, WhatIsWrittenIsWhatIsReadBack) {
         const ScheduleRegistration read = parseTaskDefinition(taskDefinitionXml(choice, kProgram));
         EXPECT_TRUE(read.registered);
         EXPECT_TRUE(read.enabled);
-        EXPECT_EQ(read.choice, choice) << choice.atLogon << choice.everyInterval << choice.intervalMinutes
-                                       << choice.onUnlockAndWake;
+        EXPECT_EQ(read.choice, choice)
+            << choice.atLogon << choice.everyInterval << choice.intervalMinutes << choice.onUnlockAndWake;
         // Blanks, ampersands, apostrophes and names outside every code page come back whole.
         EXPECT_EQ(read.program, kProgram.path);
     }
@@ -73,8 +73,10 @@ TEST(TaskDefinitionTest, ReadsWhatTheSystemGivesBack) {
     EXPECT_EQ(read.program, R"(C:\Other Copy\tolmarin.exe)");
 
     // What Wine's scheduler keeps of a task: the settings, no triggers, an empty action.
-    const ScheduleRegistration kept = parseTaskDefinition(
-        "<Task xmlns=\"x\"><Triggers/><Settings><Enabled>true</Enabled></Settings><Actions><Exec/></Actions></Task>");
+    const ScheduleRegistration kept =
+        parseTaskDefinition("<Task "
+                            "xmlns=\"x\"><Triggers/><Settings><Enabled>true</Enabled></"
+                            "Settings><Actions><Exec/></Actions></Task>");
     EXPECT_TRUE(kept.registered);
     EXPECT_FALSE(kept.choice.any());
     EXPECT_EQ(kept.program, "");
@@ -84,12 +86,12 @@ TEST(TaskDefinitionTest, ReadsWhatTheSystemGivesBack) {
 
 TEST(TaskDefinitionTest, Durations) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"PT1M", 1},      {"PT10M", 10},   {"PT1H", 60},       {"PT1H30M", 90},  {"P1D", 1440},
-        {"P1DT6H", 1800}, {"PT120S", 2},   {"P1W", 10080},     {"PT90S", {}},    {"PT", {}},
-        {"P", {}},        {"10M", {}},     {"PTM", {}},        {"PT5", {}},      {"P1H", {}},
-        {"", {}},
+        {"PT1M", 1},   {"PT10M", 10},  {"PT1H", 60},  {"PT1H30M", 90}, {"P1D", 1440}, {"P1DT6H", 1800},
+        {"PT120S", 2}, {"P1W", 10080}, {"PT90S", {}}, {"PT", {}},      {"P", {}},     {"10M", {}},
+        {"PTM", {}},   {"PT5", {}},    {"P1H", {}},   {"", {}},
     };
-    for (const auto& [text, minutes] : cases) EXPECT_EQ(durationMinutes(text), minutes) << text;
+    for (const auto& [text, minutes] : cases)
+        EXPECT_EQ(durationMinutes(text), minutes) << text;
 }
 
 TEST(TaskDefinitionTest, NamesAndCommandLines) {

@@ -17,7 +17,9 @@ public:
     bool dropsWrites = false; // answers a write as done but keeps nothing
     std::vector<std::string> calls;
 
-    ScheduleAbilities abilities() const override { return {.available = true, .interval = true, .unlockAndWake = true}; }
+    ScheduleAbilities abilities() const override {
+        return {.available = true, .interval = true, .unlockAndWake = true};
+    }
     ScheduleRegistration read() override {
         calls.push_back("read");
         if (refuseReads) throw Error(*refuseReads);
@@ -47,7 +49,8 @@ TEST(ApplyScheduleTest, RegistersChangesAndRemovesByWhatTheSystemHolds) {
     ScheduleOutcome outcome = applySchedule(scheduler, kHourly, kProgram, kFolder);
     EXPECT_EQ(outcome.kind, Kind::Done);
     EXPECT_EQ(outcome.now.choice, kHourly);
-    EXPECT_EQ(scheduler.calls, (std::vector<std::string>{"read", "write " + kProgram + " in " + kFolder, "read"}));
+    EXPECT_EQ(scheduler.calls,
+              (std::vector<std::string>{"read", "write " + kProgram + " in " + kFolder, "read"}));
 
     // The same again: nothing to do, nothing written.
     scheduler.calls.clear();
@@ -58,7 +61,8 @@ TEST(ApplyScheduleTest, RegistersChangesAndRemovesByWhatTheSystemHolds) {
     const ScheduleChoice daily{.everyInterval = true, .intervalMinutes = 1440};
     EXPECT_EQ(applySchedule(scheduler, daily, kProgram, kFolder).kind, Kind::Done);
     EXPECT_EQ(scheduler.held.choice, daily);
-    EXPECT_EQ(applySchedule(scheduler, daily, R"(c:\tools\TOLMARIN\tolmarin.exe)", kFolder).kind, Kind::NothingToDo);
+    EXPECT_EQ(applySchedule(scheduler, daily, R"(c:\tools\TOLMARIN\tolmarin.exe)", kFolder).kind,
+              Kind::NothingToDo);
 
     // Nothing ticked removes it.
     EXPECT_EQ(applySchedule(scheduler, {}, kProgram, kFolder).kind, Kind::Done);
@@ -70,7 +74,8 @@ TEST(ApplyScheduleTest, RegistersChangesAndRemovesByWhatTheSystemHolds) {
 
 TEST(ApplyScheduleTest, ARegistrationOfAnotherCopyOrSwitchedOffIsReplaced) {
     FakeScheduler scheduler;
-    scheduler.held = {.registered = true, .enabled = true, .choice = kHourly, .program = R"(D:\Old\tolmarin.exe)"};
+    scheduler.held = {
+        .registered = true, .enabled = true, .choice = kHourly, .program = R"(D:\Old\tolmarin.exe)"};
     EXPECT_EQ(applySchedule(scheduler, kHourly, kProgram, kFolder).kind, Kind::Done);
     EXPECT_EQ(scheduler.held.program, kProgram);
 
@@ -87,16 +92,24 @@ TEST(ApplyScheduleTest, ARegistrationOfAnotherCopyOrSwitchedOffIsReplaced) {
 }
 
 TEST(ApplyScheduleTest, ARefusalSaysWhyAndLeavesTheRegistrationAsItWas) {
-    const ScheduleRegistration old{.registered = true, .enabled = true, .choice = {.atLogon = true}, .program = kProgram};
+    const ScheduleRegistration old{
+        .registered = true, .enabled = true, .choice = {.atLogon = true}, .program = kProgram};
     struct Case {
         const char* name;
         ScheduleChoice wanted;
         bool refuseWrite, refuseRead, drop;
         const char* message;
     } cases[] = {
-        {"write refused", kHourly, true, false, false, "自動切り替えを登録できませんでした。\nアクセスが拒否されました。"},
-        {"remove refused", {}, true, false, false, "自動切り替えの登録を解除できませんでした。\nアクセスが拒否されました。"},
-        {"cannot read", kHourly, false, true, false, "自動切り替えを登録できませんでした。\nアクセスが拒否されました。"},
+        {"write refused", kHourly, true, false, false,
+         "自動切り替えを登録できませんでした。\nアクセスが拒否されました。"},
+        {"remove refused",
+         {},
+         true,
+         false,
+         false,
+         "自動切り替えの登録を解除できませんでした。\nアクセスが拒否されました。"},
+        {"cannot read", kHourly, false, true, false,
+         "自動切り替えを登録できませんでした。\nアクセスが拒否されました。"},
     };
     for (const Case& c : cases) {
         FakeScheduler scheduler;
@@ -127,7 +140,8 @@ TEST(ScheduleTextTest, IntervalsAndStates) {
     EXPECT_EQ(intervalCaption(2 * 1440 + 5), "2 日 5 分");
 
     const ScheduleAbilities all{.available = true, .interval = true, .unlockAndWake = true};
-    const ScheduleRegistration ours{.registered = true, .enabled = true, .choice = {.atLogon = true}, .program = kProgram};
+    const ScheduleRegistration ours{
+        .registered = true, .enabled = true, .choice = {.atLogon = true}, .program = kProgram};
     EXPECT_EQ(scheduleStateText({}, ours, kProgram), "このシステムでは自動切り替えを登録できません。");
     EXPECT_EQ(scheduleStateText(all, {}, kProgram), "登録されていません。");
     EXPECT_EQ(scheduleStateText(all, ours, kProgram), "登録されています。");
