@@ -167,7 +167,12 @@ RunKey openRunKey(REGSAM access) {
 Win32TaskScheduler::Win32TaskScheduler() : Win32TaskScheduler(runningWindowsVersion()) {}
 
 Win32TaskScheduler::Win32TaskScheduler(WindowsVersion version)
-    : taskScheduler2_(version.atLeast(6, 0)), user_(currentUser()) {}
+    : taskScheduler2_(version.atLeast(6, 0)) {}
+
+const std::string& Win32TaskScheduler::user() {
+    if (user_.empty()) user_ = currentUser();
+    return user_;
+}
 
 ScheduleAbilities Win32TaskScheduler::abilities() const {
     if (taskScheduler2_) return {.available = true, .interval = true, .unlockAndWake = true};
@@ -197,7 +202,7 @@ ScheduleRegistration Win32TaskScheduler::read() {
     Connection connection;
     connect(connection);
     ComRef<IRegisteredTask> task;
-    Bstr name(scheduleTaskName(user_));
+    Bstr name(scheduleTaskName(user()));
     const HRESULT found = connection.root->GetTask(name.get(), task.put());
     if (notFound(found)) return {};
     check(found, "自動切り替えの登録を読めません");
@@ -225,8 +230,8 @@ void Win32TaskScheduler::write(const ScheduleChoice& choice, const std::string& 
     Connection connection;
     connect(connection);
     const std::string xmlText = taskDefinitionXml(
-        choice, {.path = program, .folder = folder, .user = user_, .startBoundary = localTimeText()});
-    Bstr name(scheduleTaskName(user_));
+        choice, {.path = program, .folder = folder, .user = user(), .startBoundary = localTimeText()});
+    Bstr name(scheduleTaskName(user()));
     Bstr xml(xmlText);
     VARIANT none;
     none.vt = VT_EMPTY;
@@ -247,7 +252,7 @@ void Win32TaskScheduler::remove() {
     }
     Connection connection;
     connect(connection);
-    Bstr name(scheduleTaskName(user_));
+    Bstr name(scheduleTaskName(user()));
     const HRESULT removed = connection.root->DeleteTask(name.get(), 0);
     if (!notFound(removed)) check(removed, "タスク スケジューラの登録を解除できません");
 }

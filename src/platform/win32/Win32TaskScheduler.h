@@ -19,6 +19,8 @@ public:
     void remove() override;
 
 private:
+    // The account, asked of the system when first needed (never by a run that does not touch the schedule).
+    const std::string& user();
     bool taskScheduler2_;
     std::string user_;
 };
