@@ -58,6 +58,22 @@ InUse readInUse(MainView& view, Services& services) {
     return inUse;
 }
 
+// Marks the view's click notifications as showing pictures the user did not pick, for as long as it
+// lives, errors included.
+class ShowingUnpicked {
+public:
+    explicit ShowingUnpicked(MainView& view) : view_(view), before_(view.showingUnpicked) {
+        view.showingUnpicked = true;
+    }
+    ~ShowingUnpicked() { view_.showingUnpicked = before_; }
+    ShowingUnpicked(const ShowingUnpicked&) = delete;
+    ShowingUnpicked& operator=(const ShowingUnpicked&) = delete;
+
+private:
+    MainView& view_;
+    bool before_;
+};
+
 // The list's entries become the pseudo-entry and the names found in its folder, which its bare entries
 // name from now on.
 void fillFromFolder(ListControl& list, const std::string& pseudoEntry, const std::string& folderText,
@@ -87,11 +103,75 @@ void selectInUse(ListControl& list, const std::string& current) {
     list.setItemIndex(list.count() - 1);
 }
 
+// The same in a list that may hold the picture already: a picture from elsewhere is appended once.
+void selectAgain(ListControl& list, const std::string& picture) {
+    if (selectInFolder(list, picture)) return;
+    const int index = list.indexOf(picture);
+    if (index >= 0 && !picture.empty())
+        list.setItemIndex(index);
+    else
+        selectInUse(list, picture);
+}
+
+// inUse: nothing leaves the list without a selection (monitors showing different pictures).
 void buildPictureList(ListControl& list, const std::string& folderText, std::vector<std::string> names,
-                      const std::string& inUse) {
+                      const std::optional<std::string>& inUse) {
     fillFromFolder(list, "(なし)", folderText, std::move(names));
-    selectInUse(list, inUse);
+    if (inUse)
+        selectInUse(list, *inUse);
+    else
+        list.setItemIndex(-1);
     list.click();
+}
+
+// Each monitor's picture as the system keeps it, where it keeps one per monitor and more than one
+// monitor is attached. A picture the system cannot tell reads as none.
+std::vector<MainView::MonitorPicture> readMonitorPictures(Services& services) {
+    std::vector<MainView::MonitorPicture> pictures;
+    if (!services.monitors) return pictures;
+    std::vector<Monitor> monitors = services.monitors->monitors();
+    if (monitors.size() < 2) return pictures;
+    for (Monitor& monitor : monitors) {
+        std::string current = services.monitors->wallpaper(monitor.id).value_or(std::string());
+        pictures.push_back({std::move(monitor), std::move(current), std::nullopt});
+    }
+    return pictures;
+}
+
+// What a monitor will show: the picture picked for it, else the one picked for all, else its own.
+const std::string& pictureToShow(const MainView& view, const MainView::MonitorPicture& monitor) {
+    if (monitor.picked) return *monitor.picked;
+    if (view.pickedForAll) return *view.pickedForAll;
+    return monitor.current;
+}
+
+// The picture every monitor will show, if they share one.
+std::optional<std::string> sharedPicture(const MainView& view) {
+    if (view.monitors.empty()) return std::nullopt;
+    const std::string& first = pictureToShow(view, view.monitors.front());
+    for (const MainView::MonitorPicture& monitor : view.monitors)
+        if (!utf8Text().sameText(pictureToShow(view, monitor), first)) return std::nullopt;
+    return first;
+}
+
+std::vector<Monitor> monitorsOf(const MainView& view) {
+    std::vector<Monitor> monitors;
+    for (const MainView::MonitorPicture& monitor : view.monitors)
+        monitors.push_back(monitor.monitor);
+    return monitors;
+}
+
+// The monitor choice offered with more than one monitor, at "すべてのモニター".
+void offerMonitors(MainView& view) {
+    if (!view.cbMonitor) return;
+    if (view.monitors.empty()) {
+        view.cbMonitor->setItems({});
+        view.cbMonitor->setShown(false);
+        return;
+    }
+    view.cbMonitor->setItems(monitorChoiceItems(monitorsOf(view)));
+    view.cbMonitor->setItemIndex(0);
+    view.cbMonitor->setShown(true);
 }
 
 // The names each list shows, its folder searched; the three folders at once, as the system may search
@@ -110,35 +190,24 @@ FolderNames searchFolders(MainView& view, Services& services) {
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
 
-// Marks the view's click notifications as showing pictures the user did not pick, for as long as it
-// lives, errors included.
-class ShowingUnpicked {
-public:
-    explicit ShowingUnpicked(MainView& view) : view_(view), before_(view.showingUnpicked) {
-        view.showingUnpicked = true;
-    }
-    ~ShowingUnpicked() { view_.showingUnpicked = before_; }
-    ShowingUnpicked(const ShowingUnpicked&) = delete;
-    ShowingUnpicked& operator=(const ShowingUnpicked&) = delete;
-
-private:
-    MainView& view_;
-    bool before_;
-};
 
 } // namespace
 
 void BuildPictureLists(MainView& view, Services& services) {
     const ShowingUnpicked showingInUse(view);
     const InUse inUse = readInUse(view, services);
+    view.monitors = readMonitorPictures(services);
+    view.pickedForAll.reset();
 
     // The style is converted after the list is emptied and before any folder is searched: a style text
     // that spells no number leaves the desktop list empty and the other lists as they were.
     view.lbDesktopFile.clear();
     view.cbWallpaperStyle.setItemIndex(wallpaperStyleIndex(strToInt(inUse.styleText)));
     FolderNames names = searchFolders(view, services);
+    // With a picture per monitor, the list starts at "すべてのモニター": the picture they share, if any.
+    offerMonitors(view);
     buildPictureList(view.lbDesktopFile, view.edtDesktopFileDir.text(), std::move(names.desktop),
-                     inUse.wallpaper);
+                     view.monitors.empty() ? std::optional<std::string>(inUse.wallpaper) : sharedPicture(view));
 
     view.lbIEToolbarFile.clear();
     buildPictureList(view.lbIEToolbarFile, view.edtIEToolbarFileDir.text(), std::move(names.toolbar),
@@ -157,10 +226,62 @@ std::vector<std::string> listSearches(const std::string& desktopFolder, const st
             AddPathDelimiter(toolbarFolder) + "*.bmp", AddPathDelimiter(messengerFolder) + "*.gif"};
 }
 
-std::string selectedPicture(const ListControl& list) {
-    const int index = list.itemIndex();
-    if (index <= 0) return {};
+std::string selectedPicture(const ListControl& list) { return pictureAt(list, list.itemIndex()); }
+
+std::string pictureAt(const ListControl& list, int index) {
+    if (index <= 0 || index >= list.count()) return {};
     return ResolveEntryPath(list.item(index), list.entryFolder());
+}
+
+int pictureIndex(const ListControl& list, const std::string& path) {
+    if (path.empty()) return 0;
+    if (ExtractFilePath(path) == AddPathDelimiter(list.entryFolder())) return list.indexOf(ExtractFileName(path));
+    return list.indexOf(path);
+}
+
+std::vector<std::string> monitorChoiceItems(const std::vector<Monitor>& monitors) {
+    std::vector<std::string> items{"すべてのモニター"};
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Monitor& monitor = monitors[i];
+        items.push_back(std::to_string(i + 1) + ": " + std::to_string(monitor.width) + " x " +
+                        std::to_string(monitor.height) + (monitor.primary ? " (メイン)" : ""));
+    }
+    return items;
+}
+
+std::string monitorName(const std::vector<Monitor>& monitors, std::size_t index) {
+    const Monitor& monitor = monitors.at(index);
+    return "モニター " + std::to_string(index + 1) + " (" + std::to_string(monitor.width) + " x " +
+           std::to_string(monitor.height) + ")";
+}
+
+void chooseMonitor(MainView& view) {
+    if (view.monitors.empty() || !view.cbMonitor) return;
+    const int chosen = view.cbMonitor->itemIndex();
+    std::optional<std::string> picture;
+    if (chosen >= 1 && chosen <= static_cast<int>(view.monitors.size()))
+        picture = pictureToShow(view, view.monitors[static_cast<std::size_t>(chosen - 1)]);
+    else
+        picture = sharedPicture(view);
+    const ShowingUnpicked shown(view);
+    if (picture)
+        selectAgain(view.lbDesktopFile, *picture);
+    else
+        view.lbDesktopFile.setItemIndex(-1);
+    view.lbDesktopFile.click();
+}
+
+void pickForMonitor(MainView& view) {
+    if (view.monitors.empty() || view.lbDesktopFile.itemIndex() < 0) return;
+    const std::string picture = selectedPicture(view.lbDesktopFile);
+    const int chosen = view.cbMonitor ? view.cbMonitor->itemIndex() : 0;
+    if (chosen >= 1 && chosen <= static_cast<int>(view.monitors.size())) {
+        view.monitors[static_cast<std::size_t>(chosen - 1)].picked = picture;
+        return;
+    }
+    view.pickedForAll = picture;
+    for (MainView::MonitorPicture& monitor : view.monitors)
+        monitor.picked.reset();
 }
 
 void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Services& services) {
@@ -175,14 +296,7 @@ void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Se
         return;
     }
     // A picture added to the list's folder since the last build is not listed and so selects nothing.
-    if (!selectInFolder(list, chosen)) {
-        int index = list.indexOf(chosen);
-        if (index < 0) {
-            list.add(chosen);
-            index = list.count() - 1;
-        }
-        list.setItemIndex(index);
-    }
+    selectAgain(list, chosen);
     list.click();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // The four picture lists: built from their folders and from the pictures now in use.
+#include "platform/MonitorWallpaper.h"
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,8 @@ struct Services;
 class ListControl;
 
 // Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
-// folder from the registry, fills the four lists, selects the pictures in use and raises the desktop
+// folder from the registry (and, with more than one monitor where the system keeps a picture per monitor,
+// each monitor's picture from the system, into view.monitors), fills the four lists, selects the pictures in use and raises the desktop
 // and toolbar lists' click notifications, with view.showingUnpicked set. A missing style value reads as
 // "0". Errors (a registry read, a style value that is no number) propagate.
 void BuildPictureLists(MainView& view, Services& services);
@@ -25,6 +29,26 @@ std::vector<std::string> listSearches(const std::string& desktopFolder, const st
 // The picture an entry selection names: the selected entry resolved against the folder the list's bare
 // entries were found in, or "" for the pseudo-entry or no selection.
 std::string selectedPicture(const ListControl& list);
+
+// The picture of the list's entry at index, resolved as selectedPicture does; "" for the pseudo-entry or
+// an index that names no entry.
+std::string pictureAt(const ListControl& list, int index);
+// The entry that names the picture: its bare name in the list's folder, its full path elsewhere, 0 for
+// "" (none); -1 when the list does not hold it.
+int pictureIndex(const ListControl& list, const std::string& path);
+
+// The monitor choice's items: "すべてのモニター", then each monitor by its number, its size in pixels and,
+// for the main one, "(メイン)".
+std::vector<std::string> monitorChoiceItems(const std::vector<Monitor>& monitors);
+// The monitor's name in a message: "モニター 2 (1280 x 1024)".
+std::string monitorName(const std::vector<Monitor>& monitors, std::size_t index);
+// The monitor choice was changed: selects in the desktop list the picture the chosen monitor will show
+// (for every monitor, the one they share, else nothing) by the rule of the picture in use, and raises the
+// list's click notification with view.showingUnpicked set.
+void chooseMonitor(MainView& view);
+// The user picked the desktop list's selection: it becomes the chosen monitor's picture, or every
+// monitor's. Nothing where the desktop is one picture or nothing is selected.
+void pickForMonitor(MainView& view);
 
 // Which file dialog a browse button opens: bitmaps (with preview), the desktop's pictures (with
 // preview) or GIF files.

@@ -76,6 +76,8 @@ void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName)
     view.chkPermitChangeDesk.setChecked(ini.ReadBool(kChangePermission, "Desktop", false));
     view.chkPermitChangeMsgr.setChecked(ini.ReadBool(kChangePermission, "Messenger", false));
     view.chkPermitChangeIETbar.setChecked(ini.ReadBool(kChangePermission, "IEToolbar", false));
+    // Edited in the file only; the save keeps it as the file holds it.
+    view.samePictureOnAllMonitors = ini.ReadBool(kOption, "SamePictureOnAllMonitors", false);
 }
 
 std::optional<PictureFolders> readPictureFolders(FileSystem& files, const std::string& exeName) {

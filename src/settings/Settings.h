@@ -1,5 +1,5 @@
 #pragma once
-// The eleven settings kept in "tolmarin.ini" beside the program file, read into the window's controls
+// The twelve settings kept in "tolmarin.ini" beside the program file, read into the window's controls
 // at start and written back from them at close. The file is in the system's ANSI code page, as earlier
 // versions and other copies of the program write it; the program's texts are Unicode, converted here.
 #include <optional>

@@ -4,6 +4,7 @@
 #include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/MonitorWallpaper.h"
 #include "platform/PathRules.h"
 #include "platform/Registry.h"
 #include "platform/RegistryKeys.h"
@@ -12,6 +13,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tolmarin {
 
@@ -35,7 +38,54 @@ bool samePath(const std::optional<std::string>& a, const std::string& b) {
     return a && !a->empty() && utf8Text().sameText(*a, b);
 }
 
+// A picture that does not exist is refused here as the system would refuse it.
+bool setMonitorPicture(Services& services, const std::string& monitorId, const std::string& picture) {
+    return (picture.empty() || services.files.fileExists(picture)) &&
+           services.monitors->setWallpaper(monitorId, picture);
+}
+
+// A picture per monitor: every monitor whose picture was picked is set, a picture picked for all of them
+// by one call, then the style, which the system keeps for all monitors. A monitor that cannot be set is
+// named in its warning, and the others are set all the same.
+void monitorsSection(MainView& view, Services& services) {
+    {
+        const std::unique_ptr<Registry> registry = services.registry.create();
+        if (registry->OpenKey(keys::kDesktop)) {
+            writeStyle(*registry, view.cbWallpaperStyle.itemIndex());
+            registry->CloseKey();
+        }
+    }
+    if (view.pickedForAll) {
+        if (setMonitorPicture(services, "", *view.pickedForAll)) {
+            for (MainView::MonitorPicture& monitor : view.monitors)
+                monitor.current = *view.pickedForAll;
+            view.pickedForAll.reset();
+        } else {
+            services.dialogs.warning("デスクトップの壁紙設定ができませんでした。");
+        }
+    }
+    std::vector<Monitor> monitors;
+    for (const MainView::MonitorPicture& monitor : view.monitors)
+        monitors.push_back(monitor.monitor);
+    for (std::size_t i = 0; i < view.monitors.size(); ++i) {
+        MainView::MonitorPicture& monitor = view.monitors[i];
+        if (!monitor.picked) continue;
+        if (setMonitorPicture(services, monitor.monitor.id, *monitor.picked)) {
+            monitor.current = *std::exchange(monitor.picked, std::nullopt);
+        } else {
+            services.dialogs.warning(monitorName(monitors, i) + "のデスクトップの壁紙設定ができませんでした。");
+        }
+    }
+    const int style = view.cbWallpaperStyle.itemIndex();
+    if (style >= 0 && !services.monitors->setPosition(style))
+        services.dialogs.warning("デスクトップの壁紙設定ができませんでした。");
+}
+
 void desktopSection(MainView& view, Services& services) {
+    if (!view.monitors.empty() && services.monitors) {
+        monitorsSection(view, services);
+        return;
+    }
     std::optional<std::string> picture;
     if (hasSelection(view.lbDesktopFile)) picture = selectedPicture(view.lbDesktopFile);
     // The wallpaper in use (nothing selected, or the entry that names it) is set again by the very name

@@ -8,7 +8,8 @@ struct Services;
 // Desktop, toolbar and Messenger sections in this order, each gated by its permission box. A list
 // without a selection keeps its picture (the desktop section still writes the style, unless none is
 // selected, and sets the wallpaper in use again); "(なし)" removes it. A picture that does not exist is
-// never put in place: each target warns instead. A failed registry write throws Error and ends the
+// never put in place: each target warns instead. With a picture per monitor (view.monitors), the desktop
+// section sets each monitor whose picture was picked, and the style for all. A failed registry write throws Error and ends the
 // command.
 void applyCommand(MainView& view, Services& services);
 

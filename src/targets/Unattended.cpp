@@ -1,7 +1,11 @@
 #include "targets/Unattended.h"
 
+#include "pictures/PictureLists.h"
 #include "platform/System.h"
 #include "view/MainView.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tolmarin {
 
@@ -23,9 +27,43 @@ void randomPick(ListControl& list, Random& random) {
     list.setItemIndex(choice);
 }
 
+namespace {
+
+// Each monitor its own random picture (none where the list offers no other).
+void monitorPicks(MainView& view, Random& random) {
+    const ListControl& list = view.lbDesktopFile;
+    std::vector<int> taken;
+    for (MainView::MonitorPicture& monitor : view.monitors) {
+        const int current = pictureIndex(list, monitor.current);
+        std::vector<int> fresh, other;
+        for (int i = 1; i < list.count(); ++i) {
+            if (i == current) continue;
+            other.push_back(i);
+            if (std::find(taken.begin(), taken.end(), i) == taken.end()) fresh.push_back(i);
+        }
+        // Another picture than the monitor's own, and one no other monitor has just been given where the
+        // list holds enough of them.
+        const std::vector<int>& choices = fresh.empty() ? other : fresh;
+        if (choices.empty()) continue;
+        const int choice = choices[static_cast<std::size_t>(random.below(static_cast<int>(choices.size())))];
+        taken.push_back(choice);
+        monitor.picked = pictureAt(list, choice);
+    }
+}
+
+} // namespace
+
 void unattendedPicks(MainView& view, Random& random) {
     random.seedFromClock();
-    randomPick(view.lbDesktopFile, random);
+    if (view.monitors.empty()) {
+        randomPick(view.lbDesktopFile, random);
+    } else if (view.samePictureOnAllMonitors) {
+        // One picture for every monitor, picked as for one desktop from what they share, if anything.
+        randomPick(view.lbDesktopFile, random);
+        if (view.lbDesktopFile.itemIndex() >= 0) view.pickedForAll = selectedPicture(view.lbDesktopFile);
+    } else {
+        monitorPicks(view, random);
+    }
     randomPick(view.lbMsgrFile, random);
     randomPick(view.lbIEToolbarFile, random);
     // logo.gif is never changed by an unattended run.

@@ -63,6 +63,13 @@ public:
     virtual void setItemIndex(int index) = 0; // runs no handler (no page-change check)
 };
 
+// A combo box whose items the logic gives, hidden while it offers no choice.
+class ChoiceControl : public IndexControl {
+public:
+    virtual void setItems(const std::vector<std::string>& items) = 0; // nothing selected afterwards
+    virtual void setShown(bool shown) = 0;
+};
+
 // The window's outer top-left corner in screen pixels.
 class WindowPlacement {
 public:

@@ -1,6 +1,11 @@
 #pragma once
 // The controls of the main window that the program's logic reads and writes, named as on the window.
+#include "platform/MonitorWallpaper.h"
 #include "view/Controls.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tolmarin {
 
@@ -28,6 +33,20 @@ struct MainView {
     // as BuildPictureLists selects them, and the selection that a cancelled browse leaves as it was. One
     // that cannot be shown (a JPEG wallpaper) leaves its preview empty without a message.
     bool showingUnpicked = false;
+
+    // The desktop page's monitor choice: "すべてのモニター", then each monitor; none on a window without it.
+    ChoiceControl* cbMonitor = nullptr;
+    // Each monitor with its picture, where the system keeps one per monitor and more than one monitor is
+    // attached; empty otherwise, and the desktop is one picture as it always was.
+    struct MonitorPicture {
+        Monitor monitor;
+        std::string current;               // what the system showed when the lists were built, "" none
+        std::optional<std::string> picked; // the picture picked for this monitor since, "" removes it
+    };
+    std::vector<MonitorPicture> monitors{};
+    std::optional<std::string> pickedForAll{}; // a picture picked for every monitor at once
+    // The settings file's choice for the unattended run: one picture on every monitor.
+    bool samePictureOnAllMonitors = false;
 };
 
 class RegistryFactory;
@@ -37,6 +56,7 @@ class Shell;
 class Random;
 class PictureDecoder;
 class TaskScheduler;
+class MonitorWallpaper;
 
 // The operating system as the logic sees it; real in the program, fakes in tests.
 struct Services {
@@ -51,6 +71,8 @@ struct Services {
     PictureDecoder* pictures = nullptr;
     // The system's scheduler, which starts the unattended run by itself; none: the page offers nothing.
     TaskScheduler* scheduler = nullptr;
+    // The wallpaper of each monitor, where the system keeps one; none: the desktop is one picture.
+    MonitorWallpaper* monitors = nullptr;
 };
 
 } // namespace tolmarin

@@ -275,4 +275,42 @@ std::string FakeFileSystem::longNamePath(const std::string& path) {
     return path;
 }
 
+void FakeMonitorWallpaper::attach(const std::vector<std::pair<int, int>>& sizes,
+                                  const std::vector<std::string>& pictures) {
+    screens.clear();
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        screens.push_back({Monitor{"m" + std::to_string(i + 1), sizes[i].first, sizes[i].second, i == 0},
+                           i < pictures.size() ? pictures[i] : std::string()});
+}
+
+std::vector<Monitor> FakeMonitorWallpaper::monitors() {
+    std::vector<Monitor> attached;
+    for (const Screen& screen : screens)
+        attached.push_back(screen.monitor);
+    return attached;
+}
+
+std::optional<std::string> FakeMonitorWallpaper::wallpaper(const std::string& monitorId) {
+    for (const Screen& screen : screens)
+        if (screen.monitor.id == monitorId) return screen.picture;
+    return std::nullopt;
+}
+
+bool FakeMonitorWallpaper::setWallpaper(const std::string& monitorId, const std::string& path) {
+    calls.push_back("set " + (monitorId.empty() ? std::string("all") : monitorId) + "=" + path);
+    bool set = false;
+    for (Screen& screen : screens) {
+        if (!monitorId.empty() && screen.monitor.id != monitorId) continue;
+        if (screen.refuses) return false;
+        screen.picture = path;
+        set = true;
+    }
+    return set;
+}
+
+bool FakeMonitorWallpaper::setPosition(int style) {
+    calls.push_back("position " + std::to_string(style));
+    return !positionRefused;
+}
+
 } // namespace tolmarin::testing

@@ -2,6 +2,7 @@
 // In-memory stand-ins for the operating system, for tests of the program's logic. Each can be told to
 // refuse, and each records what was asked of it.
 #include "platform/FileSystem.h"
+#include "platform/MonitorWallpaper.h"
 #include "platform/Registry.h"
 #include "platform/System.h"
 #include "view/Controls.h"
@@ -10,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <random>
 #include <set>
@@ -97,6 +99,27 @@ public:
     DesktopAbilities abilities() const override { return desktop; }
 };
 
+// Monitors, each with its picture; none unless a test attaches some.
+class FakeMonitorWallpaper : public MonitorWallpaper {
+public:
+    struct Screen {
+        Monitor monitor;
+        std::optional<std::string> picture = std::string(); // nothing: the system cannot tell
+        bool refuses = false;                                // its SetWallpaper fails
+    };
+    std::vector<Screen> screens;
+    bool positionRefused = false;
+    // "set <id or all>=<path>", "position <style>" in the order asked
+    std::vector<std::string> calls;
+
+    // Attaches monitors "m1", "m2", ... of these sizes, the first the main one, showing these pictures.
+    void attach(const std::vector<std::pair<int, int>>& sizes, const std::vector<std::string>& pictures = {});
+    std::vector<Monitor> monitors() override;
+    std::optional<std::string> wallpaper(const std::string& monitorId) override;
+    bool setWallpaper(const std::string& monitorId, const std::string& path) override;
+    bool setPosition(int style) override;
+};
+
 class FakeShell : public Shell {
 public:
     std::vector<std::string> opened;
@@ -151,7 +174,12 @@ struct FakeServices {
     FakeShell shell;
     FakeRandom random;
     FakeDialogs dialogs;
-    Services services() { return Services{registry, files, wallpaper, shell, random, dialogs}; }
+    FakeMonitorWallpaper monitors;
+    Services services() {
+        Services services{registry, files, wallpaper, shell, random, dialogs};
+        services.monitors = &monitors;
+        return services;
+    }
 };
 
 } // namespace tolmarin::testing
