@@ -190,7 +190,6 @@ FolderNames searchFolders(MainView& view, Services& services) {
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
 
-
 } // namespace
 
 void BuildPictureLists(MainView& view, Services& services) {
@@ -207,7 +206,8 @@ void BuildPictureLists(MainView& view, Services& services) {
     // With a picture per monitor, the list starts at "すべてのモニター": the picture they share, if any.
     offerMonitors(view);
     buildPictureList(view.lbDesktopFile, view.edtDesktopFileDir.text(), std::move(names.desktop),
-                     view.monitors.empty() ? std::optional<std::string>(inUse.wallpaper) : sharedPicture(view));
+                     view.monitors.empty() ? std::optional<std::string>(inUse.wallpaper)
+                                           : sharedPicture(view));
 
     view.lbIEToolbarFile.clear();
     buildPictureList(view.lbIEToolbarFile, view.edtIEToolbarFileDir.text(), std::move(names.toolbar),
@@ -235,7 +235,8 @@ std::string pictureAt(const ListControl& list, int index) {
 
 int pictureIndex(const ListControl& list, const std::string& path) {
     if (path.empty()) return 0;
-    if (ExtractFilePath(path) == AddPathDelimiter(list.entryFolder())) return list.indexOf(ExtractFileName(path));
+    if (ExtractFilePath(path) == AddPathDelimiter(list.entryFolder()))
+        return list.indexOf(ExtractFileName(path));
     return list.indexOf(path);
 }
 

@@ -14,9 +14,9 @@ class ListControl;
 
 // Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
 // folder from the registry (and, with more than one monitor where the system keeps a picture per monitor,
-// each monitor's picture from the system, into view.monitors), fills the four lists, selects the pictures in use and raises the desktop
-// and toolbar lists' click notifications, with view.showingUnpicked set. A missing style value reads as
-// "0". Errors (a registry read, a style value that is no number) propagate.
+// each monitor's picture from the system, into view.monitors), fills the four lists, selects the pictures in
+// use and raises the desktop and toolbar lists' click notifications, with view.showingUnpicked set. A missing
+// style value reads as "0". Errors (a registry read, a style value that is no number) propagate.
 void BuildPictureLists(MainView& view, Services& services);
 
 // The folder searches BuildPictureLists makes, in its order, for lists of these folders: on a desktop that

@@ -73,7 +73,8 @@ void monitorsSection(MainView& view, Services& services) {
         if (setMonitorPicture(services, monitor.monitor.id, *monitor.picked)) {
             monitor.current = *std::exchange(monitor.picked, std::nullopt);
         } else {
-            services.dialogs.warning(monitorName(monitors, i) + "のデスクトップの壁紙設定ができませんでした。");
+            services.dialogs.warning(monitorName(monitors, i) +
+                                     "のデスクトップの壁紙設定ができませんでした。");
         }
     }
     const int style = view.cbWallpaperStyle.itemIndex();

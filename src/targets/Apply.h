@@ -9,8 +9,8 @@ struct Services;
 // without a selection keeps its picture (the desktop section still writes the style, unless none is
 // selected, and sets the wallpaper in use again); "(なし)" removes it. A picture that does not exist is
 // never put in place: each target warns instead. With a picture per monitor (view.monitors), the desktop
-// section sets each monitor whose picture was picked, and the style for all. A failed registry write throws Error and ends the
-// command.
+// section sets each monitor whose picture was picked, and the style for all. A failed registry write throws
+// Error and ends the command.
 void applyCommand(MainView& view, Services& services);
 
 // btnDelIEToolbar: asks, then deletes the toolbar's BackBitmap value; silent otherwise.

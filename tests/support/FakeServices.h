@@ -11,8 +11,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -105,7 +105,7 @@ public:
     struct Screen {
         Monitor monitor;
         std::optional<std::string> picture = std::string(); // nothing: the system cannot tell
-        bool refuses = false;                                // its SetWallpaper fails
+        bool refuses = false;                               // its SetWallpaper fails
     };
     std::vector<Screen> screens;
     bool positionRefused = false;

@@ -67,6 +67,19 @@ public:
     void setItemIndex(int index) override { value = index >= 0 && index < itemCount ? index : -1; }
 };
 
+class MemoryChoice : public ChoiceControl {
+public:
+    std::vector<std::string> items;
+    int value = -1;
+    bool shown = false;
+    int itemIndex() const override { return value; }
+    void setItemIndex(int index) override {
+        value = index >= 0 && index < static_cast<int>(items.size()) ? index : -1;
+    }
+    void setItems(const std::vector<std::string>& newItems) override { items = newItems, value = -1; }
+    void setShown(bool show) override { shown = show; }
+};
+
 class MemoryPlacement : public WindowPlacement {
 public:
     int x = 100, y = 80;
@@ -88,23 +101,26 @@ struct MemoryMainWindow {
     MemoryText edtMsgrPath{"edtMsgrPath"};
     MemoryCheck chkSaveWallpaper{true};
     MemoryCheck chkPermitChangeDesk, chkPermitChangeMsgr, chkPermitChangeIETbar;
+    MemoryChoice cbMonitor;
 
     MainView view() {
-        return MainView{window,
-                        pageMain,
-                        lbDesktopFile,
-                        lbMsgrFile,
-                        lbMsgrLogoFile,
-                        lbIEToolbarFile,
-                        cbWallpaperStyle,
-                        edtDesktopFileDir,
-                        edtMsgrFileDir,
-                        edtIEToolbarFileDir,
-                        edtMsgrPath,
-                        chkSaveWallpaper,
-                        chkPermitChangeDesk,
-                        chkPermitChangeMsgr,
-                        chkPermitChangeIETbar};
+        MainView view{window,
+                      pageMain,
+                      lbDesktopFile,
+                      lbMsgrFile,
+                      lbMsgrLogoFile,
+                      lbIEToolbarFile,
+                      cbWallpaperStyle,
+                      edtDesktopFileDir,
+                      edtMsgrFileDir,
+                      edtIEToolbarFileDir,
+                      edtMsgrPath,
+                      chkSaveWallpaper,
+                      chkPermitChangeDesk,
+                      chkPermitChangeMsgr,
+                      chkPermitChangeIETbar};
+        view.cbMonitor = &cbMonitor;
+        return view;
     }
 };
 

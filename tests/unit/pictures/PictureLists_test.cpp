@@ -512,5 +512,107 @@ TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
 }
 
+// Three monitors of different sizes: one showing a picture of the desktop folder, one a picture from
+// elsewhere, one none.
+TEST_F(PictureListsTest, EachMonitorsPictureIsReadBackAndShownWhenItsMonitorIsChosen) {
+    fake.monitors.attach({{1920, 1080}, {1280, 1024}, {800, 600}},
+                         {"C:\\desk\\a.bmp", "D:\\else\\p.bmp", ""});
+    std::vector<std::pair<int, bool>> clicks; // selection and showingUnpicked at each click
+    w.lbDesktopFile.onClick = [&](testing::MemoryList& list) {
+        clicks.emplace_back(list.selected, view.showingUnpicked);
+    };
+    build();
+
+    EXPECT_EQ(w.cbMonitor.items,
+              (Items{"すべてのモニター", "1: 1920 x 1080 (メイン)", "2: 1280 x 1024", "3: 800 x 600"}));
+    EXPECT_TRUE(w.cbMonitor.shown);
+    EXPECT_EQ(w.cbMonitor.value, 0);
+    ASSERT_EQ(view.monitors.size(), 3u);
+    EXPECT_EQ(view.monitors[1].current, "D:\\else\\p.bmp");
+    // The monitors show different pictures: "すべてのモニター" selects none of them.
+    EXPECT_EQ(w.lbDesktopFile.selected, -1);
+
+    const struct {
+        int chosen;
+        int selected;
+        Items items;
+    } choices[] = {
+        {1, 1, {none, "a.bmp", "b.bmp"}},
+        {2, 3, {none, "a.bmp", "b.bmp", "D:\\else\\p.bmp"}},
+        {3, 0, {none, "a.bmp", "b.bmp", "D:\\else\\p.bmp"}},
+        {2, 3, {none, "a.bmp", "b.bmp", "D:\\else\\p.bmp"}}, // appended once
+        {0, -1, {none, "a.bmp", "b.bmp", "D:\\else\\p.bmp"}},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.chosen);
+        clicks.clear();
+        w.cbMonitor.setItemIndex(c.chosen);
+        chooseMonitor(view);
+        EXPECT_EQ(w.lbDesktopFile.items, c.items);
+        EXPECT_EQ(clicks, (std::vector<std::pair<int, bool>>{{c.selected, true}}));
+    }
+    EXPECT_FALSE(view.showingUnpicked);
+}
+
+TEST_F(PictureListsTest, APickedPictureGoesToTheChosenMonitorOrToAll) {
+    fake.monitors.attach({{1920, 1080}, {1280, 1024}}, {"C:\\desk\\a.bmp", "C:\\desk\\b.bmp"});
+    build();
+    // Monitor 2 is given a.bmp: both now show it, and "すべてのモニター" shows it too.
+    w.cbMonitor.setItemIndex(2);
+    chooseMonitor(view);
+    w.lbDesktopFile.setItemIndex(1);
+    pickForMonitor(view);
+    EXPECT_EQ(view.monitors[1].picked, std::optional<std::string>("C:\\desk\\a.bmp"));
+    EXPECT_EQ(view.monitors[0].picked, std::nullopt);
+    w.cbMonitor.setItemIndex(0);
+    chooseMonitor(view);
+    EXPECT_EQ(w.lbDesktopFile.selected, 1);
+
+    // "(なし)" for all: every monitor loses its picture, the one picked for monitor 2 included.
+    w.lbDesktopFile.setItemIndex(0);
+    pickForMonitor(view);
+    EXPECT_EQ(view.pickedForAll, std::optional<std::string>(""));
+    EXPECT_EQ(view.monitors[1].picked, std::nullopt);
+    w.cbMonitor.setItemIndex(1);
+    chooseMonitor(view);
+    EXPECT_EQ(w.lbDesktopFile.selected, 0);
+
+    // Nothing selected picks nothing; a new build forgets what was picked.
+    w.lbDesktopFile.setItemIndex(-1);
+    pickForMonitor(view);
+    EXPECT_EQ(view.pickedForAll, std::optional<std::string>(""));
+    build();
+    EXPECT_EQ(view.pickedForAll, std::nullopt);
+}
+
+TEST_F(PictureListsTest, OneMonitorOrMonitorsSharingAPictureShowTheDesktopAsBefore) {
+    const struct {
+        std::vector<std::pair<int, int>> sizes;
+        Items pictures;
+        std::size_t monitors;
+        int selected;
+    } cases[] = {
+        // No picture per monitor, or only one monitor: the registry's wallpaper, no choice.
+        {{}, {}, 0, 2},
+        {{{1920, 1080}}, {"C:\\desk\\a.bmp"}, 0, 2},
+        // Every monitor shows the same picture: it is selected for all of them.
+        {{{1920, 1080}, {1024, 768}}, {"C:\\desk\\a.bmp", "C:\\DESK\\A.BMP"}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizes.size());
+        fake.monitors.attach(c.sizes, c.pictures);
+        build();
+        EXPECT_EQ(view.monitors.size(), c.monitors);
+        EXPECT_EQ(w.cbMonitor.shown, c.monitors > 0);
+        EXPECT_EQ(w.lbDesktopFile.selected, c.selected);
+    }
+    // A picture the system cannot tell reads as none.
+    fake.monitors.attach({{1920, 1080}, {1024, 768}});
+    fake.monitors.screens[1].picture.reset();
+    build();
+    EXPECT_EQ(view.monitors[1].current, "");
+    EXPECT_EQ(w.lbDesktopFile.selected, 0);
+}
+
 } // namespace
 } // namespace tolmarin

@@ -119,6 +119,27 @@ TEST_F(SettingsTest, ReadingValues) {
     }
 }
 
+TEST_F(SettingsTest, OnePictureOnAllMonitorsIsAskedForInTheFileAndKeptByTheSave) {
+    const struct {
+        const char* file;
+        bool same;
+    } cases[] = {
+        {"", false},
+        {"[Option]\r\nSamePictureOnAllMonitors=1\r\n", true},
+        {"[Option]\r\nSamePictureOnAllMonitors=0\r\n", false},
+        {"[Option]\r\nSamePictureOnAllMonitors=yes\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        files.addFile(iniPath, c.file);
+        MainView view = w.view();
+        view.samePictureOnAllMonitors = !c.same;
+        LoadSettings(view, files, exeName);
+        EXPECT_EQ(view.samePictureOnAllMonitors, c.same);
+        EXPECT_EQ(saved().find("SamePictureOnAllMonitors") != std::string::npos, *c.file != 0);
+    }
+}
+
 TEST_F(SettingsTest, FileWrittenFromNothing) {
     w.window.x = -12;
     w.window.y = 34;

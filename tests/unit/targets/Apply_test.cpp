@@ -490,5 +490,75 @@ TEST_F(BackupTest, MissingFilesAreReported) {
               (std::vector<std::pair<std::string, std::string>>{{"\\logo.gif", "D:\\bk\\2.bak"}}));
 }
 
+// Three monitors, as the lists' build read them back.
+class MonitorApplyTest : public ApplyTest {
+protected:
+    MonitorApplyTest() {
+        fake.monitors.attach({{1920, 1080}, {1280, 1024}, {800, 600}},
+                             {"C:\\desk\\a.bmp", "C:\\desk\\a.bmp", "D:\\full\\w.bmp"});
+        for (const Monitor& monitor : fake.monitors.monitors())
+            view.monitors.push_back({monitor, *fake.monitors.wallpaper(monitor.id), std::nullopt});
+        services.monitors = &fake.monitors;
+        w.chkPermitChangeDesk.value = true;
+        w.cbWallpaperStyle.value = 2;
+    }
+    std::optional<std::string>& picked(std::size_t monitor) { return view.monitors.at(monitor).picked; }
+};
+
+TEST_F(MonitorApplyTest, SetsEachMonitorPickedOrAllAtOnceThenTheStyleForAll) {
+    const struct {
+        std::optional<std::string> forAll, second, third;
+        Items calls;
+    } cases[] = {
+        {std::nullopt, "C:\\desk\\a.bmp", "", {"set m2=C:\\desk\\a.bmp", "set m3=", "position 2"}},
+        {"D:\\full\\w.bmp", std::nullopt, std::nullopt, {"set all=D:\\full\\w.bmp", "position 2"}},
+        // A picture for all, then one monitor given another since.
+        {"", std::nullopt, "C:\\desk\\a.bmp", {"set all=", "set m3=C:\\desk\\a.bmp", "position 2"}},
+        // Nothing picked: only the style.
+        {std::nullopt, std::nullopt, std::nullopt, {"position 2"}},
+    };
+    for (const auto& c : cases) {
+        fake.monitors.calls.clear();
+        view.pickedForAll = c.forAll;
+        picked(1) = c.second;
+        picked(2) = c.third;
+        apply();
+        EXPECT_EQ(fake.monitors.calls, c.calls);
+        EXPECT_EQ(wallpaper.calls.size(), 0u);
+        EXPECT_TRUE(fake.dialogs.shown.empty());
+        // What was set is what the monitors show now, and is not set again.
+        for (std::size_t m = 0; m < 3; ++m) {
+            EXPECT_EQ(view.monitors[m].current, *fake.monitors.screens[m].picture);
+            EXPECT_EQ(picked(m), std::nullopt);
+        }
+        EXPECT_EQ(view.pickedForAll, std::nullopt);
+    }
+    // The style is written as for one desktop.
+    EXPECT_EQ(store().get(kDesktopKey, "WallpaperStyle"), "2");
+
+    // The permission box gates it all.
+    fake.monitors.calls.clear();
+    w.chkPermitChangeDesk.value = false;
+    picked(0) = "";
+    apply();
+    EXPECT_EQ(fake.monitors.calls, Items{});
+}
+
+TEST_F(MonitorApplyTest, AMonitorThatCannotBeSetIsNamedAndTheOthersAreSet) {
+    fake.monitors.screens[0].refuses = true;
+    picked(0) = "C:\\desk\\a.bmp";
+    picked(1) = "C:\\desk\\gone.bmp"; // not there: never set
+    picked(2) = "C:\\desk\\a.bmp";
+    apply();
+    EXPECT_EQ(fake.monitors.calls, (Items{"set m1=C:\\desk\\a.bmp", "set m3=C:\\desk\\a.bmp", "position 2"}));
+    EXPECT_EQ(fake.dialogs.texts("warning"),
+              (Items{"モニター 1 (1920 x 1080)のデスクトップの壁紙設定ができませんでした。",
+                     "モニター 2 (1280 x 1024)のデスクトップの壁紙設定ができませんでした。"}));
+    // What could not be set is still picked; what was set is in use.
+    EXPECT_EQ(picked(0), std::optional<std::string>("C:\\desk\\a.bmp"));
+    EXPECT_EQ(view.monitors[2].current, "C:\\desk\\a.bmp");
+    EXPECT_EQ(picked(2), std::nullopt);
+}
+
 } // namespace
 } // namespace tolmarin

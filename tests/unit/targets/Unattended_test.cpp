@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace tolmarin {
@@ -94,6 +95,77 @@ TEST(UnattendedPicksTest, SeedsOncePicksThreeListsInOrderAndClearsTheLogo) {
     EXPECT_EQ(w.lbMsgrFile.selected, 3);
     EXPECT_EQ(w.lbIEToolbarFile.selected, 4);
     EXPECT_EQ(w.lbMsgrLogoFile.selected, -1);
+}
+
+// A desktop list of pictures in its folder and monitors showing some of them ("" none).
+struct MonitorDesk {
+    testing::MemoryMainWindow w;
+    MainView view = w.view();
+    MonitorDesk(int pictures, const std::vector<std::string>& shown) {
+        w.lbDesktopFile.add("(なし)");
+        for (int i = 1; i <= pictures; ++i)
+            w.lbDesktopFile.add("p" + std::to_string(i) + ".bmp");
+        w.lbDesktopFile.setEntryFolder("C:\\desk");
+        for (std::size_t m = 0; m < shown.size(); ++m)
+            view.monitors.push_back(
+                {Monitor{"m" + std::to_string(m + 1), 800, 600, m == 0}, shown[m], std::nullopt});
+    }
+};
+
+TEST(UnattendedPicksTest, EachMonitorAnotherPictureThanItsOwnAndUnlikeTheOthersWhereTheListAllows) {
+    const std::string p1 = "C:\\desk\\p1.bmp", p2 = "C:\\desk\\p2.bmp", p3 = "C:\\desk\\p3.bmp";
+    const struct {
+        int pictures;
+        std::vector<std::string> shown;
+        bool allDifferent;
+    } cases[] = {
+        {3, {p1, p2, p3}, true},
+        {3, {p1, p1, ""}, true},
+        {4, {p1, "D:\\elsewhere.bmp", p2}, true},
+        // Two pictures for three monitors: each still changes.
+        {2, {p1, p2, p1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pictures);
+        for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+            MonitorDesk desk(c.pictures, c.shown);
+            StdRandom random(seed);
+            unattendedPicks(desk.view, random);
+            std::set<std::string> given;
+            for (const MainView::MonitorPicture& monitor : desk.view.monitors) {
+                ASSERT_TRUE(monitor.picked);
+                ASSERT_NE(*monitor.picked, monitor.current);
+                ASSERT_NE(*monitor.picked, "");
+                given.insert(*monitor.picked);
+            }
+            if (c.allDifferent) ASSERT_EQ(given.size(), c.shown.size());
+            EXPECT_EQ(desk.view.pickedForAll, std::nullopt);
+        }
+    }
+    // One picture: a monitor that shows it keeps it, the others are given it.
+    MonitorDesk one(1, {p1, ""});
+    testing::FakeRandom random;
+    unattendedPicks(one.view, random);
+    EXPECT_EQ(one.view.monitors[0].picked, std::nullopt);
+    EXPECT_EQ(one.view.monitors[1].picked, std::optional<std::string>(p1));
+}
+
+TEST(UnattendedPicksTest, OnePictureOnAllMonitorsWhenTheSettingsSaySo) {
+    MonitorDesk desk(3, {"C:\\desk\\p1.bmp", "C:\\desk\\p1.bmp"});
+    desk.view.samePictureOnAllMonitors = true;
+    desk.w.lbDesktopFile.selected = 1; // the picture they share
+    testing::FakeRandom random;
+    random.script = {0, 1};
+    unattendedPicks(desk.view, random);
+    EXPECT_EQ(desk.view.pickedForAll, std::optional<std::string>("C:\\desk\\p2.bmp"));
+    for (const MainView::MonitorPicture& monitor : desk.view.monitors)
+        EXPECT_EQ(monitor.picked, std::nullopt);
+    // Monitors that show different pictures share nothing to avoid: any picture will do.
+    MonitorDesk mixed(3, {"C:\\desk\\p1.bmp", "C:\\desk\\p2.bmp"});
+    mixed.view.samePictureOnAllMonitors = true;
+    random.script = {0};
+    unattendedPicks(mixed.view, random);
+    EXPECT_EQ(mixed.view.pickedForAll, std::optional<std::string>("C:\\desk\\p1.bmp"));
 }
 
 TEST(StdRandomTest, UniformOverItsRange) {
