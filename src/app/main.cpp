@@ -5,6 +5,7 @@
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32MonitorWallpaper.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32TaskScheduler.h"
@@ -60,7 +61,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         MainDialogs dialogs(app, files, everyDesktopKind, &pictures);
         // Asked only when the options page is seen; making it asks the system nothing.
         win32::Win32TaskScheduler scheduler;
-        Services services{registry, files, wallpaper, shell, random, dialogs, &pictures, &scheduler};
+        // Asked for the monitors when the lists are built.
+        win32::Win32MonitorWallpaper monitorWallpaper;
+        Services services{registry,  files,      wallpaper,        shell, random, dialogs,
+                          &pictures, &scheduler, &monitorWallpaper};
 
         const std::vector<std::string> arguments = toolkit::commandLineArguments();
         TfrmMain frmMain(app, services, app.exeName(), arguments);

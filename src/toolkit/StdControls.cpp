@@ -346,9 +346,7 @@ ComboBox::ComboBox(Control& parent, const ComboBoxArgs& args)
     // would reset it).
     const RECT wanted = scale96(bounds96_, dpi());
     const int wantedHeight = wanted.bottom - wanted.top;
-    const int dropped = wantedHeight + itemHeight * (static_cast<int>(args.items.size()) + 1);
-    SetWindowPos(box, nullptr, 0, 0, wanted.right - wanted.left, dropped,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    fitDroppedList(static_cast<int>(args.items.size()));
     auto field = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     for (int attempt = 0; attempt < 4; ++attempt) {
         RECT now{};
@@ -384,6 +382,26 @@ void ComboBox::add(const std::string& item) {
 void ComboBox::setItemIndex(int index) {
     if (index < 0 || index >= count()) index = -1;
     SendMessageW(handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void ComboBox::setItems(const std::vector<std::string>& items) {
+    SendMessageW(handle(), CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+        add(item);
+    fitDroppedList(static_cast<int>(items.size()));
+}
+
+// The window's height is the closed box's and the dropped list's together.
+void ComboBox::fitDroppedList(int items) {
+    const RECT wanted = scale96(bounds96_, dpi());
+    const int itemHeight = static_cast<int>(SendMessageW(handle(), CB_GETITEMHEIGHT, 0, 0));
+    const int dropped = (wanted.bottom - wanted.top) + itemHeight * (items + 1);
+    SetWindowPos(handle(), nullptr, 0, 0, wanted.right - wanted.left, dropped,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ComboBox::reflectCommand(WORD code) {
+    if (code == CBN_SELCHANGE && onChange) dispatch([this] { onChange(*this); });
 }
 
 } // namespace tolmarin::toolkit

@@ -173,6 +173,14 @@ public:
     int itemIndex() const;
     void setItemIndex(int index); // -1 or an index outside the items: none selected
     void add(const std::string& item);
+    // Replaces the items, the list that drops down sized to show them all; nothing selected afterwards.
+    void setItems(const std::vector<std::string>& items);
+    // The user chose another item.
+    NotifyEvent onChange;
+    void reflectCommand(WORD code) override;
+
+private:
+    void fitDroppedList(int items);
 };
 
 } // namespace tolmarin::toolkit

@@ -65,6 +65,24 @@ private:
     IndexedControl& control_;
 };
 
+// A combo box whose items the logic gives, shown and hidden with its label.
+class ChoiceView final : public ChoiceControl {
+public:
+    ChoiceView(toolkit::ComboBox& box, toolkit::Label& label) : box_(box), label_(label) {}
+    int itemIndex() const override { return box_.itemIndex(); }
+    void setItemIndex(int index) override { box_.setItemIndex(index); }
+    void setItems(const std::vector<std::string>& items) override { box_.setItems(items); }
+    void setShown(bool shown) override {
+        for (toolkit::Control* control :
+             {static_cast<toolkit::Control*>(&box_), static_cast<toolkit::Control*>(&label_)})
+            ShowWindow(control->handle(), shown ? SW_SHOW : SW_HIDE);
+    }
+
+private:
+    toolkit::ComboBox& box_;
+    toolkit::Label& label_;
+};
+
 class FormPlacement final : public WindowPlacement {
 public:
     explicit FormPlacement(toolkit::Form& form) : form_(form) {}

@@ -178,9 +178,12 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                                     .bounds96 = {20, 270, 330, 17},
                                     .tabOrder = 12}),
       lblScheduleState(tshOption, {.caption = "", .bounds96 = {20, 290, 421, 16}, .wrap = true}),
-      dialogs_(services.dialogs), services_{services.registry, services.files,    services.wallpaper,
-                                            services.shell,    services.random,   dialogs_,
-                                            services.pictures, services.scheduler},
+      lblMonitor(tshDesktop,
+                 {.caption = "モニター(&M)", .bounds96 = {8, 238, 60, 12}, .focusTarget = &cbMonitor}),
+      cbMonitor(tshDesktop, {.bounds96 = {72, 234, 221, 20}, .tabOrder = 4, .items = {}, .itemHeight96 = 12}),
+      dialogs_(services.dialogs), services_{services.registry, services.files,     services.wallpaper,
+                                            services.shell,    services.random,    dialogs_,
+                                            services.pictures, services.scheduler, services.monitors},
       exeName_(std::move(exeName)),
       unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
@@ -202,6 +205,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     for (Control* image : std::initializer_list<Control*>{&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel,
                                                           &imgMsgrLogoSel, &imgAboutIcon, &grpSchedule})
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Shown by the lists' build where there are monitors to choose.
+    view_.cbMonitor = &cbMonitorView_;
+    cbMonitorView_.setShown(false);
     // The Messenger page says that it shows no pictures only where the system cannot decode a GIF.
     if (services_.pictures && services_.pictures->present()) ShowWindow(Label4.handle(), SW_HIDE);
     pageMain.setItemIndex(0);
@@ -250,6 +256,7 @@ void TfrmMain::bindEvents() {
          {&btnBrowseDesktopFile, &btnBrowseMsgrFile, &btnBrowseMsgrLogoFile, &btnBrowseIEToolbarFile})
         button->onClick = bind(&TfrmMain::btnBrowseDesktopFileClick);
     lbDesktopFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    cbMonitor.onChange = [this](Control&) { chooseMonitor(view_); };
     lbIEToolbarFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
     lbMsgrFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
     lbMsgrLogoFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
@@ -341,6 +348,8 @@ void TfrmMain::lbDesktopFileClick(Control& Sender) {
         std::find_if(rows.begin(), rows.end(), [&Sender](const PreviewRow& r) { return &Sender == &r.list; });
     if (row == rows.end()) return;
     const std::string path = selectedPicture(row->view);
+    // A desktop picture the user picks goes to the monitor chosen (or to all of them).
+    if (&Sender == &lbDesktopFile && !view_.showingUnpicked) pickForMonitor(view_);
     // Nobody sees the previews of an unattended run, and a large photograph takes a while to decode: the
     // pictures in use are previewed only if the window opens after all (the run stopped at an error),
     // then as they were when the lists were built.

@@ -107,6 +107,9 @@ public:
     toolkit::ComboBox cbScheduleInterval;
     toolkit::CheckBox chkScheduleUnlock;
     toolkit::Label lblScheduleState;
+    // The desktop page's monitor choice, shown only where there is more than one monitor to choose.
+    toolkit::Label lblMonitor;
+    toolkit::ComboBox cbMonitor;
 
     // Event handlers, named after control and event.
     void FormCreate(toolkit::Control& Sender);
@@ -194,6 +197,7 @@ private:
     CheckBoxView chkPermitChangeDeskView_{chkPermitChangeDesk};
     CheckBoxView chkPermitChangeMsgrView_{chkPermitChangeMsgr};
     CheckBoxView chkPermitChangeIETbarView_{chkPermitChangeIETbar};
+    ChoiceView cbMonitorView_{cbMonitor, lblMonitor};
     MainView view_;
     bool unattendedCompleted_ = false;
     // Pictures in use whose previews an unattended run leaves until the window shows, by list (desktop,

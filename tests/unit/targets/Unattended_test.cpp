@@ -138,7 +138,9 @@ TEST(UnattendedPicksTest, EachMonitorAnotherPictureThanItsOwnAndUnlikeTheOthersW
                 ASSERT_NE(*monitor.picked, "");
                 given.insert(*monitor.picked);
             }
-            if (c.allDifferent) ASSERT_EQ(given.size(), c.shown.size());
+            if (c.allDifferent) {
+                ASSERT_EQ(given.size(), c.shown.size());
+            }
             EXPECT_EQ(desk.view.pickedForAll, std::nullopt);
         }
     }
