@@ -180,7 +180,7 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       lblScheduleState(tshOption, {.caption = "", .bounds96 = {20, 290, 421, 16}, .wrap = true}),
       lblMonitor(tshDesktop,
                  {.caption = "モニター(&M)", .bounds96 = {8, 238, 60, 12}, .focusTarget = &cbMonitor}),
-      cbMonitor(tshDesktop, {.bounds96 = {72, 234, 221, 20}, .tabOrder = 4, .items = {}, .itemHeight96 = 12}),
+      cbMonitor(tshDesktop, {.bounds96 = {80, 234, 221, 20}, .tabOrder = 4, .items = {}, .itemHeight96 = 12}),
       dialogs_(services.dialogs), services_{services.registry, services.files,     services.wallpaper,
                                             services.shell,    services.random,    dialogs_,
                                             services.pictures, services.scheduler, services.monitors},
