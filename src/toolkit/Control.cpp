@@ -85,6 +85,17 @@ void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle,
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form().font()), FALSE);
 }
 
+void Control::relayout() {
+    if (parent_ && handle()) {
+        const RECT r = scale96(bounds96_, dpi());
+        SetWindowPos(handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().font()), FALSE);
+    }
+    for (Control* child : children_)
+        child->relayout();
+}
+
 void Control::adoptWindow(HWND window) {
     if (window_.get() != window) {
         destroyWindow();

@@ -55,6 +55,10 @@ public:
     // The action of the control's accelerator; true when the control took it.
     virtual bool acceleratorPressed() { return false; }
 
+    // Lays the control out again at the form's density now: its place from its 96-DPI bounds and the form's
+    // font, then its children's. Controls that size themselves to their font do so again.
+    virtual void relayout();
+
     // Notifications reflected from the parent window.
     virtual void reflectCommand(WORD code) {}
     virtual LRESULT reflectNotify(NMHDR& header) { return 0; }

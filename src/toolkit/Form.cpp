@@ -79,7 +79,7 @@ constexpr int kCaptionGrip96 = 64;
 
 Form::Form(Application& application, const FormArgs& args)
     : Container(nullptr, -1, Bounds96{0, 0, args.clientWidth96, args.clientHeight96}),
-      application_(application), dpi_(screenDpi()) {
+      application_(application), dpi_(screenDpi()), fontArgs_(args.font) {
     font_ = createFont(args.font, dpi_, FW_NORMAL);
     boldFont_ = createFont(args.font, dpi_, FW_BOLD);
     const std::wstring className = wide(args.className);
@@ -95,10 +95,28 @@ Form::Form(Application& application, const FormArgs& args)
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(application.smallIcon()));
 }
 
+void Form::changeDensity(int dpi, const RECT& outer) {
+    dpi_ = dpi;
+    // The fonts in use go once every control has taken the new ones.
+    const FontHandle oldFont = std::move(font_), oldBold = std::move(boldFont_);
+    font_ = createFont(fontArgs_, dpi_, FW_NORMAL);
+    boldFont_ = createFont(fontArgs_, dpi_, FW_BOLD);
+    SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+    for (Control* child : children_)
+        child->relayout();
+    keepLabelsClear(*this);
+    SetWindowPos(handle(), nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
+    if (onDensityChanged) onDensityChanged();
+    RedrawWindow(handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 Form::~Form() {
     onClose = nullptr;
     onFirstShow = nullptr;
     onFirstPaint = nullptr;
+    onDensityChanged = nullptr;
     application_.formDestroyed(*this);
 }
 
@@ -317,6 +335,11 @@ void Form::updateDefaultButton() {
 LRESULT Form::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE: dispatch([this] { close(); }); return 0;
+    case WM_DPICHANGED: { // Windows 8.1 and later: the window moved to a monitor of another density
+        const RECT suggested = *reinterpret_cast<const RECT*>(lParam);
+        dispatch([this, wParam, suggested] { changeDensity(HIWORD(wParam), suggested); });
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED:
         // Where the window comes back to when restored: the system moves a minimised one elsewhere.
         if (!IsIconic(handle())) GetWindowRect(handle(), &restored_);

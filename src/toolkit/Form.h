@@ -48,6 +48,13 @@ public:
     // Raised once when the window has shown and painted itself for the first time: work that the window
     // need not wait for starts there.
     std::function<void()> onFirstPaint;
+    // Raised once the window has been laid out again at another density (WM_DPICHANGED), for what
+    // depends on it beyond the controls' places and fonts (the previews).
+    std::function<void()> onDensityChanged;
+    // Lays the whole window out again at the density: fonts, every control from its 96-DPI bounds, and
+    // the window at the outer rectangle given (the one the system suggests for that density).
+    void changeDensity(int dpi, const RECT& outer);
+
     // Runs the close handler; then ends the application (main form) or hides the window.
     void close();
     void setVisible(bool visible);
@@ -90,6 +97,7 @@ public:
 private:
     Application& application_;
     int dpi_;
+    FontArgs fontArgs_;
     FontHandle font_;
     FontHandle boldFont_;
     HWND savedFocus_ = nullptr;

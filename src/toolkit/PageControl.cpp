@@ -54,11 +54,20 @@ void PageControl::addPage(TabSheet& sheet) {
     SendMessageW(handle(), TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     pages_.push_back(&sheet);
     // The tab row may have grown: every page takes the display area anew.
+    placePages();
+    if (pageCount() == 1) setItemIndex(0);
+}
+
+void PageControl::placePages() {
     const RECT area = displayRect();
     for (TabSheet* page : pages_)
         SetWindowPos(page->handle(), nullptr, area.left, area.top, area.right - area.left,
                      area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (pageCount() == 1) setItemIndex(0);
+}
+
+void PageControl::relayout() {
+    Control::relayout();
+    placePages();
 }
 
 void PageControl::setItemIndex(int index) {
@@ -109,6 +118,11 @@ LRESULT PageControl::reflectNotify(NMHDR& header) {
     case TCN_SELCHANGE: showActive(static_cast<int>(SendMessageW(handle(), TCM_GETCURSEL, 0, 0))); return 0;
     }
     return 0;
+}
+
+void TabSheet::relayout() {
+    for (Control* child : children_)
+        child->relayout();
 }
 
 TabSheet::TabSheet(PageControl& pageControl, const TabSheetArgs& args)

@@ -33,9 +33,12 @@ public:
     RECT displayRect() const;
 
     LRESULT reflectNotify(NMHDR& header) override;
+    // Its pages take the display area anew.
+    void relayout() override;
 
 private:
     friend class TabSheet;
+    void placePages();
     static LRESULT CALLBACK keyboardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR data);
     void addPage(TabSheet& sheet);
@@ -59,6 +62,8 @@ public:
     PageControl& pageControl() const { return pageControl_; }
     // Raised when the page becomes the visible one (also when set by the program).
     NotifyEvent onShow;
+    // A page's place is its page control's to give: only its controls are laid out again.
+    void relayout() override;
 
 private:
     PageControl& pageControl_;

@@ -137,8 +137,16 @@ Label::Label(Control& parent, const LabelArgs& args)
     : Control(&parent, -1, args.bounds96), focusTarget_(args.focusTarget), link_(args.link) {
     createWindow(L"STATIC", WS_VISIBLE | (args.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP) | SS_NOTIFY, 0,
                  args.caption);
-    if (args.bold) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().boldFont()), FALSE);
-    if (!args.wrap) fitText();
+    bold_ = args.bold;
+    wrap_ = args.wrap;
+    if (bold_) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().boldFont()), FALSE);
+    if (!wrap_) fitText();
+}
+
+void Label::relayout() {
+    Control::relayout();
+    if (bold_) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().boldFont()), FALSE);
+    if (!wrap_) fitText();
 }
 
 void Label::fitText() {
@@ -209,11 +217,17 @@ bool Label::reflectSetCursor() {
 ListBox::ListBox(Control& parent, const ListBoxArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
     createWindow(L"LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                  WS_EX_CLIENTEDGE, "");
-    // Rows at least as high as a line of the font, so that descenders are not cut off.
-    const int itemHeight = std::max(form().scale(args.itemHeight96), fontLineHeight(handle()));
-    SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
+    itemHeight96_ = args.itemHeight96;
+    relayout();
     showHint_ = args.showHint;
     if (showHint_) application().hints().attach(*this);
+}
+
+void ListBox::relayout() {
+    Control::relayout();
+    // Rows at least as high as a line of the font, so that descenders are not cut off.
+    const int itemHeight = std::max(form().scale(itemHeight96_), fontLineHeight(handle()));
+    SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
 }
 
 ListBox::~ListBox() {
@@ -335,27 +349,10 @@ void ListBox::reflectCommand(WORD code) {
 ComboBox::ComboBox(Control& parent, const ComboBoxArgs& args)
     : Control(&parent, args.tabOrder, args.bounds96) {
     createWindow(L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, "");
-    const HWND box = handle();
-    const int itemHeight = std::max(form().scale(args.itemHeight96), fontLineHeight(box));
-    SendMessageW(box, CB_SETITEMHEIGHT, 0, itemHeight);
+    itemHeight96_ = args.itemHeight96;
     for (const std::string& item : args.items)
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
-
-    // The list that drops down shows every item; the closed box takes the height of the layout, its
-    // selection field growing or shrinking to fit (the field's height is set after the window's, which
-    // would reset it).
-    const RECT wanted = scale96(bounds96_, dpi());
-    const int wantedHeight = wanted.bottom - wanted.top;
-    fitDroppedList(static_cast<int>(args.items.size()));
-    auto field = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        RECT now{};
-        GetWindowRect(box, &now);
-        const int difference = wantedHeight - (now.bottom - now.top);
-        if (difference == 0) break;
-        field += difference;
-        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
+        add(item);
+    fitHeights(static_cast<int>(args.items.size()));
     setItemIndex(-1);
 }
 
@@ -384,11 +381,37 @@ void ComboBox::setItemIndex(int index) {
     SendMessageW(handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
+void ComboBox::fitHeights(int items) {
+    const HWND box = handle();
+    const int itemHeight = std::max(form().scale(itemHeight96_), fontLineHeight(box));
+    SendMessageW(box, CB_SETITEMHEIGHT, 0, itemHeight);
+    // The list that drops down shows every item; the closed box takes the height of the layout, its
+    // selection field growing or shrinking to fit (the field's height is set after the window's, which
+    // would reset it).
+    const RECT wanted = scale96(bounds96_, dpi());
+    const int wantedHeight = wanted.bottom - wanted.top;
+    fitDroppedList(items);
+    auto field = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        RECT now{};
+        GetWindowRect(box, &now);
+        const int difference = wantedHeight - (now.bottom - now.top);
+        if (difference == 0) break;
+        field += difference;
+        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
+void ComboBox::relayout() {
+    Control::relayout();
+    fitHeights(count());
+}
+
 void ComboBox::setItems(const std::vector<std::string>& items) {
     SendMessageW(handle(), CB_RESETCONTENT, 0, 0);
     for (const std::string& item : items)
         add(item);
-    fitDroppedList(static_cast<int>(items.size()));
+    fitHeights(static_cast<int>(items.size()));
 }
 
 // The window's height is the closed box's and the dropped list's together.

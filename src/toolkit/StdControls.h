@@ -91,10 +91,14 @@ public:
     HBRUSH reflectColour(HDC dc) override;
     bool reflectSetCursor() override;
 
+    void relayout() override;
+
 private:
     void fitText();
     Control* focusTarget_;
     bool link_;
+    bool bold_ = false;
+    bool wrap_ = false;
 };
 
 struct ListBoxArgs {
@@ -139,10 +143,12 @@ public:
     void reflectCommand(WORD code) override;
 
 private:
+    int itemHeight96_ = 12;
     void send(const std::string& entry);
 
     std::vector<std::string> items_; // each entry exactly as added
     bool showHint_ = false;
+    void relayout() override;
 };
 
 struct GroupBoxArgs {
@@ -178,9 +184,13 @@ public:
     // The user chose another item.
     NotifyEvent onChange;
     void reflectCommand(WORD code) override;
+    void relayout() override;
 
 private:
+    // The items' and the closed box's heights at the form's density, for a list of this many items.
+    void fitHeights(int items);
     void fitDroppedList(int items);
+    int itemHeight96_ = 12;
 };
 
 } // namespace tolmarin::toolkit

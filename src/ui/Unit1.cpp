@@ -239,6 +239,7 @@ void TfrmMain::bindEvents() {
 
     onClose = [this](Control& sender, CloseAction& action) { FormClose(sender, action); };
     onFirstShow = [this] { showPreviewsLeftForTheWindow(); };
+    onDensityChanged = [this] { refitPreviews(); };
     // The scheduler is asked only when its page is seen, after the window has painted: a start waits for
     // nothing of it, and an unattended run never asks.
     onFirstPaint = [this] {
@@ -377,6 +378,16 @@ void TfrmMain::showPreviewsLeftForTheWindow() {
         ImagePreview box(rows[i].box);
         ShowPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
                          services_.pictures);
+    }
+}
+
+void TfrmMain::refitPreviews() {
+    imgAboutIcon.setIcon(app().icon());
+    if (!shownOnce()) return; // an unattended run's previews wait for the window
+    for (const PreviewRow& row : previewRows()) {
+        if (row.view.itemIndex() < 0) continue;
+        ImagePreview box(row.box);
+        ShowPictureInUse(&box, selectedPicture(row.view), services_.files, services_.pictures);
     }
 }
 

@@ -170,6 +170,8 @@ private:
     using PreviewRows = std::array<PreviewRow, 4>;
     PreviewRows previewRows();
     void showPreviewsLeftForTheWindow();
+    // At another density the previews and the icon are made again for their boxes' new sizes.
+    void refitPreviews();
     // The automatic change: read from the system when the options page is first seen (never in an
     // unattended run), shown on the page, and registered as the page shows it by OK and Apply.
     void readSchedule();

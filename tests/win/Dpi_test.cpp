@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace tolmarin::testing {
@@ -148,7 +149,7 @@ TEST(HighDensity, DISABLED_At144Dpi) {
 
     RECT client{};
     GetClientRect(f.handle(), &client);
-    EXPECT_EQ(client.right, 728); // 485 * 1.5, rounded
+    EXPECT_EQ(client.right, 728);  // 485 * 1.5, rounded
     EXPECT_EQ(client.bottom, 576); // 384 * 1.5
     const struct {
         Control* control;
@@ -178,6 +179,115 @@ TEST(HighDensity, DISABLED_At144Dpi) {
     EXPECT_EQ(TabCtrl_GetRowCount(f.pageMain.handle()), 1);
     const RECT page = rectInParent(f.tshDesktop.handle());
     EXPECT_GE(page.bottom - page.top, 350) << "the lowest control of a page ends at 233 * 1.5";
+}
+
+// Every control of the window as laid out now, one line each: its place in its parent, its font's
+// height, and its rows' heights where it has rows.
+std::vector<std::string> layoutOf(Control& root) {
+    std::vector<std::string> lines;
+    const std::function<void(Control&, const std::string&)> walk = [&](Control& control,
+                                                                       const std::string& path) {
+        for (std::size_t i = 0; i < control.children().size(); ++i) {
+            Control& child = *control.children()[i];
+            const std::string name = path + "/" + std::to_string(i);
+            const RECT r = rectInParent(child.handle());
+            LOGFONTW font{};
+            if (const auto handle = reinterpret_cast<HFONT>(SendMessageW(child.handle(), WM_GETFONT, 0, 0)))
+                GetObjectW(handle, sizeof font, &font);
+            std::string line = name + " " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                               std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) +
+                               " font " + std::to_string(font.lfHeight);
+            if (dynamic_cast<ListBox*>(&child))
+                line += " rows " + std::to_string(SendMessageW(child.handle(), LB_GETITEMHEIGHT, 0, 0));
+            if (dynamic_cast<ComboBox*>(&child)) {
+                RECT closed{};
+                GetWindowRect(child.handle(), &closed);
+                line += " rows " + std::to_string(SendMessageW(child.handle(), CB_GETITEMHEIGHT, 0, 0)) +
+                        " field " +
+                        std::to_string(SendMessageW(child.handle(), CB_GETITEMHEIGHT, WPARAM(-1), 0)) +
+                        " closed " + std::to_string(closed.bottom - closed.top);
+            }
+            lines.push_back(line);
+            walk(child, name);
+        }
+    };
+    walk(root, "");
+    return lines;
+}
+
+std::string environmentText(const char* name) {
+    char value[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA(name, value, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::string(value, n) : std::string();
+}
+
+// Starts at one density, optionally lays itself out again at another (as WM_DPICHANGED asks, at a given
+// outer rectangle) and writes its layout to a file; run by the test below in processes of their own.
+TEST(HighDensity, DISABLED_LayoutAfterADensityChange) {
+    Application app;
+    FakeServices fakes;
+    fakes.files.addFolder("C:\\scratch");
+    fakes.registry.store.set("HKCU\\Control Panel\\desktop", "WallpaperStyle", "0");
+    fakes.registry.store.set("HKCU\\Control Panel\\desktop", "TileWallpaper", "0");
+    Services services = fakes.services();
+    TfrmMain f(app, services, "C:\\scratch\\tolmarin.exe", {});
+    const std::string changeTo = environmentText("TOLMARIN_TEST_CHANGE_TO");
+    RECT outer{};
+    GetWindowRect(f.handle(), &outer);
+    if (!changeTo.empty()) {
+        const int dpi = std::stoi(changeTo);
+        RECT suggested{40, 30, 40 + 3 * dpi, 30 + 2 * dpi};
+        SendMessageW(f.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        ASSERT_EQ(f.dpi(), dpi);
+        GetWindowRect(f.handle(), &outer);
+        // The window takes the rectangle the system suggests.
+        EXPECT_EQ(outer.left, suggested.left);
+        EXPECT_EQ(outer.bottom - outer.top, suggested.bottom - suggested.top);
+        EXPECT_EQ(outer.right - outer.left, suggested.right - suggested.left);
+        EXPECT_EQ(textFitFaults(f), std::vector<std::string>{});
+    }
+    FILE* file = std::fopen(environmentText("TOLMARIN_TEST_LAYOUT").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    for (const std::string& line : layoutOf(f))
+        std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+}
+
+std::vector<std::string> layoutFileLines(const std::string& path) {
+    std::vector<std::string> lines;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, file))
+            lines.emplace_back(line);
+        std::fclose(file);
+    }
+    return lines;
+}
+
+// Wine never sends WM_DPICHANGED: the message is sent to the real window, and the layout compared with
+// that of a start at the new density, control by control.
+TEST(HighDensity, AWindowMovedToAnotherDensityIsLaidOutAsAStartThere) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string started = std::string(temp) + "tolmarin-layout-started.txt";
+    const std::string changed = std::string(temp) + "tolmarin-layout-changed.txt";
+    const struct { DWORD from, to; } changes[] = {{96, 144}, {96, 192}, {144, 96}, {96, 96}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(std::to_string(change.from) + " to " + std::to_string(change.to));
+        SetEnvironmentVariableA("TOLMARIN_TEST_LAYOUT", started.c_str());
+        SetEnvironmentVariableA("TOLMARIN_TEST_CHANGE_TO", nullptr);
+        ASSERT_EQ(runAt(change.to, "HighDensity.DISABLED_LayoutAfterADensityChange"), 0u);
+        SetEnvironmentVariableA("TOLMARIN_TEST_LAYOUT", changed.c_str());
+        SetEnvironmentVariableA("TOLMARIN_TEST_CHANGE_TO", std::to_string(change.to).c_str());
+        ASSERT_EQ(runAt(change.from, "HighDensity.DISABLED_LayoutAfterADensityChange"), 0u);
+        SetEnvironmentVariableA("TOLMARIN_TEST_CHANGE_TO", nullptr);
+        SetEnvironmentVariableA("TOLMARIN_TEST_LAYOUT", nullptr);
+        const std::vector<std::string> start = layoutFileLines(started), moved = layoutFileLines(changed);
+        ASSERT_GT(start.size(), 50u);
+        EXPECT_EQ(moved, start);
+        std::remove(started.c_str());
+        std::remove(changed.c_str());
+    }
 }
 
 } // namespace
