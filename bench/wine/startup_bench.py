@@ -4,6 +4,9 @@
 Called by bench/wine/run with Wine's prefix, X server and wineserver already up:
     startup_bench.py TOLMARIN_EXE BARE_EXE BARE_V6_EXE WORK_FOLDER ROUNDS [OTHER_TOLMARIN_EXE]
 
+The stand-in for the desktop wallpaper object (desktop-wallpaper-standin.dll, built beside TOLMARIN_EXE)
+gives the monitors' table its one and three pretend monitors.
+
 BARE_V6_EXE is the same peer with the program's manifest (common controls 6: themed controls). With
 OTHER_TOLMARIN_EXE (another build, say the one before a change), each run of the program is also made
 with that build, in the same turns, labelled "(other build)".
@@ -85,12 +88,12 @@ def reg(arguments):
                    stderr=subprocess.DEVNULL)
 
 
-def run_once(command, cwd, expect):
+def run_once(command, cwd, expect, env=None):
     # A blocking wait: subprocess.run's timeout polls the child with sleeps of up to 50 ms, which rounded
     # every figure up to the next poll. A timer kills a run that hangs instead.
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+                               stderr=subprocess.DEVNULL, env=env)
     watchdog = threading.Timer(300, process.kill)
     watchdog.start()
     try:
@@ -104,15 +107,27 @@ def run_once(command, cwd, expect):
 
 
 def measure(group, rounds):
-    """group: list of (label, command, cwd). Returns {label: [ms, ...]}."""
-    times = {label: [] for label, _, _ in group}
-    for label, command, cwd in group:  # one warm-up each: the first start loads files into the cache
-        run_once(command, cwd, 0)
+    """group: list of (label, command, cwd[, environment]). Returns {label: [ms, ...]}."""
+    times = {row[0]: [] for row in group}
+    for row in group:  # one warm-up each: the first start loads files into the cache
+        run_once(row[1], row[2], 0, *row[3:])
     for r in range(rounds):
         order = group[r % len(group):] + group[:r % len(group)]
-        for label, command, cwd in order:
-            times[label].append(run_once(command, cwd, 0))
+        for row in order:
+            times[row[0]].append(run_once(row[1], row[2], 0, *row[3:]))
     return times
+
+
+def pretend_monitors(path, count, picture):
+    """The stand-in's monitors: the main one and others beside it, each showing the picture."""
+    sizes = ((1920, 1080), (1280, 1024), (1024, 768))
+    left = 0
+    with open(path, "w", newline="") as f:
+        for i in range(count):
+            width, height = sizes[i]
+            f.write("\\\\?\\DISPLAY#%d\t%d\t0\t%d\t%d\tok\t%s\n" % (i + 1, left, left + width, height, picture))
+            left += width
+    return path
 
 
 def load():
@@ -193,6 +208,30 @@ def main():
     )
     report("Long lists (unattended run; desktop and toolbar folders)", lists, "tolmarin -a, 1 bitmap per list",
            load_before)
+
+    # Windows 10 with one monitor and with three, each its own picture (the stand-in's pretend monitors):
+    # the run that changes the desktop, for each monitor.
+    standin = os.path.join(os.path.dirname(os.path.abspath(tolmarin)), "desktop-wallpaper-standin.dll")
+    if os.path.exists(standin):
+        server = r"HKLM\Software\Classes\CLSID\{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}\InprocServer32"
+        reg(["add", server, "/ve", "/d", windows_path(standin), "/f"])
+        reg(["add", server, "/v", "ThreadingModel", "/d", "Apartment", "/f"])
+        reg(["add", r"HKCU\Software\Wine", "/v", "Version", "/d", "win10", "/f"])
+        rows = []
+        for count in (1, 3):
+            exe = scratch_program(work, "monitors-%d" % count, tolmarin, folder200, empty, empty)
+            with open(os.path.join(os.path.dirname(exe), "tolmarin.ini"), "a", newline="") as f:
+                f.write("[ChangePermission]\r\nDesktop=1\r\n")
+            state = pretend_monitors(os.path.join(work, "monitors-%d.txt" % count), count, windows_path(current))
+            env = dict(os.environ, TOLMARIN_TEST_MONITORS=windows_path(state))
+            label = "tolmarin -a, %d monitor%s" % (count, "s" if count > 1 else "")
+            rows.append((label, ["wine", exe, "-a"], os.path.dirname(exe), env))
+        load_before = load()
+        monitors = measure(rows, rounds)
+        reg(["delete", r"HKCU\Software\Wine", "/v", "Version", "/f"])
+        reg(["delete", r"HKLM\Software\Classes\CLSID\{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}", "/f"])
+        report("Monitors (unattended run on Windows 10, the desktop changed; 200 bitmaps)", monitors,
+               "tolmarin -a, 1 monitor", load_before)
 
     # Most desktops now show a photograph: the same start with a 4000x3000 JPEG as the wallpaper in use.
     if Image is None:
