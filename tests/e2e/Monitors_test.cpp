@@ -109,9 +109,7 @@ protected:
         }
         return shown;
     }
-    std::vector<std::string> calls() const {
-        return fileLines(state.string() + ".log");
-    }
+    std::vector<std::string> calls() const { return fileLines(state.string() + ".log"); }
     std::vector<std::string> sets() const {
         std::vector<std::string> found;
         for (const std::string& call : calls())
