@@ -3,6 +3,7 @@
 #include "graphics/BmpDecoder.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/PathRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,12 +12,12 @@ namespace tolmarin {
 
 namespace {
 
-// The extension of the path's file name, without its dot; nullopt when the name has no dot. The file
-// system takes '/' between folders as well, so here it ends a folder name too. Whole characters: a
-// trail byte that looks like '.' or '\' is neither.
+// The extension of the path's file name, without its dot; nullopt when the name has no dot. The name
+// starts where the file system takes the folder to end, at a slash too. Whole characters: a trail byte
+// that looks like '.' or '\' is neither.
 std::optional<std::string_view> extensionOf(std::string_view path) {
     const CodePage& cp = utf8Text();
-    const std::size_t folderEnd = cp.findLastOf(path, "\\/:");
+    const std::size_t folderEnd = cp.findLastOf(path, kFolderEnds<char>);
     const std::string_view name = path.substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
     const std::size_t dot = cp.findLastOf(name, ".");
     if (dot == std::string::npos) return std::nullopt;

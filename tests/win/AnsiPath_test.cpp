@@ -66,6 +66,16 @@ TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
     EXPECT_EQ(ansiSpellablePath(cafe + L"\\*\u2615.bmp"), std::nullopt);
     EXPECT_EQ(exactAnsi(L"caf\u00e9"), std::nullopt);
     EXPECT_EQ(exactAnsi(L""), "");
+
+    // A path from a drive's current folder ("Z:café") keeps its drive before the short name.
+    ASSERT_EQ(root.substr(1, 1), L":");
+    const std::wstring drive = root.substr(0, 2);
+    std::wstring saved(MAX_PATH, L'\0');
+    saved.resize(GetCurrentDirectoryW(MAX_PATH, saved.data()));
+    ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
+    const std::optional<std::wstring> relative = ansiSpellablePath(drive + L"caf\u00e9");
+    SetCurrentDirectoryW(saved.c_str());
+    EXPECT_EQ(relative, drive + folder->substr(root.size() + 1, folder->size() - root.size() - 2));
 }
 
 } // namespace

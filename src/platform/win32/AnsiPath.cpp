@@ -1,5 +1,6 @@
 #include "platform/win32/AnsiPath.h"
 
+#include "platform/PathRules.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -13,7 +14,7 @@ namespace {
 // The short name of the last part of an existing path; nothing without one.
 std::optional<std::wstring> shortNameOf(const std::wstring& path) {
     // A part holding a wildcard names no file, and the search would take it for a pattern.
-    const std::size_t last = path.find_last_of(L"\\/");
+    const std::size_t last = path.find_last_of(kFolderEnds<wchar_t>);
     if (path.find_first_of(L"*?", last == std::wstring::npos ? 0 : last + 1) != std::wstring::npos)
         return std::nullopt;
     WIN32_FIND_DATAW entry{};
@@ -30,7 +31,7 @@ std::optional<std::wstring> ansiSpellablePath(std::wstring_view path) {
     std::wstring result;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = path.find_first_of(L"\\/", start);
+        const std::size_t end = path.find_first_of(kFolderEnds<wchar_t>, start);
         const std::wstring_view part = path.substr(start, end == std::wstring_view::npos ? end : end - start);
         std::optional<std::wstring> spelled;
         if (exactAnsi(part))
