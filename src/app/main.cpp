@@ -7,6 +7,7 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32TaskScheduler.h"
 #include "platform/win32/Win32Wallpaper.h"
 #include "settings/Settings.h"
 #include "toolkit/Application.h"
@@ -57,7 +58,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         StdRandom random;
         win32::WicDecoder pictures;
         MainDialogs dialogs(app, files, everyDesktopKind, &pictures);
-        Services services{registry, files, wallpaper, shell, random, dialogs, &pictures};
+        // Asked only when the options page is seen; making it asks the system nothing.
+        win32::Win32TaskScheduler scheduler;
+        Services services{registry, files, wallpaper, shell, random, dialogs, &pictures, &scheduler};
 
         const std::vector<std::string> arguments = toolkit::commandLineArguments();
         TfrmMain frmMain(app, services, app.exeName(), arguments);

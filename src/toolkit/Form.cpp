@@ -98,6 +98,7 @@ Form::Form(Application& application, const FormArgs& args)
 Form::~Form() {
     onClose = nullptr;
     onFirstShow = nullptr;
+    onFirstPaint = nullptr;
     application_.formDestroyed(*this);
 }
 
@@ -127,8 +128,12 @@ void Form::setVisible(bool visible) {
         // Accelerators stay underlined and the focus stays marked, as in a dialog of old.
         SendMessageW(handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
     }
+    const bool first = !firstPaintAsked_;
+    firstPaintAsked_ = true;
     ShowWindow(handle(), SW_SHOWNORMAL);
     UpdateWindow(handle());
+    // A timer's message comes only once no window of the thread has anything left to paint.
+    if (first && onFirstPaint) SetTimer(handle(), kFirstPaintTimer, USER_TIMER_MINIMUM, nullptr);
     if (!containsFocus() && GetActiveWindow() == handle()) selectFirst();
 }
 
@@ -330,6 +335,11 @@ LRESULT Form::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_HELP: return TRUE; // F1 is handled with the keys
+    case WM_TIMER:
+        if (wParam != kFirstPaintTimer) break;
+        KillTimer(handle(), kFirstPaintTimer);
+        if (onFirstPaint) dispatch(onFirstPaint);
+        return 0;
     case WM_NCDESTROY:
         if (application_.mainForm() == this) application_.terminate();
         break;

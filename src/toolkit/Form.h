@@ -45,6 +45,9 @@ public:
     CloseEvent onClose;
     // Runs once, as the window is first shown, before it is drawn.
     std::function<void()> onFirstShow;
+    // Raised once when the window has shown and painted itself for the first time: work that the window
+    // need not wait for starts there.
+    std::function<void()> onFirstPaint;
     // Runs the close handler; then ends the application (main form) or hides the window.
     void close();
     void setVisible(bool visible);
@@ -93,6 +96,8 @@ private:
     HWND lastFocus_ = nullptr;
     Button* shownDefault_ = nullptr;
     bool shownOnce_ = false;
+    bool firstPaintAsked_ = false;
+    static constexpr UINT_PTR kFirstPaintTimer = 0x7E01;
     RECT restored_{}; // the outer rectangle when last not minimised
     bool pressButton(Button* button);
     RECT restoredRect() const;

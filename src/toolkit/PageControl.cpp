@@ -78,6 +78,7 @@ void PageControl::showActive(int index) {
         if (old->containsFocus()) SetFocus(handle());
         ShowWindow(old->handle(), SW_HIDE);
     }
+    if (now && now->onShow) dispatch([now] { now->onShow(*now); });
 }
 
 bool PageControl::changeAllowed() {

@@ -57,6 +57,8 @@ class TabSheet : public Container {
 public:
     TabSheet(PageControl& pageControl, const TabSheetArgs& args);
     PageControl& pageControl() const { return pageControl_; }
+    // Raised when the page becomes the visible one (also when set by the program).
+    NotifyEvent onShow;
 
 private:
     PageControl& pageControl_;

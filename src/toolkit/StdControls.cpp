@@ -109,6 +109,17 @@ void CheckBox::reflectCommand(WORD code) {
 
 HBRUSH CheckBox::reflectColour(HDC dc) { return transparentOnFace(dc); }
 
+// GroupBox
+
+GroupBox::GroupBox(Control& parent, const GroupBoxArgs& args) : Control(&parent, -1, args.bounds96) {
+    // A frame paints only its line and caption: the page must paint what it encloses (a page leaves
+    // out its children's areas unless they are transparent), and the frame never paints over the
+    // controls it frames.
+    createWindow(L"BUTTON", WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, WS_EX_TRANSPARENT, args.caption);
+}
+
+HBRUSH GroupBox::reflectColour(HDC dc) { return transparentOnFace(dc); }
+
 // Edit
 
 Edit::Edit(Control& parent, const EditArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
@@ -124,9 +135,10 @@ void Edit::setFocus() {
 
 Label::Label(Control& parent, const LabelArgs& args)
     : Control(&parent, -1, args.bounds96), focusTarget_(args.focusTarget), link_(args.link) {
-    createWindow(L"STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, args.caption);
+    createWindow(L"STATIC", WS_VISIBLE | (args.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP) | SS_NOTIFY, 0,
+                 args.caption);
     if (args.bold) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().boldFont()), FALSE);
-    fitText();
+    if (!args.wrap) fitText();
 }
 
 void Label::fitText() {
@@ -363,6 +375,10 @@ std::string ComboBox::item(int index) const {
 int ComboBox::itemIndex() const {
     const LRESULT index = SendMessageW(handle(), CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+
+void ComboBox::add(const std::string& item) {
+    SendMessageW(handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
 }
 
 void ComboBox::setItemIndex(int index) {

@@ -71,6 +71,7 @@ struct LabelArgs {
     Control* focusTarget = nullptr; // where the label's accelerator moves the focus
     bool link = false;              // blue text and the hand cursor
     bool bold = false;
+    bool wrap = false; // the text breaks into lines within the bounds, which stay as laid out
 };
 
 // Static text. A label is at least as large as its text: the layout's size, grown where the text in the
@@ -144,6 +145,18 @@ private:
     bool showHint_ = false;
 };
 
+struct GroupBoxArgs {
+    std::string caption;
+    Bounds96 bounds96;
+};
+
+// A frame with a caption around controls that belong together (the controls are its siblings).
+class GroupBox : public Control {
+public:
+    GroupBox(Control& parent, const GroupBoxArgs& args);
+    HBRUSH reflectColour(HDC dc) override;
+};
+
 struct ComboBoxArgs {
     Bounds96 bounds96; // the closed box
     int tabOrder = -1;
@@ -159,6 +172,7 @@ public:
     std::string item(int index) const;
     int itemIndex() const;
     void setItemIndex(int index); // -1 or an index outside the items: none selected
+    void add(const std::string& item);
 };
 
 } // namespace tolmarin::toolkit

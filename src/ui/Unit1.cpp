@@ -6,10 +6,12 @@
 #include "pictures/Preview.h"
 #include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
+#include "platform/Error.h"
 #include "platform/PathRules.h"
 #include "platform/System.h"
 #include "settings/Settings.h"
 #include "targets/Apply.h"
+#include "targets/Schedule.h"
 #include "targets/Unattended.h"
 #include "toolkit/Application.h"
 #include "toolkit/BusyCursor.h"
@@ -18,6 +20,7 @@
 #include "Version.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -47,6 +50,14 @@ private:
     BusyCursor busy_;
 };
 
+// The intervals of the automatic change, in the box's order.
+std::vector<std::string> intervalItems() {
+    std::vector<std::string> items;
+    for (const ScheduleInterval& interval : scheduleIntervals())
+        items.emplace_back(interval.caption);
+    return items;
+}
+
 // The styles the running system's desktop offers, in the box's order.
 std::vector<std::string> wallpaperStyleItems(const Wallpaper& wallpaper) {
     return wallpaperStyleNames(wallpaper.abilities().styles);
@@ -61,9 +72,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     : Form(application, {.caption = "Tolmarin",
                          .className = "TfrmMain",
                          .clientWidth96 = 485,
-                         .clientHeight96 = 308,
+                         .clientHeight96 = 384,
                          .font = {.face = "ＭＳ Ｐゴシック", .height96 = 12, .charset = SHIFTJIS_CHARSET}}),
-      pageMain(*this, {.bounds96 = {8, 8, 469, 265}, .tabOrder = 0}),
+      pageMain(*this, {.bounds96 = {8, 8, 469, 341}, .tabOrder = 0}),
       tshDesktop(pageMain, {.caption = "デスクトップ", .helpContext = 12}),
       tshMsgr(pageMain, {.caption = "MSNメッセンジャー", .helpContext = 13}),
       tshIEToolbar(pageMain, {.caption = "IEツールバー", .helpContext = 14}),
@@ -76,10 +87,10 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       btnBrowseMsgrFile(tshMsgr, {.caption = "参照(&B)", .bounds96 = {68, 212, 89, 21}, .tabOrder = 1}),
       btnBrowseIEToolbarFile(tshIEToolbar,
                              {.caption = "参照(&B)", .bounds96 = {60, 204, 89, 21}, .tabOrder = 1}),
-      btnOK(*this, {.caption = "OK", .bounds96 = {196, 280, 89, 21}, .tabOrder = 1, .isDefault = true}),
+      btnOK(*this, {.caption = "OK", .bounds96 = {196, 356, 89, 21}, .tabOrder = 1, .isDefault = true}),
       btnCancel(*this,
-                {.caption = "キャンセル", .bounds96 = {292, 280, 89, 21}, .tabOrder = 2, .isCancel = true}),
-      btnApply(*this, {.caption = "適用(&A)", .bounds96 = {388, 280, 89, 21}, .tabOrder = 3}),
+                {.caption = "キャンセル", .bounds96 = {292, 356, 89, 21}, .tabOrder = 2, .isCancel = true}),
+      btnApply(*this, {.caption = "適用(&A)", .bounds96 = {388, 356, 89, 21}, .tabOrder = 3}),
       btnBackupMsgr(tshMsgr,
                     {.caption = "バックアップを作成(&C)", .bounds96 = {324, 212, 125, 21}, .tabOrder = 4}),
       btnDelIEToolbar(tshIEToolbar,
@@ -154,9 +165,22 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       chkPermitChangeMsgr(tshMsgr, {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
-      dialogs_(services.dialogs), services_{services.registry, services.files,  services.wallpaper,
-                                            services.shell,    services.random, dialogs_,
-                                            services.pictures},
+      grpSchedule(tshOption, {.caption = "自動切り替え", .bounds96 = {8, 232, 441, 78}}),
+      chkScheduleLogon(
+          tshOption,
+          {.caption = "ログオン時に切り替える(&L)", .bounds96 = {20, 248, 156, 17}, .tabOrder = 9}),
+      chkScheduleInterval(
+          tshOption,
+          {.caption = "一定時間ごとに切り替える(&T)", .bounds96 = {184, 248, 172, 17}, .tabOrder = 10}),
+      cbScheduleInterval(tshOption,
+                         {.bounds96 = {360, 246, 81, 20}, .tabOrder = 11, .items = intervalItems()}),
+      chkScheduleUnlock(tshOption, {.caption = "ロック解除時とスリープからの復帰時にも切り替える(&U)",
+                                    .bounds96 = {20, 270, 330, 17},
+                                    .tabOrder = 12}),
+      lblScheduleState(tshOption, {.caption = "", .bounds96 = {20, 290, 421, 16}, .wrap = true}),
+      dialogs_(services.dialogs), services_{services.registry, services.files,    services.wallpaper,
+                                            services.shell,    services.random,   dialogs_,
+                                            services.pictures, services.scheduler},
       exeName_(std::move(exeName)),
       unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
@@ -174,7 +198,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                                                          chkPermitChangeMsgrView_,
                                                          chkPermitChangeIETbarView_} {
     // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
-    for (Image* image : {&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel, &imgMsgrLogoSel, &imgAboutIcon})
+    // So does the frame of the automatic change beneath the controls it frames.
+    for (Control* image : std::initializer_list<Control*>{&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel,
+                                                          &imgMsgrLogoSel, &imgAboutIcon, &grpSchedule})
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The Messenger page says that it shows no pictures only where the system cannot decode a GIF.
     if (services_.pictures && services_.pictures->present()) ShowWindow(Label4.handle(), SW_HIDE);
@@ -207,6 +233,18 @@ void TfrmMain::bindEvents() {
 
     onClose = [this](Control& sender, CloseAction& action) { FormClose(sender, action); };
     onFirstShow = [this] { showPreviewsLeftForTheWindow(); };
+    // The scheduler is asked only when its page is seen, after the window has painted: a start waits for
+    // nothing of it, and an unattended run never asks.
+    onFirstPaint = [this] {
+        if (pageMain.activePage() == &tshOption) readSchedule();
+    };
+    tshOption.onShow = [this](Control&) {
+        if (shownOnce()) readSchedule();
+    };
+    chkScheduleInterval.onClick = [this](Control&) {
+        EnableWindow(cbScheduleInterval.handle(),
+                     scheduleAbilities_.interval && chkScheduleInterval.checked());
+    };
     pageMain.onChanging = [this](Control& sender, bool& allow) { pageMainChanging(sender, allow); };
     for (Button* button :
          {&btnBrowseDesktopFile, &btnBrowseMsgrFile, &btnBrowseMsgrLogoFile, &btnBrowseIEToolbarFile})
@@ -366,7 +404,84 @@ void TfrmMain::btnOKClick(Control& Sender) {
 
 void TfrmMain::btnCancelClick(Control& Sender) { close(); }
 
-void TfrmMain::btnApplyClick(Control& Sender) { applyCommand(view_, services_); }
+void TfrmMain::btnApplyClick(Control& Sender) {
+    // The schedule first: the permission boxes gate the pictures, not the schedule, and an error of the
+    // pictures' Apply abandons what comes after it.
+    applyScheduleOnPage();
+    applyCommand(view_, services_);
+}
+
+void TfrmMain::readSchedule() {
+    if (scheduleAsked_ || unattended_) return;
+    scheduleAsked_ = true;
+    for (Control* control : std::initializer_list<Control*>{&chkScheduleLogon, &chkScheduleInterval,
+                                                            &cbScheduleInterval, &chkScheduleUnlock})
+        EnableWindow(control->handle(), FALSE);
+    if (!services_.scheduler) {
+        lblScheduleState.setCaption(scheduleStateText({}, {}, exeName_));
+        return;
+    }
+    scheduleAbilities_ = services_.scheduler->abilities();
+    if (!scheduleAbilities_.available) {
+        lblScheduleState.setCaption(scheduleStateText(scheduleAbilities_, {}, exeName_));
+        return;
+    }
+    try {
+        const ScheduleRegistration registration = services_.scheduler->read();
+        scheduleRead_ = true;
+        showSchedule(registration);
+    } catch (const Error& error) {
+        // Nothing is changed that could not be read first.
+        lblScheduleState.setCaption(std::string("自動切り替えの登録を読み取れません: ") + error.what());
+    }
+}
+
+void TfrmMain::showSchedule(const ScheduleRegistration& registration) {
+    const ScheduleChoice choice = shownChoice(registration);
+    chkScheduleLogon.setChecked(choice.atLogon);
+    chkScheduleInterval.setChecked(choice.everyInterval);
+    chkScheduleUnlock.setChecked(choice.onUnlockAndWake);
+    // An interval set in the system's own scheduler that the box does not offer is shown as it is.
+    const int minutes = choice.everyInterval ? choice.intervalMinutes : 60;
+    const std::string caption = intervalCaption(minutes);
+    int index = -1;
+    for (int i = 0; i < cbScheduleInterval.count(); ++i)
+        if (cbScheduleInterval.item(i) == caption) index = i;
+    if (index < 0) {
+        cbScheduleInterval.add(caption);
+        index = cbScheduleInterval.count() - 1;
+        customIntervalMinutes_ = minutes;
+    }
+    cbScheduleInterval.setItemIndex(index);
+    lblScheduleState.setCaption(scheduleStateText(scheduleAbilities_, registration, exeName_));
+    EnableWindow(chkScheduleLogon.handle(), TRUE);
+    EnableWindow(chkScheduleInterval.handle(), scheduleAbilities_.interval);
+    EnableWindow(cbScheduleInterval.handle(), scheduleAbilities_.interval && choice.everyInterval);
+    EnableWindow(chkScheduleUnlock.handle(), scheduleAbilities_.unlockAndWake);
+}
+
+ScheduleChoice TfrmMain::scheduleOnPage() const {
+    ScheduleChoice choice;
+    choice.atLogon = chkScheduleLogon.checked();
+    choice.everyInterval = scheduleAbilities_.interval && chkScheduleInterval.checked();
+    choice.onUnlockAndWake = scheduleAbilities_.unlockAndWake && chkScheduleUnlock.checked();
+    const int index = cbScheduleInterval.itemIndex();
+    const auto offered = scheduleIntervals();
+    if (index >= 0 && index < static_cast<int>(offered.size()))
+        choice.intervalMinutes = offered[static_cast<std::size_t>(index)].minutes;
+    else if (index >= 0)
+        choice.intervalMinutes = customIntervalMinutes_;
+    return choice;
+}
+
+void TfrmMain::applyScheduleOnPage() {
+    if (!scheduleRead_ || !services_.scheduler) return;
+    const ScheduleOutcome outcome =
+        applySchedule(*services_.scheduler, scheduleOnPage(), exeName_, ExtractFileDir(exeName_, utf8Text()));
+    if (outcome.kind == ScheduleOutcome::Kind::NothingToDo) return;
+    if (outcome.kind == ScheduleOutcome::Kind::Failed) services_.dialogs.warning(outcome.message);
+    showSchedule(outcome.now);
+}
 
 void TfrmMain::ListBoxShowHint(std::string& HintStr, bool& CanShow, HintInfo& HintInfo) {
     auto* list = dynamic_cast<ListBox*>(HintInfo.HintControl);

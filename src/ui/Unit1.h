@@ -2,6 +2,7 @@
 // TfrmMain: the program's one window. Six pages (desktop, Messenger, toolbar, options, picture
 // conversion, version) above the OK, Cancel and Apply buttons. The controls hold the program's state;
 // the handlers read them, call the program's logic and write them back.
+#include "platform/TaskScheduler.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
@@ -99,6 +100,13 @@ public:
     toolkit::CheckBox chkPermitChangeDesk;
     toolkit::CheckBox chkPermitChangeMsgr;
     toolkit::CheckBox chkPermitChangeIETbar;
+    // The automatic change on the options page: what the system's scheduler starts the unattended run on.
+    toolkit::GroupBox grpSchedule;
+    toolkit::CheckBox chkScheduleLogon;
+    toolkit::CheckBox chkScheduleInterval;
+    toolkit::ComboBox cbScheduleInterval;
+    toolkit::CheckBox chkScheduleUnlock;
+    toolkit::Label lblScheduleState;
 
     // Event handlers, named after control and event.
     void FormCreate(toolkit::Control& Sender);
@@ -159,6 +167,12 @@ private:
     using PreviewRows = std::array<PreviewRow, 4>;
     PreviewRows previewRows();
     void showPreviewsLeftForTheWindow();
+    // The automatic change: read from the system when the options page is first seen (never in an
+    // unattended run), shown on the page, and registered as the page shows it by OK and Apply.
+    void readSchedule();
+    void showSchedule(const ScheduleRegistration& registration);
+    ScheduleChoice scheduleOnPage() const;
+    void applyScheduleOnPage();
 
     CountedDialogs dialogs_;
     Services services_;
@@ -189,6 +203,10 @@ private:
     // Only settings that were read from the file may be written back over it: after a failed read the
     // controls hold placeholders, and saving them would wipe out the user's settings.
     bool settingsLoaded_ = false;
+    bool scheduleAsked_ = false; // the registration was asked for (once)
+    bool scheduleRead_ = false;  // and read: only then may Apply change it
+    ScheduleAbilities scheduleAbilities_;
+    int customIntervalMinutes_ = 60; // the box's entry after the offered ones, if any
 };
 
 } // namespace tolmarin

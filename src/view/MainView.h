@@ -36,6 +36,7 @@ class Wallpaper;
 class Shell;
 class Random;
 class PictureDecoder;
+class TaskScheduler;
 
 // The operating system as the logic sees it; real in the program, fakes in tests.
 struct Services {
@@ -48,6 +49,8 @@ struct Services {
     // The system's imaging component, which decodes JPEG, PNG, GIF and TIFF pictures; none: such
     // pictures cannot be shown.
     PictureDecoder* pictures = nullptr;
+    // The system's scheduler, which starts the unattended run by itself; none: the page offers nothing.
+    TaskScheduler* scheduler = nullptr;
 };
 
 } // namespace tolmarin

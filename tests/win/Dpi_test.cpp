@@ -149,13 +149,13 @@ TEST(HighDensity, DISABLED_At144Dpi) {
     RECT client{};
     GetClientRect(f.handle(), &client);
     EXPECT_EQ(client.right, 728); // 485 * 1.5, rounded
-    EXPECT_EQ(client.bottom, 462);
+    EXPECT_EQ(client.bottom, 576); // 384 * 1.5
     const struct {
         Control* control;
         RECT expected; // left, top, right, bottom
     } rows[] = {
-        {&f.pageMain, {12, 12, 12 + 704, 12 + 398}},
-        {&f.btnOK, {294, 420, 294 + 134, 420 + 32}},
+        {&f.pageMain, {12, 12, 12 + 704, 12 + 512}},
+        {&f.btnOK, {294, 534, 294 + 134, 534 + 32}},
         {&f.lbDesktopFile, {12, 36, 12 + 332, 36 + 260}},
         {&f.cbWallpaperStyle, {438, 306, 438 + 230, 306 + 30}},
         {&f.edtMsgrPath, {12, 306, 12 + 626, 306 + 30}},

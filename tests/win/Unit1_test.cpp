@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, EveryControlLiesInsideItsParentWithoutOverlappingAnother)
     RECT client{};
     GetClientRect(f.handle(), &client);
     EXPECT_EQ(client.right, f.scale(485));
-    EXPECT_EQ(client.bottom, f.scale(308));
+    EXPECT_EQ(client.bottom, f.scale(384));
     std::vector<std::string> faults;
     collectLayoutFaults(f, faults);
     EXPECT_EQ(faults, std::vector<std::string>{});
