@@ -28,7 +28,7 @@ public:
     // Equality ignoring letter case, by `upper`: the one case-blind comparison of the program. Texts
     // wholly in ASCII are compared without a conversion: upper-casing changes only their letters a to z
     // (a folder's thousands of names are compared so). Lengths are never compared first: a character
-    // and its capital may differ in length ("ı" and "I" in UTF-8).
+    // and its capital may differ in length ("ⱥ" and "Ⱥ" in UTF-8).
     bool sameText(std::string_view a, std::string_view b) const;
 
     // The scans for single-byte characters such as '\', ':', '=' or '|': whole characters only, so a
@@ -58,7 +58,7 @@ private:
 bool isAscii(std::string_view text);
 
 // Upper-cases UTF-16 text in place as the system does (off Windows: ASCII, Latin-1, the full-width Latin
-// letters and the dotless i).
+// letters and "ⱥ", whose capital is shorter in UTF-8).
 void upperUtf16(std::u16string& text);
 
 // The rules of the program's own texts: UTF-8, upper-cased as the system upper-cases Unicode.

@@ -16,8 +16,8 @@ void upperUtf16(std::u16string& text) {
             c = static_cast<char16_t>(c - 0x20);
         else if (c >= 0xFF41 && c <= 0xFF5A) // full-width Latin letters
             c = static_cast<char16_t>(c - 0x20);
-        else if (c == 0x0131) // the dotless i, two bytes in UTF-8, whose capital I is one
-            c = u'I';
+        else if (c == 0x2C65) // "ⱥ", three bytes in UTF-8, whose capital "Ⱥ" has two
+            c = 0x023A;
     }
 }
 

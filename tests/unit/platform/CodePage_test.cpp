@@ -98,9 +98,9 @@ TEST(CodePageTest, Utf8RulesStepWholeCharactersAndUpperCaseUnicode) {
     EXPECT_EQ(cp.findLastOf("C:\\ソ表\\x", "\\"), 9u);
     EXPECT_TRUE(cp.sameText("C:\\Café\\ａ.BMP", "c:\\CAFÉ\\Ａ.bmp"));
     EXPECT_FALSE(cp.sameText("café", "cafe"));
-    // A letter and its capital of different lengths: "ı" is two bytes, "I" one.
-    EXPECT_TRUE(cp.sameText("\u0131.bmp", "I.BMP"));
-    EXPECT_FALSE(cp.sameText("\u0131.bmp", "J.BMP"));
+    // A letter and its capital of different lengths: "ⱥ" is three bytes, "Ⱥ" two.
+    EXPECT_TRUE(cp.sameText("ⱥ.bmp", "Ⱥ.BMP"));
+    EXPECT_FALSE(cp.sameText("ⱥ.bmp", "Ȼ.BMP"));
 }
 
 // Texts wholly in ASCII are compared without upper-casing them: only a to z may meet their capitals, and
