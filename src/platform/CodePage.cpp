@@ -24,6 +24,7 @@ bool isAscii(std::string_view text) {
 }
 
 bool CodePage::sameText(std::string_view a, std::string_view b) const {
+    if (caseLength(a) != caseLength(b)) return false;
     if (isAscii(a) && isAscii(b)) {
         const auto upperAscii = [](char c) {
             return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -135,6 +136,16 @@ public:
     // The program's texts are UTF-8 already; bytes that are no UTF-8 show as U+FFFD.
     std::string toUtf8(std::string_view bytes) const override { return fromUtf16(toUtf16(bytes)); }
     std::optional<std::string> fromUtf8(std::string_view text) const override { return std::string(text); }
+    // One unit for each byte that starts a character, two for a character beyond the basic plane.
+    std::size_t caseLength(std::string_view text) const override {
+        std::size_t units = 0;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            units += (byte & 0xC0) != 0x80;
+            units += byte >= 0xF0;
+        }
+        return units;
+    }
 };
 
 // Another system's code page: its lead bytes as the platform knows them, each whole character
@@ -153,6 +164,8 @@ public:
                 upperUtf16(*units);
                 capital = detail::encodeExactly(number(), *units);
             }
+            if (capital && capital->size() != character.size())
+                capital.reset(); // in place, as the system does
             out += capital.value_or(std::string(character));
             pos = after;
         }

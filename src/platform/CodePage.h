@@ -27,9 +27,13 @@ public:
     std::size_t lastCharStart(std::string_view text) const;
     // Equality ignoring letter case, by `upper`: the one case-blind comparison of the program. Texts
     // wholly in ASCII are compared without a conversion: upper-casing changes only their letters a to z
-    // (a folder's thousands of names are compared so). Lengths are never compared first: a character
-    // and its capital may differ in length ("ⱥ" and "Ⱥ" in UTF-8).
+    // (a folder's thousands of names are compared so). Texts of different `caseLength` differ without
+    // one: byte lengths would not do, as a character and its capital may differ in length in UTF-8
+    // ("ⱥ" and "Ⱥ").
     bool sameText(std::string_view a, std::string_view b) const;
+    // The length that upper-casing keeps: the bytes of a code page (the system upper-cases its texts in
+    // place), the UTF-16 units of UTF-8 (the system upper-cases those in place).
+    virtual std::size_t caseLength(std::string_view text) const { return text.size(); }
 
     // The scans for single-byte characters such as '\', ':', '=' or '|': whole characters only, so a
     // trail byte that looks like one never matches. Offsets, or npos when there is none.
