@@ -30,7 +30,7 @@ std::vector<std::vector<std::string>> FileSystem::findFilesInEach(const std::vec
 }
 
 std::optional<std::string> FileSystem::ansiSpellablePath(const std::string& path) {
-    if (!toAnsi(path)) return std::nullopt;
+    if (!ansiCodePage().fromUtf8(path)) return std::nullopt;
     return path;
 }
 

@@ -267,14 +267,8 @@ int ListBox::count() const { return static_cast<int>(items_.size()); }
 std::string ListBox::item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
 
 int ListBox::indexOf(const std::string& text) const {
-    // A text in ASCII is compared entry by entry without a conversion; any other is upper-cased once.
-    const CodePage& cp = utf8Text();
-    const bool ascii = isAscii(text);
-    const std::string wanted = ascii ? std::string() : cp.upper(text);
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].size() != text.size()) continue;
-        if (ascii ? cp.sameText(items_[i], text) : cp.upper(items_[i]) == wanted) return static_cast<int>(i);
-    }
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (utf8Text().sameText(items_[i], text)) return static_cast<int>(i);
     return -1;
 }
 

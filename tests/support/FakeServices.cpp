@@ -246,12 +246,12 @@ std::vector<std::string> FakeDialogs::texts(const std::string& kind) const {
 }
 
 std::optional<std::string> FakeFileSystem::ansiSpellablePath(const std::string& path) {
-    if (toAnsi(path)) return path;
+    if (ansiCodePage().fromUtf8(path)) return path;
     std::string result;
     for (std::size_t start = 0;;) {
         const std::size_t end = path.find('\\', start);
         const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
-        if (toAnsi(part)) {
+        if (ansiCodePage().fromUtf8(part)) {
             result += part;
         } else {
             const auto shortName = shortNames.find(path.substr(0, end));

@@ -489,7 +489,7 @@ TEST_F(FileSystemTest, SettingsFileBesideTheProgram) {
     w.window.x = 7;
     SaveSettings(view, fs, exe);
     // The file is in the system's code page, as earlier versions wrote it.
-    const std::string stored = toAnsi(folder).value();
+    const std::string stored = ansiCodePage().fromUtf8(folder).value();
     EXPECT_EQ(readBytes(ini), "[Path]\r\nDesktopFileDir=D:\\walls\r\nMessengerPath=\r\nMessengerFileDir=" +
                                   stored + "\r\nIEToolbarFileDir=" + stored +
                                   "\r\n\r\n[Mine]\r\nKeep=1\r\n\r\n"

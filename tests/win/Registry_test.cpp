@@ -72,7 +72,9 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulUnexpanded) {
     setRaw("Empty", REG_SZ, std::string("\0", 1));
     setRaw("NoBytes", REG_SZ, "");
     // Written through the code page by an older program: read as the same characters.
-    setRaw(toAnsi(hyo + so).value(), REG_SZ, toAnsi("C:\\" + so + "\\" + hyo + ".bmp").value() + '\0');
+    const CodePage& cp = ansiCodePage();
+    setRaw(cp.fromUtf8(hyo + so).value(), REG_SZ,
+           cp.fromUtf8("C:\\" + so + "\\" + hyo + ".bmp").value() + '\0');
 
     const auto registry = openScratch();
     EXPECT_EQ(registry->ReadString("Plain"), "C:\\pics\\a.bmp");

@@ -266,21 +266,23 @@ TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     list.add("Sky.BMP");
     list.add(odd);
     list.add("ａｂｃ.bmp");
-    EXPECT_EQ(list.count(), 4);
+    list.add("ⱥ.bmp");
+    EXPECT_EQ(list.count(), 5);
     EXPECT_EQ(list.item(2), odd);
     EXPECT_EQ(list.indexOf("sky.bmp"), 1);
     EXPECT_EQ(list.indexOf("ＡＢＣ.BMP"), 3); // full-width letters too
+    EXPECT_EQ(list.indexOf("Ⱥ.BMP"), 4);      // a capital shorter in UTF-8 than its letter
     EXPECT_EQ(list.indexOf("sky"), -1);
     list.setItemIndex(3);
     EXPECT_EQ(list.itemIndex(), 3);
-    list.setItemIndex(4);
+    list.setItemIndex(5);
     EXPECT_EQ(list.itemIndex(), -1);
 
     ListBox copy(form, {.bounds96 = {160, 8, 141, 173}, .tabOrder = 1});
     copy.add("old");
     copy.setItemIndex(0);
     copy.assign(list.items());
-    EXPECT_EQ(copy.count(), 4);
+    EXPECT_EQ(copy.count(), 5);
     EXPECT_EQ(copy.item(2), odd);
     EXPECT_EQ(copy.itemIndex(), -1);
     list.clear();
