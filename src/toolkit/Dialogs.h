@@ -28,6 +28,9 @@ ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, Me
 // The system's message box with the toolkit's button labels; MessageBox's result.
 int showMessageBox(HWND owner, const std::string& text, const std::wstring& caption, UINT style,
                    std::chrono::milliseconds autoClose = {});
+// How a message box's hook is set (the one that labels its buttons): the system's SetWindowsHookExW,
+// which a test replaces by one that fails, as the system's may.
+extern decltype(&SetWindowsHookExW) setMessageBoxHook;
 
 // "label|pattern|label|pattern" as the system's double-NUL-terminated filter; whole characters, so a
 // trail byte 0x7C is no separator.

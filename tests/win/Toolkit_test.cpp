@@ -259,6 +259,50 @@ TEST_F(FormTest, BoxesOfAnUnattendedRunCloseThemselves) {
     EXPECT_EQ(app.boxAutoClose(), 0ms);
 }
 
+// A box that closes by itself may open while another is up (a handler run inside the outer box's loop):
+// each counts down its own time and closes by itself, whatever the other does.
+ModalResult innerResult = ModalResult::Cancel;
+
+void CALLBACK openInnerBox(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    innerResult = MessageDlg(nullptr, "内側", MessageKind::Information, MessageButtons::Ok,
+                             std::chrono::milliseconds{200});
+}
+
+TEST_F(FormTest, ABoxOpenedOverAnotherLeavesBothToCloseByThemselves) {
+    DialogWatcher watcher;
+    watcher.onShown = [](HWND box, const ShownDialog&) { cancelIfStillUpAfter(box, 5'000); };
+    innerResult = ModalResult::Cancel;
+    SetTimer(nullptr, 0, 100, openInnerBox);
+    EXPECT_EQ(
+        MessageDlg(nullptr, "外側", MessageKind::Warning, MessageButtons::Ok, std::chrono::milliseconds{700}),
+        ModalResult::Ok);
+    EXPECT_EQ(innerResult, ModalResult::Ok);
+    ASSERT_EQ(watcher.shown.size(), 2u);
+    EXPECT_EQ(watcher.shown[0].text.rfind("外側", 0), 0u) << watcher.shown[0].text;
+    EXPECT_EQ(watcher.shown[1].text.rfind("内側", 0), 0u) << watcher.shown[1].text;
+}
+
+// The system may refuse the hook that labels a box's buttons: a box that closes by itself still does.
+TEST_F(FormTest, ABoxWhoseHookTheSystemRefusesStillClosesByItself) {
+    struct Refused {
+        Refused() { setMessageBoxHook = refuse; }
+        ~Refused() { setMessageBoxHook = SetWindowsHookExW; }
+        static HHOOK WINAPI refuse(int, HOOKPROC, HINSTANCE, DWORD) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    } refused;
+    DialogWatcher watcher;
+    watcher.onShown = [](HWND box, const ShownDialog&) { cancelIfStillUpAfter(box, 5'000); };
+    EXPECT_EQ(
+        MessageDlg(nullptr, "注意", MessageKind::Warning, MessageButtons::Ok, std::chrono::milliseconds{300}),
+        ModalResult::Ok);
+    ASSERT_EQ(watcher.shown.size(), 1u);
+    EXPECT_NE(watcher.shown[0].text.find("秒後に自動的に閉じます"), std::string::npos)
+        << watcher.shown[0].text;
+}
+
 TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
     const std::string odd = "表ソ＼☕.bmp"; // outside ASCII, and outside every code page
