@@ -193,20 +193,14 @@ namespace {
 // Posted by the hook once the dialog is up, so that it acts after the dialog has placed itself.
 constexpr UINT kPlaceDialogMessage = WM_APP + 0x31;
 
-// The whole dialog on the work area of the monitor nearest to it: no larger than the work area, moved in
-// by as little as it takes.
+// The whole dialog within reach (WorkArea.h): it is of use only whole.
 void keepDialogOnWorkArea(HWND dialog) {
-    RECT r{};
-    GetWindowRect(dialog, &r);
-    const std::optional<RECT> work = nearestWorkArea(dialog);
-    if (!work) return;
-    RECT fitted = r;
-    fitted.right = r.left + std::min(r.right - r.left, work->right - work->left);
-    fitted.bottom = r.top + std::min(r.bottom - r.top, work->bottom - work->top);
-    fitted = moveInside(fitted, *work);
-    if (!EqualRect(&fitted, &r))
-        SetWindowPos(dialog, nullptr, fitted.left, fitted.top, fitted.right - fitted.left,
-                     fitted.bottom - fitted.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now{};
+    GetWindowRect(dialog, &now);
+    const RECT reachable = placeWithinReach(dialog, Reach::Whole);
+    if (!EqualRect(&reachable, &now))
+        SetWindowPos(dialog, nullptr, reachable.left, reachable.top, reachable.right - reachable.left,
+                     reachable.bottom - reachable.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Keeps the pane at the right edge of the dialog, where the dialog, as it changes its size, moves its own
@@ -502,7 +496,7 @@ void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
     const int saved = SaveDC(item.hDC);
     IntersectClipRect(item.hDC, area.left, area.top, area.right, area.bottom);
     drawBitmap(item.hDC, bitmap, area.left + (areaWidth - bitmap.width()) / 2,
-               area.top + (areaHeight - bitmap.height()) / 2, bitmap.width(), bitmap.height());
+               area.top + (areaHeight - bitmap.height()) / 2);
     RestoreDC(item.hDC, saved);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Modal dialogs: message dialogs captioned by kind, the system's file dialogs (one with a picture
-// preview pane) and the shell's folder browser. Texts are ANSI; chosen paths are the system's own.
+// preview pane) and the shell's folder browser, all through the system's wide functions: texts go in as
+// UTF-8, and chosen paths come back as the system gives them.
 #include "graphics/Bitmap.h"
 #include "toolkit/Handle.h"
 

@@ -696,7 +696,7 @@ TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenHidesItOrEndsTheLoop) {
     form.onClose = [&](Control& sender, CloseAction& action) {
         EXPECT_EQ(&sender, &form);
         closes.push_back("closed");
-        action = CloseAction::Free;
+        action = CloseAction::Close;
     };
     show();
     form.close(); // not the main form: hidden; its window ends with the form object
@@ -711,10 +711,11 @@ TEST_F(FormTest, TheMainFormsCloseEndsTheMessageLoop) {
     int closes = 0;
     form.onClose = [&](Control&, CloseAction& action) {
         ++closes;
-        action = CloseAction::Free;
+        action = CloseAction::Close;
     };
+    app.setMainForm(form);
     PostMessageW(form.handle(), WM_CLOSE, 0, 0);
-    app.run(form); // returns once the loop ends
+    app.run(); // returns once the loop ends
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(app.terminated());
 }
