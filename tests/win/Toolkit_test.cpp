@@ -509,6 +509,31 @@ TEST_F(FormTest, PageControlAsksBeforeTheUserChangesThePage) {
     EXPECT_EQ(asked.back(), -1);
 }
 
+// Ctrl+Tab turns the pages of the page control that holds the focus, or the form's page control when the
+// focus lies outside it; with Shift backwards, round from the first page to the last. Each turn is a
+// user's change, asked for first.
+TEST_F(FormTest, CtrlTabTurnsThePagesWhereverTheFocusIs) {
+    PageControl pages(form, {.bounds96 = {8, 8, 300, 200}, .tabOrder = 0});
+    TabSheet first(pages, {.caption = "one"});
+    TabSheet second(pages, {.caption = "two"});
+    TabSheet third(pages, {.caption = "three"});
+    Button inside(first, {.caption = "in", .bounds96 = {8, 8, 89, 21}, .tabOrder = 0});
+    Button outside(form, {.caption = "out", .bounds96 = {8, 240, 89, 21}, .tabOrder = 1});
+    int asked = 0;
+    pages.onChanging = [&](Control&, bool&) { ++asked; };
+    show();
+    inside.setFocus();
+    pressKey(app, VK_TAB, {.control = true});
+    EXPECT_EQ(pages.itemIndex(), 1);
+    outside.setFocus();
+    pressKey(app, VK_TAB, {.shift = true, .control = true});
+    EXPECT_EQ(pages.itemIndex(), 0);
+    pressKey(app, VK_TAB, {.shift = true, .control = true});
+    EXPECT_EQ(pages.itemIndex(), 2);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(GetFocus(), outside.handle()); // the focus stays where it was
+}
+
 TEST_F(FormTest, ImageDrawsItsBitmapAtItsOwnSizeFromTheTopLeft) {
     Image image(form, {.bounds96 = {8, 8, 208, 156}});
     Bitmap bitmap;
