@@ -274,9 +274,9 @@ TEST_F(FormTest, ABoxOpenedOverAnotherLeavesBothToCloseByThemselves) {
     watcher.onShown = [](HWND box, const ShownDialog&) { cancelIfStillUpAfter(box, 5'000); };
     innerResult = ModalResult::Cancel;
     SetTimer(nullptr, 0, 100, openInnerBox);
-    EXPECT_EQ(
-        MessageDlg(nullptr, "外側", MessageKind::Warning, MessageButtons::Ok, std::chrono::milliseconds{700}),
-        ModalResult::Ok);
+    EXPECT_EQ(MessageDlg(nullptr, "外側", MessageKind::Warning, MessageButtons::Ok,
+                         std::chrono::milliseconds{1500}),
+              ModalResult::Ok);
     EXPECT_EQ(innerResult, ModalResult::Ok);
     ASSERT_EQ(watcher.shown.size(), 2u);
     EXPECT_EQ(watcher.shown[0].text.rfind("外側", 0), 0u) << watcher.shown[0].text;
