@@ -66,7 +66,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         TfrmMain frmMain(app, services, app.exeName(), arguments);
         app.setMainForm(frmMain);
         frmMain.unattendedRun(); // only when "-a" asked for it and the window was made without an error
-        app.run(frmMain);
+        app.run();
         // An unattended run that fell back to the window, or failed in part, tells its caller so.
         return frmMain.exitCode();
     } catch (const std::exception& error) {

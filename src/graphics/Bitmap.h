@@ -44,7 +44,6 @@ public:
 
     const std::vector<PaletteEntry>& palette() const { return palette_; }
     void setPalette(std::vector<PaletteEntry> palette) { palette_ = std::move(palette); }
-    void releasePalette() { palette_.clear(); }
 
     // For 16-bit pixels: the channel masks (5-6-5 by default; pf15bit is always 5-5-5).
     std::uint32_t redMask = 0xF800, greenMask = 0x07E0, blueMask = 0x001F;

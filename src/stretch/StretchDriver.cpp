@@ -29,10 +29,7 @@ Bitmap shapedLike(const Bitmap& bitmap, int width, int height) {
 void stretchWith(const PassSet& passes, Bitmap* bitmap, int newWidth, int newHeight,
                  TStretchProgress progress) {
     if (bitmap == nullptr || bitmap->empty()) return;
-    if (bitmap->pixelFormat() != PixelFormat::pf24bit) {
-        bitmap->setPixelFormat(PixelFormat::pf24bit);
-        bitmap->releasePalette();
-    }
+    bitmap->setPixelFormat(PixelFormat::pf24bit); // another format converts, its palette released
     // An extent of 0 (the preview can ask for one) or below would leave nothing to average into and
     // divide by zero; one pixel is the nearest picture there is. Negative extents are treated alike.
     newWidth = std::max(newWidth, 1);

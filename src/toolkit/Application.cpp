@@ -7,7 +7,6 @@
 #include "toolkit/Control.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Dpi.h"
-#include "toolkit/Form.h"
 #include "toolkit/Help.h"
 #include "toolkit/Hints.h"
 
@@ -32,9 +31,10 @@ HICON loadIcon(HINSTANCE instance, int size) {
     return CopyIcon(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)));
 }
 
-Form* formOf(HWND window) {
+// The control of the top-level window that the window lies in; null for windows of other code.
+Control* topLevelOf(HWND window) {
     if (!window) return nullptr;
-    return dynamic_cast<Form*>(Control::fromHandle(GetAncestor(window, GA_ROOT)));
+    return Control::fromHandle(GetAncestor(window, GA_ROOT));
 }
 
 } // namespace
@@ -64,9 +64,8 @@ std::string Application::exeName() const {
     }
 }
 
-void Application::run(Form& mainForm) {
-    setMainForm(mainForm);
-    if (showMainForm) mainForm.setVisible(true);
+void Application::run() {
+    if (showMainForm && mainForm_) mainForm_->setVisible(true);
     while (!terminated_) {
         MSG message;
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
@@ -101,12 +100,12 @@ bool Application::handleMessage(const MSG& message) {
     case WM_MOUSEWHEEL: hints_->cancel(); break;
     }
     hints_->messagePosted(message);
-    Form* form = formOf(message.hwnd);
-    if (!form || !form->preTranslateMessage(message)) {
+    Control* topLevel = topLevelOf(message.hwnd);
+    if (!topLevel || !topLevel->preTranslateMessage(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (Form* focusForm = formOf(GetFocus())) focusForm->updateDefaultButton();
+    if (Control* focusTopLevel = topLevelOf(GetFocus())) focusTopLevel->updateDefaultButton();
     return true;
 }
 

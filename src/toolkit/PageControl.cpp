@@ -1,8 +1,6 @@
 #include "toolkit/PageControl.h"
 
 #include "platform/win32/WideText.h"
-#include "toolkit/Application.h"
-#include "toolkit/Form.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -12,17 +10,18 @@ namespace tolmarin::toolkit {
 PageControl::PageControl(Control& parent, const PageControlArgs& args)
     : Control(&parent, args.tabOrder, args.bounds96) {
     createWindow(WC_TABCONTROLW, WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, "");
-    SetWindowSubclass(handle(), keyboardProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(handle(), keyboardProc, 1, 0);
 }
 
 // The arrow keys on the tab row change the page as a click does. The tab row's own handling would
 // select the new tab even when the change is refused.
 LRESULT CALLBACK PageControl::keyboardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR id, DWORD_PTR data) {
-    auto* self = reinterpret_cast<PageControl*>(data);
+                                           UINT_PTR id, DWORD_PTR) {
+    // The window is this page control's own: its control, by the one way from a window to its control.
+    auto* self = static_cast<PageControl*>(fromHandle(window));
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+        if (self && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
             const int next = self->active_ + (wParam == VK_RIGHT ? 1 : -1);
             if (self->active_ >= 0 && next >= 0 && next < self->pageCount()) self->userChange(next);
             if (self->active_ < 0 && self->pageCount() > 0) self->userChange(0);
@@ -101,6 +100,12 @@ void PageControl::selectNextPage(bool forward) {
     const int from = active_ < 0 ? (forward ? -1 : 0) : active_;
     const int next = (from + (forward ? 1 : pageCount() - 1)) % pageCount();
     if (next != active_) userChange(next);
+}
+
+bool PageControl::dialogKey(const DialogKey& key) {
+    if (key.key != VK_TAB || !key.control) return false;
+    selectNextPage(!key.shift);
+    return true;
 }
 
 LRESULT PageControl::reflectNotify(NMHDR& header) {

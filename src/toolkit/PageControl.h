@@ -33,6 +33,9 @@ public:
     RECT displayRect() const;
 
     LRESULT reflectNotify(NMHDR& header) override;
+    // Ctrl+Tab turns the pages (Shift backwards), when the focus is on this page control or inside it,
+    // or when the form has no page control nearer.
+    bool dialogKey(const DialogKey& key) override;
 
 private:
     friend class TabSheet;

@@ -54,13 +54,12 @@ int fontLineHeight(HWND window) {
 
 // Button
 
-Button::Button(Control& parent, const ButtonArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
+Button::Button(Control& parent, const ButtonArgs& args)
+    : Control(&parent, args.tabOrder, args.bounds96), role_{.push = true,
+                                                            .isDefault = args.isDefault,
+                                                            .isCancel = args.isCancel} {
     createWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, args.caption);
-    if (args.isDefault) {
-        form().defaultButton = this;
-        setDefaultLook(true);
-    }
-    if (args.isCancel) form().cancelButton = this;
+    if (args.isDefault) setDefaultLook(true);
 }
 
 void Button::click() {
@@ -71,7 +70,7 @@ void Button::setDefaultLook(bool isDefault) {
     SendMessageW(handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
-bool Button::acceleratorPressed() {
+bool Button::press() {
     if (!canFocus()) return false;
     click();
     return true;
@@ -95,7 +94,7 @@ void CheckBox::setChecked(bool checked) {
     SendMessageW(handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool CheckBox::acceleratorPressed() {
+bool CheckBox::press() {
     if (!canFocus()) return false;
     setFocus();
     setChecked(!checked());
@@ -183,7 +182,7 @@ void Label::keepClearOfNeighbours() {
     SetWindowPos(handle(), nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool Label::acceleratorPressed() {
+bool Label::press() {
     if (!focusTarget_ || !focusTarget_->canFocus()) return false;
     focusTarget_->setFocus();
     return true;
@@ -210,14 +209,13 @@ ListBox::ListBox(Control& parent, const ListBoxArgs& args) : Control(&parent, ar
     createWindow(L"LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                  WS_EX_CLIENTEDGE, "");
     // Rows at least as high as a line of the font, so that descenders are not cut off.
-    const int itemHeight = std::max(form().scale(args.itemHeight96), fontLineHeight(handle()));
+    const int itemHeight = std::max(scale(args.itemHeight96), fontLineHeight(handle()));
     SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
-    showHint_ = args.showHint;
-    if (showHint_) application().hints().attach(*this);
+    if (args.showHint) hints_ = &form().app().hints();
 }
 
 ListBox::~ListBox() {
-    if (showHint_) application().hints().detach(*this);
+    if (hints_) hints_->controlGone(*this);
 }
 
 void ListBox::clear() {
@@ -330,7 +328,7 @@ ComboBox::ComboBox(Control& parent, const ComboBoxArgs& args)
     : Control(&parent, args.tabOrder, args.bounds96) {
     createWindow(L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, "");
     const HWND box = handle();
-    const int itemHeight = std::max(form().scale(args.itemHeight96), fontLineHeight(box));
+    const int itemHeight = std::max(scale(args.itemHeight96), fontLineHeight(box));
     SendMessageW(box, CB_SETITEMHEIGHT, 0, itemHeight);
     for (const std::string& item : args.items)
         SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));

@@ -285,8 +285,7 @@ void TfrmMain::unattendedRun() {
         if (btnApply.onClick) btnApply.onClick(*this);
         app().showMainForm = false;
         app().processMessages();
-        close();
-        app().terminate();
+        close(); // the main window's: the message loop ends
         unattendedCompleted_ = true;
     });
 }
@@ -310,7 +309,7 @@ void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
             app().showException(error);
         }
     }
-    Action = CloseAction::Free;
+    Action = CloseAction::Close;
 }
 
 void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {

@@ -81,9 +81,7 @@ public:
     virtual void information(const std::string& text) = 0; // caption "情報", one OK button
     virtual bool confirm(const std::string& text) = 0;     // warning with はい/いいえ; true for Yes
     // The bitmap dialog (with preview) and the GIF dialog, file name cleared, no start folder.
-    // The chosen file's full path, or nothing when cancelled. Chosen paths are spelled in the code page,
-    // by short names where it lacks a character; one that cannot be is refused with a message, as if
-    // cancelled.
+    // The chosen file's full path, every character as the system gives it, or nothing when cancelled.
     virtual bool openPicture(std::string& chosen) = 0;
     virtual bool openGif(std::string& chosen) = 0;
     // The desktop page's picture dialog: every kind the desktop takes (the bitmap dialog where that is
@@ -91,8 +89,8 @@ public:
     virtual bool openDesktopPicture(std::string& chosen) { return openPicture(chosen); }
     // The GIF save dialog with its file name preset; asks before overwriting.
     virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
-    // The shell's folder browser; the chosen folder's path, or "" when cancelled or not a file-system
-    // folder (or refused as above).
+    // The shell's folder browser; the chosen folder's path, every character as the system gives it, or
+    // "" when cancelled or not a file-system folder.
     virtual std::string BrowseForFolder(const std::string& title, const std::string& startFolder) = 0;
 };
 

@@ -411,7 +411,7 @@ TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
             shownByTheLoop = IsWindowVisible(window);
             PostMessageW(window, WM_CLOSE, 0, 0);
         });
-        runApp.run(f);
+        runApp.run();
         EXPECT_TRUE(shownByTheLoop);
         EXPECT_FALSE(f.unattendedCompleted());
         EXPECT_EQ(f.exitCode(), arguments.empty() ? 0 : 1);
@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
         EXPECT_EQ(f.edtDesktopFileDir.text(), "edtDesktopFileDir");
         EXPECT_FALSE(f.unattendedCompleted());
         PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);
-        runApp.run(f);
+        runApp.run();
         EXPECT_EQ(watcher.shown.size(), 1u);
         EXPECT_EQ(*fakes.files.find(ini), mine);
     }
@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
         startAsTheProgramDoes(runApp, f);
         EXPECT_TRUE(watcher.shown.empty());
         EXPECT_TRUE(f.unattendedCompleted());
-        runApp.run(f);
+        runApp.run();
     }
     DialogWatcher watcher;
     watcher.answers = {IDOK};
@@ -502,7 +502,7 @@ TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
         EXPECT_EQ(f.unattendedCompleted(), c.unattended);
         EXPECT_EQ(IsWindowVisible(f.handle()) != 0, !c.unattended);
         if (!c.unattended) PostMessageW(f.handle(), WM_CLOSE, 0, 0);
-        runApp.run(f);
+        runApp.run();
         EXPECT_TRUE(runApp.terminated());
         EXPECT_TRUE(settingsSaved());
         if (c.unattended) EXPECT_GE(fakes.random.seeds, 1);
@@ -540,7 +540,7 @@ TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
         watcher.answers = {IDOK};
         TfrmMain f(runApp, services, kExe, {"-a"});
         startAsTheProgramDoes(runApp, f);
-        runApp.run(f);
+        runApp.run();
         EXPECT_TRUE(f.unattendedCompleted());
         EXPECT_EQ(f.exitCode(), c.code);
         EXPECT_EQ(fakes.dialogs.texts("warning").size() + watcher.shown.size(), c.code ? 1u : 0u);
@@ -586,7 +586,7 @@ TEST_F(MainWindowTest, AnUnattendedRunPreviewsOnlyIfItsWindowOpens) {
             previewedWhenShown = IsWindowVisible(window) && !box->empty();
             PostMessageW(window, WM_CLOSE, 0, 0);
         });
-        runApp.run(f);
+        runApp.run();
         EXPECT_EQ(previewedWhenShown, applyFails);
     }
 }
