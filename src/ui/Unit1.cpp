@@ -154,10 +154,7 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       chkPermitChangeMsgr(tshMsgr, {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
-      dialogs_(services.dialogs), services_{services.registry, services.files,  services.wallpaper,
-                                            services.shell,    services.random, dialogs_,
-                                            services.pictures},
-      exeName_(std::move(exeName)),
+      services_(services), exeName_(std::move(exeName)),
       unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
                                                          lbDesktopFileView_,
@@ -181,12 +178,13 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     pageMain.setItemIndex(0);
     bindEvents();
     // Nobody may be at the screen to answer a box of an unattended run while the window is hidden.
-    app().unattended = unattended_;
+    app().unattended = [this] { return unattended_; };
     app().guard([this] { FormCreate(*this); });
 }
 
 TfrmMain::~TfrmMain() {
     app().onShowHint = nullptr;
+    app().unattended = nullptr;
     // The window goes first, and all its controls' windows with it in one call, which the system does
     // far quicker than one window at a time as each control's destructor would. The controls let go of
     // theirs first; the form's own window finds no form any more, so its end ends no message loop.
@@ -194,9 +192,10 @@ TfrmMain::~TfrmMain() {
 }
 
 int TfrmMain::exitCode() const {
-    if (!unattended_) return 0;
-    if (!unattendedCompleted_) return kFellBackToWindow;
-    return dialogs_.warnings() > 0 || app().errorBoxesShown() > 0 ? kSomethingFailed : 0;
+    if (!unattended_) return kRunCompleted;
+    Outcomes outcomes = applied_;
+    outcomes.push_back(saved_);
+    return unattendedExitCode(unattendedCompleted_, outcomes);
 }
 
 void TfrmMain::bindEvents() {
@@ -211,10 +210,10 @@ void TfrmMain::bindEvents() {
     for (Button* button :
          {&btnBrowseDesktopFile, &btnBrowseMsgrFile, &btnBrowseMsgrLogoFile, &btnBrowseIEToolbarFile})
         button->onClick = bind(&TfrmMain::btnBrowseDesktopFileClick);
-    lbDesktopFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbIEToolbarFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbMsgrFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbMsgrLogoFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    for (const PreviewRow& row : previewRows()) {
+        row.list.onClick = bind(&TfrmMain::lbDesktopFileClick);
+        row.view.onClick = [this, &list = row.list](ClickReason reason) { showSelectedPicture(list, reason); };
+    }
     btnBackupMsgr.onClick = bind(&TfrmMain::btnBackupMsgrClick);
     btnDelIEToolbar.onClick = bind(&TfrmMain::btnDelIEToolbarClick);
     for (Button* button : {&btnBrowseDeskFold, &btnBrowseMsgrFold, &btnBrowseIETbarFold, &btnBrowseMsgrPath})
@@ -258,19 +257,9 @@ void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
     // must be able to end the program, and an unattended run must end. A file that could not be read at
     // start is left as it is.
     if (settingsLoaded_) {
-        try {
-            const std::vector<std::string> unstored = SaveSettings(view_, services_.files, exeName_);
-            if (!unstored.empty()) {
-                std::string text =
-                    "次のフォルダは、名前に設定ファイルで扱えない文字が含まれているため、保存できません"
-                    "でした。次回の起動では前の設定に戻ります。";
-                for (const std::string& folder : unstored)
-                    text += "\r\n" + folder;
-                services_.dialogs.warning(text);
-            }
-        } catch (const std::exception& error) {
-            app().showException(error);
-        }
+        saved_ = saveSettingsAtClose(view_, services_.files, exeName_);
+        warnOf(saved_, services_.dialogs);
+        if (saved_.error) app().showErrorMessage(saved_.reason);
     }
     Action = CloseAction::Free;
 }
@@ -281,32 +270,35 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(view_, view_.lbDesktopFile, FileDialogKind::DesktopPicture, services_);
+        browseForPicture(view_.lbDesktopFile, FileDialogKind::DesktopPicture, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(view_, view_.lbMsgrFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(view_, view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(view_, view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
 }
 
 TfrmMain::PreviewRows TfrmMain::previewRows() {
-    return {{{lbDesktopFile, view_.lbDesktopFile, imgDesktopSel},
-             {lbIEToolbarFile, view_.lbIEToolbarFile, imgIEToolbarSel},
-             {lbMsgrFile, view_.lbMsgrFile, imgMsgrSel},
-             {lbMsgrLogoFile, view_.lbMsgrLogoFile, imgMsgrLogoSel}}};
+    return {{{lbDesktopFile, lbDesktopFileView_, imgDesktopSel},
+             {lbIEToolbarFile, lbIEToolbarFileView_, imgIEToolbarSel},
+             {lbMsgrFile, lbMsgrFileView_, imgMsgrSel},
+             {lbMsgrLogoFile, lbMsgrLogoFileView_, imgMsgrLogoSel}}};
 }
 
-void TfrmMain::lbDesktopFileClick(Control& Sender) {
+void TfrmMain::lbDesktopFileClick(Control& Sender) { showSelectedPicture(Sender, ClickReason::UserPicked); }
+
+void TfrmMain::showSelectedPicture(Control& sender, ClickReason reason) {
     const PreviewRows rows = previewRows();
     const auto row =
-        std::find_if(rows.begin(), rows.end(), [&Sender](const PreviewRow& r) { return &Sender == &r.list; });
+        std::find_if(rows.begin(), rows.end(), [&sender](const PreviewRow& r) { return &sender == &r.list; });
     if (row == rows.end()) return;
     const std::string path = selectedPicture(row->view);
     // Nobody sees the previews of an unattended run, and a large photograph takes a while to decode: the
     // pictures in use are previewed only if the window opens after all (the run stopped at an error),
     // then as they were when the lists were built.
-    if (unattended_ && view_.showingUnpicked && !shownOnce()) {
+    const bool programShows = reason == ClickReason::ProgramShows;
+    if (unattended_ && programShows && !shownOnce()) {
         previewsWhenShown_[static_cast<std::size_t>(row - rows.begin())] = path;
         return;
     }
@@ -317,8 +309,8 @@ void TfrmMain::lbDesktopFileClick(Control& Sender) {
     // as its note says.
     const bool messenger = &row->box == &imgMsgrSel || &row->box == &imgMsgrLogoSel;
     const bool decodes = services_.pictures && services_.pictures->present();
-    if (view_.showingUnpicked || (messenger && !decodes))
-        ShowPictureInUse(&box, path, services_.files, services_.pictures);
+    if (programShows || (messenger && !decodes))
+        showPictureInUse(&box, path, services_.files, services_.pictures);
     else
         ShowPreview(&box, path, services_.files, services_.pictures);
 }
@@ -328,7 +320,7 @@ void TfrmMain::showPreviewsLeftForTheWindow() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (previewsWhenShown_[i].empty()) continue;
         ImagePreview box(rows[i].box);
-        ShowPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
+        showPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
                          services_.pictures);
     }
 }
@@ -366,7 +358,12 @@ void TfrmMain::btnOKClick(Control& Sender) {
 
 void TfrmMain::btnCancelClick(Control& Sender) { close(); }
 
-void TfrmMain::btnApplyClick(Control& Sender) { applyCommand(view_, services_); }
+void TfrmMain::btnApplyClick(Control& Sender) {
+    applied_ = applyCommand(view_, services_);
+    // An error that ended the command goes on to the toolkit's error box, and the caller's remaining steps
+    // (OK's close, the unattended run's save and end) do not run.
+    raiseError(applied_);
+}
 
 void TfrmMain::ListBoxShowHint(std::string& HintStr, bool& CanShow, HintInfo& HintInfo) {
     auto* list = dynamic_cast<ListBox*>(HintInfo.HintControl);
