@@ -106,7 +106,8 @@ std::string installedFile(MainView& view, const MessengerFile& file) {
 }
 
 // One half of the Messenger section; it runs whatever the other half did.
-Outcome messengerHalf(MainView& view, Services& services, const ListControl& list, const MessengerFile& file) {
+Outcome messengerHalf(MainView& view, Services& services, const ListControl& list,
+                      const MessengerFile& file) {
     if (list.itemIndex() <= 0) return {file.target, Result::NothingToDo};
     if (!services.files.directoryExists(view.edtMsgrPath.text())) return {file.target, Result::NothingToDo};
     const std::string source = selectedPicture(list);

@@ -212,7 +212,9 @@ void TfrmMain::bindEvents() {
         button->onClick = bind(&TfrmMain::btnBrowseDesktopFileClick);
     for (const PreviewRow& row : previewRows()) {
         row.list.onClick = bind(&TfrmMain::lbDesktopFileClick);
-        row.view.onClick = [this, &list = row.list](ClickReason reason) { showSelectedPicture(list, reason); };
+        row.view.onClick = [this, &list = row.list](ClickReason reason) {
+            showSelectedPicture(list, reason);
+        };
     }
     btnBackupMsgr.onClick = bind(&TfrmMain::btnBackupMsgrClick);
     btnDelIEToolbar.onClick = bind(&TfrmMain::btnDelIEToolbarClick);

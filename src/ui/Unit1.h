@@ -2,12 +2,12 @@
 // TfrmMain: the program's one window. Six pages (desktop, Messenger, toolbar, options, picture
 // conversion, version) above the OK, Cancel and Apply buttons. The controls hold the program's state;
 // the handlers read them, call the program's logic and write them back.
+#include "targets/Outcome.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "toolkit/PageControl.h"
 #include "toolkit/StdControls.h"
-#include "targets/Outcome.h"
 #include "ui/ControlViews.h"
 #include "view/MainView.h"
 

@@ -424,14 +424,17 @@ TEST_F(ApplyTest, EachTargetSaysWhatBecameOfIt) {
         std::vector<std::pair<Target, Result>> expected;
         std::string reason; // of the one failure
     } cases[] = {
-        {"everything done", [] {},
+        {"everything done",
+         [] {},
          {{Desktop, Done}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Done}}},
         {"no permission",
          [this] {
              w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value =
                  false;
          },
-         {{Desktop, NothingToDo}, {Toolbar, NothingToDo}, {MessengerBackground, NothingToDo},
+         {{Desktop, NothingToDo},
+          {Toolbar, NothingToDo},
+          {MessengerBackground, NothingToDo},
           {MessengerLogo, NothingToDo}}},
         {"no keys, no Messenger folder, nothing selected in the toolbar list",
          [this] {
@@ -439,9 +442,12 @@ TEST_F(ApplyTest, EachTargetSaysWhatBecameOfIt) {
              w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = -1;
              w.edtMsgrPath.value = "C:\\Nowhere";
          },
-         {{Desktop, NothingToDo}, {Toolbar, NothingToDo}, {MessengerBackground, NothingToDo},
+         {{Desktop, NothingToDo},
+          {Toolbar, NothingToDo},
+          {MessengerBackground, NothingToDo},
           {MessengerLogo, NothingToDo}}},
-        {"wallpaper refused", [this] { wallpaper.result = false; },
+        {"wallpaper refused",
+         [this] { wallpaper.result = false; },
          {{Desktop, Failed}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Done}},
          wallpaperFailed},
         {"toolbar picture gone",
@@ -460,10 +466,13 @@ TEST_F(ApplyTest, EachTargetSaysWhatBecameOfIt) {
          {{Desktop, Done}, {Toolbar, NothingToDo}, {MessengerBackground, Done}, {MessengerLogo, Done}}},
         {"logo.gif not copied",
          [this] { files.refusedTargets.insert("C:\\MESSENGER\\LOGO.GIF"); },
-         {{Desktop, Done}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Failed}}, logoFailed},
+         {{Desktop, Done}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Failed}},
+         logoFailed},
         // The error ends the command: the targets after it are not reached.
-        {"registry write refused", [this] { store().refusedWrites = {"BackBitmap"}; },
-         {{Desktop, Done}, {Toolbar, Failed}}, "'BackBitmap' の設定に失敗しました"},
+        {"registry write refused",
+         [this] { store().refusedWrites = {"BackBitmap"}; },
+         {{Desktop, Done}, {Toolbar, Failed}},
+         "'BackBitmap' の設定に失敗しました"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 #include "platform/StdRandom.h"
-#include "support/FakeServices.h"
 #include "settings/Settings.h"
+#include "support/FakeServices.h"
 #include "support/MemoryControls.h"
 #include "targets/Apply.h"
 #include "targets/Unattended.h"
@@ -142,24 +142,34 @@ TEST(UnattendedExitCodeTest, FollowsWhatTheRunDidNotTheBoxesShown) {
     } cases[] = {
         {"everything done", [](auto&, auto&) {}, 0, {}},
         {"nothing permitted",
-         [](auto&, testing::MemoryMainWindow& w) { w.chkPermitChangeDesk.value = w.chkPermitChangeMsgr.value = false; },
+         [](auto&, testing::MemoryMainWindow& w) {
+             w.chkPermitChangeDesk.value = w.chkPermitChangeMsgr.value = false;
+         },
          0,
          {}},
         {"Messenger's folder is not there: nothing to do",
-         [](auto&, testing::MemoryMainWindow& w) { w.edtMsgrPath.value = "C:\\Nowhere"; }, 0, {}},
-        {"wallpaper refused", [](testing::FakeServices& f, auto&) { f.wallpaper.result = false; }, 3,
+         [](auto&, testing::MemoryMainWindow& w) { w.edtMsgrPath.value = "C:\\Nowhere"; },
+         0,
+         {}},
+        {"wallpaper refused",
+         [](testing::FakeServices& f, auto&) { f.wallpaper.result = false; },
+         3,
          {"デスクトップの壁紙設定ができませんでした。"}},
         {"a folder the settings file cannot hold",
-         [](auto&, testing::MemoryMainWindow& w) { w.edtIEToolbarFileDir.value = "D:\\Zoë-☕"; }, 3,
+         [](auto&, testing::MemoryMainWindow& w) { w.edtIEToolbarFileDir.value = "D:\\Zoë-☕"; },
+         3,
          {"次のフォルダは、名前に設定ファイルで扱えない文字が含まれているため、保存できませんでした。"
           "次回の起動では前の設定に戻ります。\r\nD:\\Zoë-☕"}},
         // A failure with no box of its own: the file that cannot be written is the toolkit's error box.
         {"settings not written",
-         [&](testing::FakeServices& f, auto&) { f.files.refusedTargets.insert("C:\\PROG\\TOLMARIN.INI"); }, 3,
+         [&](testing::FakeServices& f, auto&) { f.files.refusedTargets.insert("C:\\PROG\\TOLMARIN.INI"); },
+         3,
          {}},
         // The error ends the run before its save: it falls back to the window.
         {"registry write refused",
-         [](testing::FakeServices& f, auto&) { f.registry.store.refusedWrites = {"WallpaperStyle"}; }, 1, {}},
+         [](testing::FakeServices& f, auto&) { f.registry.store.refusedWrites = {"WallpaperStyle"}; },
+         1,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +193,8 @@ TEST(UnattendedExitCodeTest, FollowsWhatTheRunDidNotTheBoxesShown) {
         Services services = fake.services();
 
         Outcomes outcomes = applyCommand(view, services);
-        const bool ranToItsEnd = std::ranges::none_of(outcomes, [](const Outcome& o) { return bool(o.error); });
+        const bool ranToItsEnd =
+            std::ranges::none_of(outcomes, [](const Outcome& o) { return bool(o.error); });
         if (ranToItsEnd) {
             outcomes.push_back(saveSettingsAtClose(view, fake.files, exe));
             warnOf(outcomes.back(), fake.dialogs);
