@@ -10,6 +10,7 @@
 #include "platform/win32/Win32TaskScheduler.h"
 #include "platform/win32/Win32Wallpaper.h"
 #include "settings/Settings.h"
+#include "targets/Unattended.h"
 #include "toolkit/Application.h"
 #include "toolkit/CommandLine.h"
 #include "ui/MainDialogs.h"
@@ -22,11 +23,6 @@
 #include <string>
 
 namespace {
-
-// Exit codes: 0 the run completed, 1 an unattended run fell back to the window, 2 the program could not
-// start (its window could not be made), 3 an unattended run ended but something failed on the way
-// (TfrmMain::exitCode).
-constexpr int kCouldNotStart = 2;
 
 // Tells why the program could not start: in a message box where the desktop can show one, and always to
 // the debug output, which a caller without a desktop can still read.
@@ -73,6 +69,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         // Errors of the program's own work are shown inside the message loop; what arrives here kept the
         // window from being made at all.
         reportStartFailure(error);
-        return kCouldNotStart;
+        return tolmarin::kCouldNotStart;
     }
 }

@@ -91,7 +91,7 @@ void buildPictureList(ListControl& list, const std::string& folderText, std::vec
                       const std::string& inUse) {
     fillFromFolder(list, "(なし)", folderText, std::move(names));
     selectInUse(list, inUse);
-    list.click();
+    list.click(ClickReason::ProgramShows);
 }
 
 // The names each list shows, its folder searched; the three folders at once, as the system may search
@@ -110,26 +110,9 @@ FolderNames searchFolders(MainView& view, Services& services) {
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
 
-// Marks the view's click notifications as showing pictures the user did not pick, for as long as it
-// lives, errors included.
-class ShowingUnpicked {
-public:
-    explicit ShowingUnpicked(MainView& view) : view_(view), before_(view.showingUnpicked) {
-        view.showingUnpicked = true;
-    }
-    ~ShowingUnpicked() { view_.showingUnpicked = before_; }
-    ShowingUnpicked(const ShowingUnpicked&) = delete;
-    ShowingUnpicked& operator=(const ShowingUnpicked&) = delete;
-
-private:
-    MainView& view_;
-    bool before_;
-};
-
 } // namespace
 
 void BuildPictureLists(MainView& view, Services& services) {
-    const ShowingUnpicked showingInUse(view);
     const InUse inUse = readInUse(view, services);
 
     // The style is converted after the list is emptied and before any folder is searched: a style text
@@ -148,7 +131,6 @@ void BuildPictureLists(MainView& view, Services& services) {
     fillFromFolder(view.lbMsgrFile, "(変更しない)", view.edtMsgrFileDir.text(), std::move(names.messenger));
 
     view.lbMsgrLogoFile.assign(view.lbMsgrFile);
-    view.lbMsgrLogoFile.setEntryFolder(view.lbMsgrFile.entryFolder());
 }
 
 std::vector<std::string> listSearches(const std::string& desktopFolder, const std::string& toolbarFolder,
@@ -163,15 +145,14 @@ std::string selectedPicture(const ListControl& list) {
     return ResolveEntryPath(list.item(index), list.entryFolder());
 }
 
-void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Services& services) {
+void browseForPicture(ListControl& list, FileDialogKind kind, Services& services) {
     std::string chosen;
     const bool picked = kind == FileDialogKind::Bitmap           ? services.dialogs.openPicture(chosen)
                         : kind == FileDialogKind::DesktopPicture ? services.dialogs.openDesktopPicture(chosen)
                                                                  : services.dialogs.openGif(chosen);
     if (!picked) {
         // Nothing changes: the click shows again what was selected, which the user did not pick now.
-        const ShowingUnpicked unchanged(view);
-        list.click();
+        list.click(ClickReason::ProgramShows);
         return;
     }
     // A picture added to the list's folder since the last build is not listed and so selects nothing.
@@ -183,7 +164,7 @@ void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Se
         }
         list.setItemIndex(index);
     }
-    list.click();
+    list.click(ClickReason::UserPicked);
 }
 
 } // namespace tolmarin

@@ -11,8 +11,8 @@ class ListControl;
 
 // Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
 // folder from the registry, fills the four lists, selects the pictures in use and raises the desktop
-// and toolbar lists' click notifications, with view.showingUnpicked set. A missing style value reads as
-// "0". Errors (a registry read, a style value that is no number) propagate.
+// and toolbar lists' click notifications, as the program's showing (ClickReason::ProgramShows). A
+// missing style value reads as "0". Errors (a registry read, a style value that is no number) propagate.
 void BuildPictureLists(MainView& view, Services& services);
 
 // The folder searches BuildPictureLists makes, in its order, for lists of these folders: on a desktop that
@@ -31,8 +31,8 @@ std::string selectedPicture(const ListControl& list);
 enum class FileDialogKind { Bitmap, DesktopPicture, Gif };
 // A browse button: runs the file dialog of its kind and selects or appends the chosen picture in the
 // list; a picture of the folder the list was built from is selected by its bare name. Raises the list's
-// click notification, also after a cancel, then with view.showingUnpicked set: the selection is the one
-// that was there.
-void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Services& services);
+// click notification: the user's pick (ClickReason::UserPicked), or after a cancel the program's showing
+// again of the selection that was there (ClickReason::ProgramShows).
+void browseForPicture(ListControl& list, FileDialogKind kind, Services& services);
 
 } // namespace tolmarin

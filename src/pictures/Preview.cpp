@@ -97,7 +97,7 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files, Pi
         box->clear(); // gone since it was seen
 }
 
-bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
+bool showPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
     try {
         ShowPreview(box, path, files, decoder);
         return true;

@@ -75,7 +75,7 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files,
 // The picture in use, shown as the lists are built: as ShowPreview, but a picture that cannot be shown
 // (a JPEG wallpaper, a damaged bitmap, a file that cannot be read) leaves the box empty and raises
 // nothing, so that it never stops the start or the unattended run. False when it could not be shown.
-bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files,
+bool showPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files,
                       PictureDecoder* decoder = nullptr);
 
 } // namespace tolmarin

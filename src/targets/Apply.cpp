@@ -10,6 +10,7 @@
 #include "platform/System.h"
 #include "view/MainView.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,7 +36,7 @@ bool samePath(const std::optional<std::string>& a, const std::string& b) {
     return a && !a->empty() && utf8Text().sameText(*a, b);
 }
 
-void desktopSection(MainView& view, Services& services) {
+Outcome desktopSection(MainView& view, Services& services) {
     std::optional<std::string> picture;
     if (hasSelection(view.lbDesktopFile)) picture = selectedPicture(view.lbDesktopFile);
     // The wallpaper in use (nothing selected, or the entry that names it) is set again by the very name
@@ -54,7 +55,8 @@ void desktopSection(MainView& view, Services& services) {
             registry->CloseKey();
         }
     }
-    if (!picture && !inUse) return;
+    // Only without the key: nothing was written, and nothing is asked of the system.
+    if (!picture && !inUse) return {Target::Desktop, Result::NothingToDo};
 
     const unsigned flags = view.chkSaveWallpaper.checked() ? kSpifUpdateIniFile | kSpifSendChange : 0;
     // A new picture that does not exist is refused here as the system would refuse it (some systems
@@ -62,37 +64,40 @@ void desktopSection(MainView& view, Services& services) {
     const bool set = inUse ? services.wallpaper.reapplyDeskWallpaper(flags)
                            : (picture->empty() || services.files.fileExists(*picture)) &&
                                  services.wallpaper.setDeskWallpaper(*picture, flags);
-    if (!set) services.dialogs.warning("デスクトップの壁紙設定ができませんでした。");
+    if (!set) return {Target::Desktop, Result::Failed, "デスクトップの壁紙設定ができませんでした。"};
+    return {Target::Desktop};
 }
 
-void toolbarSection(MainView& view, Services& services) {
+Outcome toolbarSection(MainView& view, Services& services) {
     // Nothing selected keeps BackBitmap as it is; "(なし)" writes it empty.
-    if (!hasSelection(view.lbIEToolbarFile)) return;
+    if (!hasSelection(view.lbIEToolbarFile)) return {Target::Toolbar, Result::NothingToDo};
     const std::string picture = selectedPicture(view.lbIEToolbarFile);
     const std::unique_ptr<Registry> registry = services.registry.create();
-    if (!registry->OpenKey(keys::kToolbar)) return;
+    if (!registry->OpenKey(keys::kToolbar)) return {Target::Toolbar, Result::NothingToDo};
     if (!picture.empty() && !services.files.fileExists(picture)) {
         // A picture that has gone is never written. The one in use stays as the profile holds it, without
         // a message: nothing changes.
-        if (!samePath(registry->ReadString(keys::kBackBitmap), picture))
-            services.dialogs.warning("IEツールバーの背景設定ができませんでした。");
-        return;
+        if (samePath(registry->ReadString(keys::kBackBitmap), picture))
+            return {Target::Toolbar, Result::NothingToDo};
+        return {Target::Toolbar, Result::Failed, "IEツールバーの背景設定ができませんでした。"};
     }
     registry->WriteString(keys::kBackBitmap, picture);
     registry->CloseKey();
+    return {Target::Toolbar};
 }
 
 struct MessengerFile {
+    Target target;
     const char* name;       // in Messenger's installation folder
     const char* backupName; // offered by the save dialog
     const char* copyFailed; // warning of the Apply section
     const char* backupNotice;
 };
 
-const MessengerFile kLvback{"lvback.gif", "lvback.bak",
+const MessengerFile kLvback{Target::MessengerBackground, "lvback.gif", "lvback.bak",
                             "メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。",
                             "最初にlvback.gifをバックアップします。"};
-const MessengerFile kLogo{"logo.gif", "logo.bak",
+const MessengerFile kLogo{Target::MessengerLogo, "logo.gif", "logo.bak",
                           "メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。",
                           "次にlogo.gifをバックアップします。"};
 
@@ -101,12 +106,14 @@ std::string installedFile(MainView& view, const MessengerFile& file) {
 }
 
 // One half of the Messenger section; it runs whatever the other half did.
-void messengerHalf(MainView& view, Services& services, const ListControl& list, const MessengerFile& file) {
-    if (list.itemIndex() <= 0) return;
-    if (!services.files.directoryExists(view.edtMsgrPath.text())) return;
+Outcome messengerHalf(MainView& view, Services& services, const ListControl& list,
+                      const MessengerFile& file) {
+    if (list.itemIndex() <= 0) return {file.target, Result::NothingToDo};
+    if (!services.files.directoryExists(view.edtMsgrPath.text())) return {file.target, Result::NothingToDo};
     const std::string source = selectedPicture(list);
     if (!services.files.copyFile(source, installedFile(view, file)))
-        services.dialogs.warning(file.copyFailed);
+        return {file.target, Result::Failed, file.copyFailed};
+    return {file.target};
 }
 
 void backupOne(MainView& view, Services& services, const MessengerFile& file) {
@@ -126,14 +133,36 @@ void backupOne(MainView& view, Services& services, const MessengerFile& file) {
 
 } // namespace
 
-void applyCommand(MainView& view, Services& services) {
-    // A registry write that fails throws and ends the command here; what was done before stays.
-    if (view.chkPermitChangeDesk.checked()) desktopSection(view, services);
-    if (view.chkPermitChangeIETbar.checked()) toolbarSection(view, services);
-    if (view.chkPermitChangeMsgr.checked()) {
-        messengerHalf(view, services, view.lbMsgrFile, kLvback);
-        messengerHalf(view, services, view.lbMsgrLogoFile, kLogo);
+Outcomes applyCommand(MainView& view, Services& services) {
+    const struct {
+        Target target;
+        const CheckControl& permitted;
+        std::function<Outcome()> section;
+    } sections[] = {
+        {Target::Desktop, view.chkPermitChangeDesk, [&] { return desktopSection(view, services); }},
+        {Target::Toolbar, view.chkPermitChangeIETbar, [&] { return toolbarSection(view, services); }},
+        {Target::MessengerBackground, view.chkPermitChangeMsgr,
+         [&] { return messengerHalf(view, services, view.lbMsgrFile, kLvback); }},
+        {Target::MessengerLogo, view.chkPermitChangeMsgr,
+         [&] { return messengerHalf(view, services, view.lbMsgrLogoFile, kLogo); }},
+    };
+    Outcomes outcomes;
+    for (const auto& s : sections) {
+        if (!s.permitted.checked()) {
+            outcomes.push_back({s.target, Result::NothingToDo});
+            continue;
+        }
+        try {
+            outcomes.push_back(s.section());
+        } catch (const std::exception& error) {
+            // An error ends the command here; what was done before stays.
+            outcomes.push_back({s.target, Result::Failed, error.what(), std::current_exception()});
+            break;
+        }
+        // Each warning is shown as soon as it is known, before the next section runs.
+        warnOf(outcomes.back(), services.dialogs);
     }
+    return outcomes;
 }
 
 void deleteToolbarBackground(Services& services) {

@@ -3,6 +3,8 @@
 #include "platform/System.h"
 #include "view/MainView.h"
 
+#include <algorithm>
+
 namespace tolmarin {
 
 void randomPick(ListControl& list, Random& random) {
@@ -30,6 +32,12 @@ void unattendedPicks(MainView& view, Random& random) {
     randomPick(view.lbIEToolbarFile, random);
     // logo.gif is never changed by an unattended run.
     view.lbMsgrLogoFile.setItemIndex(-1);
+}
+
+int unattendedExitCode(bool ranToItsEnd, const Outcomes& outcomes) {
+    if (!ranToItsEnd) return kFellBackToWindow;
+    const bool somethingFailed = std::ranges::any_of(outcomes, &Outcome::failed);
+    return somethingFailed ? kSomethingFailed : kRunCompleted;
 }
 
 } // namespace tolmarin

@@ -111,14 +111,13 @@ bool Application::handleMessage(const MSG& message) {
 
 std::chrono::milliseconds Application::boxAutoClose() const {
     const bool seen = mainForm_ && IsWindowVisible(mainForm_->handle());
-    return unattended && !seen ? boxTimeout : std::chrono::milliseconds{0};
+    return unattended && unattended() && !seen ? boxTimeout : std::chrono::milliseconds{0};
 }
 
 void Application::showException(const std::exception& error) { showErrorMessage(error.what()); }
 
 void Application::showErrorMessage(const std::string& message) {
     hints_->cancel();
-    ++errorBoxesShown_;
     showMessageBox(ownerWindow(), errorBoxText(message), wide(title), MB_OK | MB_ICONSTOP, boxAutoClose());
 }
 

@@ -64,9 +64,10 @@ public:
     }
 
     // A run with nobody at the screen (started by a scheduler or a logon script) must not wait forever on
-    // a box: while `unattended` is set and the main form is not shown, an error, warning or information
-    // box closes by itself after boxTimeout, as if OK had been pressed, and says so.
-    bool unattended = false;
+    // a box: while `unattended` answers true and the main form is not shown, an error, warning or
+    // information box closes by itself after boxTimeout, as if OK had been pressed, and says so. The
+    // window that decides the mode answers it; nothing here keeps a copy.
+    std::function<bool()> unattended;
     std::chrono::milliseconds boxTimeout{60'000};
     // The time after which a box opened now closes by itself; zero when it waits for the user.
     std::chrono::milliseconds boxAutoClose() const;
@@ -74,8 +75,6 @@ public:
     // The error box: stop icon, the title as caption, the message with "." appended.
     void showException(const std::exception& error);
     void showErrorMessage(const std::string& message);
-    // How many error boxes have been shown so far.
-    int errorBoxesShown() const { return errorBoxesShown_; }
     // Runs an event handler; an exception ends it and is shown in the error box.
     void guard(const std::function<void()>& handler);
 
@@ -98,7 +97,6 @@ private:
     IconHandle smallIcon_;
     Control* mainForm_ = nullptr;
     bool terminated_ = false;
-    int errorBoxesShown_ = 0;
     std::unique_ptr<HintManager> hints_;
 };
 

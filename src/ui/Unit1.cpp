@@ -178,10 +178,7 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                                     .bounds96 = {20, 270, 330, 17},
                                     .tabOrder = 12}),
       lblScheduleState(tshOption, {.caption = "", .bounds96 = {20, 290, 421, 16}, .wrap = true}),
-      dialogs_(services.dialogs), services_{services.registry, services.files,    services.wallpaper,
-                                            services.shell,    services.random,   dialogs_,
-                                            services.pictures, services.scheduler},
-      exeName_(std::move(exeName)),
+      services_(services), exeName_(std::move(exeName)),
       unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
                                                          lbDesktopFileView_,
@@ -207,12 +204,13 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     pageMain.setItemIndex(0);
     bindEvents();
     // Nobody may be at the screen to answer a box of an unattended run while the window is hidden.
-    app().unattended = unattended_;
+    app().unattended = [this] { return unattended_; };
     app().guard([this] { FormCreate(*this); });
 }
 
 TfrmMain::~TfrmMain() {
     app().onShowHint = nullptr;
+    app().unattended = nullptr;
     // The window goes first, and all its controls' windows with it in one call, which the system does
     // far quicker than one window at a time as each control's destructor would. The controls let go of
     // theirs first; the form's own window finds no form any more, so its end ends no message loop.
@@ -220,9 +218,10 @@ TfrmMain::~TfrmMain() {
 }
 
 int TfrmMain::exitCode() const {
-    if (!unattended_) return 0;
-    if (!unattendedCompleted_) return kFellBackToWindow;
-    return dialogs_.warnings() > 0 || app().errorBoxesShown() > 0 ? kSomethingFailed : 0;
+    if (!unattended_) return kRunCompleted;
+    Outcomes outcomes = applied_;
+    outcomes.push_back(saved_);
+    return unattendedExitCode(unattendedCompleted_, outcomes);
 }
 
 void TfrmMain::bindEvents() {
@@ -249,10 +248,12 @@ void TfrmMain::bindEvents() {
     for (Button* button :
          {&btnBrowseDesktopFile, &btnBrowseMsgrFile, &btnBrowseMsgrLogoFile, &btnBrowseIEToolbarFile})
         button->onClick = bind(&TfrmMain::btnBrowseDesktopFileClick);
-    lbDesktopFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbIEToolbarFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbMsgrFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbMsgrLogoFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    for (const PreviewRow& row : previewRows()) {
+        row.list.onClick = bind(&TfrmMain::lbDesktopFileClick);
+        row.view.onClick = [this, &list = row.list](ClickReason reason) {
+            showSelectedPicture(list, reason);
+        };
+    }
     btnBackupMsgr.onClick = bind(&TfrmMain::btnBackupMsgrClick);
     btnDelIEToolbar.onClick = bind(&TfrmMain::btnDelIEToolbarClick);
     for (Button* button : {&btnBrowseDeskFold, &btnBrowseMsgrFold, &btnBrowseIETbarFold, &btnBrowseMsgrPath})
@@ -295,19 +296,9 @@ void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
     // must be able to end the program, and an unattended run must end. A file that could not be read at
     // start is left as it is.
     if (settingsLoaded_) {
-        try {
-            const std::vector<std::string> unstored = SaveSettings(view_, services_.files, exeName_);
-            if (!unstored.empty()) {
-                std::string text =
-                    "次のフォルダは、名前に設定ファイルで扱えない文字が含まれているため、保存できません"
-                    "でした。次回の起動では前の設定に戻ります。";
-                for (const std::string& folder : unstored)
-                    text += "\r\n" + folder;
-                services_.dialogs.warning(text);
-            }
-        } catch (const std::exception& error) {
-            app().showException(error);
-        }
+        saved_ = saveSettingsAtClose(view_, services_.files, exeName_);
+        warnOf(saved_, services_.dialogs);
+        if (saved_.error) app().showErrorMessage(saved_.reason);
     }
     Action = CloseAction::Close;
 }
@@ -318,32 +309,35 @@ void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(view_, view_.lbDesktopFile, FileDialogKind::DesktopPicture, services_);
+        browseForPicture(view_.lbDesktopFile, FileDialogKind::DesktopPicture, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(view_, view_.lbMsgrFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(view_, view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(view_, view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
 }
 
 TfrmMain::PreviewRows TfrmMain::previewRows() {
-    return {{{lbDesktopFile, view_.lbDesktopFile, imgDesktopSel},
-             {lbIEToolbarFile, view_.lbIEToolbarFile, imgIEToolbarSel},
-             {lbMsgrFile, view_.lbMsgrFile, imgMsgrSel},
-             {lbMsgrLogoFile, view_.lbMsgrLogoFile, imgMsgrLogoSel}}};
+    return {{{lbDesktopFile, lbDesktopFileView_, imgDesktopSel},
+             {lbIEToolbarFile, lbIEToolbarFileView_, imgIEToolbarSel},
+             {lbMsgrFile, lbMsgrFileView_, imgMsgrSel},
+             {lbMsgrLogoFile, lbMsgrLogoFileView_, imgMsgrLogoSel}}};
 }
 
-void TfrmMain::lbDesktopFileClick(Control& Sender) {
+void TfrmMain::lbDesktopFileClick(Control& Sender) { showSelectedPicture(Sender, ClickReason::UserPicked); }
+
+void TfrmMain::showSelectedPicture(Control& sender, ClickReason reason) {
     const PreviewRows rows = previewRows();
     const auto row =
-        std::find_if(rows.begin(), rows.end(), [&Sender](const PreviewRow& r) { return &Sender == &r.list; });
+        std::find_if(rows.begin(), rows.end(), [&sender](const PreviewRow& r) { return &sender == &r.list; });
     if (row == rows.end()) return;
     const std::string path = selectedPicture(row->view);
     // Nobody sees the previews of an unattended run, and a large photograph takes a while to decode: the
     // pictures in use are previewed only if the window opens after all (the run stopped at an error),
     // then as they were when the lists were built.
-    if (unattended_ && view_.showingUnpicked && !shownOnce()) {
+    const bool programShows = reason == ClickReason::ProgramShows;
+    if (unattended_ && programShows && !shownOnce()) {
         previewsWhenShown_[static_cast<std::size_t>(row - rows.begin())] = path;
         return;
     }
@@ -354,8 +348,8 @@ void TfrmMain::lbDesktopFileClick(Control& Sender) {
     // as its note says.
     const bool messenger = &row->box == &imgMsgrSel || &row->box == &imgMsgrLogoSel;
     const bool decodes = services_.pictures && services_.pictures->present();
-    if (view_.showingUnpicked || (messenger && !decodes))
-        ShowPictureInUse(&box, path, services_.files, services_.pictures);
+    if (programShows || (messenger && !decodes))
+        showPictureInUse(&box, path, services_.files, services_.pictures);
     else
         ShowPreview(&box, path, services_.files, services_.pictures);
 }
@@ -365,7 +359,7 @@ void TfrmMain::showPreviewsLeftForTheWindow() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (previewsWhenShown_[i].empty()) continue;
         ImagePreview box(rows[i].box);
-        ShowPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
+        showPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
                          services_.pictures);
     }
 }
@@ -407,7 +401,10 @@ void TfrmMain::btnApplyClick(Control& Sender) {
     // The schedule first: the permission boxes gate the pictures, not the schedule, and an error of the
     // pictures' Apply abandons what comes after it.
     applyScheduleOnPage();
-    applyCommand(view_, services_);
+    applied_ = applyCommand(view_, services_);
+    // An error that ended the command goes on to the toolkit's error box, and the caller's remaining steps
+    // (OK's close, the unattended run's save and end) do not run.
+    raiseError(applied_);
 }
 
 void TfrmMain::readSchedule() {

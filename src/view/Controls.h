@@ -6,6 +6,11 @@
 
 namespace tolmarin {
 
+// Why a list's click notification is raised: the user picked the entry selected now, or the program
+// shows a selection the user did not pick just now (the pictures in use as the lists are built, the
+// selection that a cancelled browse leaves as it was).
+enum class ClickReason { UserPicked, ProgramShows };
+
 class ListControl {
 public:
     virtual ~ListControl() = default;
@@ -24,18 +29,17 @@ public:
     virtual int itemIndex() const = 0;
     // An index that names no entry leaves nothing selected. Never raises the click notification.
     virtual void setItemIndex(int index) = 0;
-    // Replaces the entries by a copy of other's; nothing selected afterwards.
+    // Replaces the entries by a copy of other's, with the folder they were found in; nothing selected
+    // afterwards.
     virtual void assign(const ListControl& other) = 0;
-    // Raises the list's click notification (the handler bound to it runs with this list as sender).
-    virtual void click() = 0;
+    // Raises the list's click notification: the handler bound to it runs with this list as sender, told
+    // why.
+    virtual void click(ClickReason reason) = 0;
 
     // The folder the list's bare entries were found in: its folder text as it stood when the list was
     // built. An entry names the file it was listed from, also after that text has been edited.
-    const std::string& entryFolder() const { return entryFolder_; }
-    void setEntryFolder(const std::string& folder) { entryFolder_ = folder; }
-
-private:
-    std::string entryFolder_;
+    virtual std::string entryFolder() const = 0;
+    virtual void setEntryFolder(const std::string& folder) = 0;
 };
 
 class TextControl {

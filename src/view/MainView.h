@@ -23,11 +23,6 @@ struct MainView {
     CheckControl& chkPermitChangeDesk;
     CheckControl& chkPermitChangeMsgr;
     CheckControl& chkPermitChangeIETbar;
-
-    // True while a click notification shows a picture the user did not pick just now: the pictures in use
-    // as BuildPictureLists selects them, and the selection that a cancelled browse leaves as it was. One
-    // that cannot be shown (a JPEG wallpaper) leaves its preview empty without a message.
-    bool showingUnpicked = false;
 };
 
 class RegistryFactory;

@@ -227,7 +227,7 @@ TEST_F(FormTest, BoxesOfAnUnattendedRunCloseThemselves) {
     using namespace std::chrono_literals;
     app.setMainForm(form);
     EXPECT_EQ(app.boxAutoClose(), 0ms);
-    app.unattended = true;
+    app.unattended = [] { return true; };
     app.boxTimeout = 400ms;
     EXPECT_EQ(app.boxAutoClose(), 400ms);
 

@@ -510,7 +510,8 @@ TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
 }
 
 // A scheduler or a logon script learns from the exit code whether the unattended run did its work: a
-// warning of Apply or an error box on saving means something it was asked to do did not happen.
+// target that Apply could not change, or settings that could not be saved, is something it was asked to
+// do that did not happen; each failure is also told, in one box.
 TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
     fakes.files.addFile("C:\\scratch\\red.gif");
     fakes.files.addFile("C:\\msgr\\lvback.gif", "old");

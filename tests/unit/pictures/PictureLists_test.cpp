@@ -92,7 +92,7 @@ TEST_F(PictureListsTest, ASecondBuildGivesTheSameListsAndDropsBrowsedPictures) {
     const Items desktop = w.lbDesktopFile.items, toolbar = w.lbIEToolbarFile.items, msgr = w.lbMsgrFile.items;
 
     fake.dialogs.fileAnswers = {"E:\\other\\p.bmp"};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbMsgrFile.setItemIndex(1);
     w.cbWallpaperStyle.setItemIndex(2);
     // A folder already known is never replaced by the registry's.
@@ -371,10 +371,10 @@ TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextI
 
     // A picture of the edited folder is no entry of the list: it is added by its full path.
     fake.dialogs.fileAnswers = {"C:\\tb\\t1.bmp", "C:\\desk\\b.bmp"};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "C:\\tb\\t1.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.selected, 2);
 
     build();
@@ -384,26 +384,23 @@ TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextI
 }
 
 TEST_F(PictureListsTest, ClicksOfTheBuildAndOfACancelledBrowseShowPicturesTheUserDidNotPick) {
-    std::vector<bool> unpicked;
-    w.lbDesktopFile.onClick =
-        w.lbIEToolbarFile.onClick = [&](testing::MemoryList&) { unpicked.push_back(view.showingUnpicked); };
+    using enum ClickReason;
+    using Reasons = std::vector<ClickReason>;
     build();
-    EXPECT_EQ(unpicked, (std::vector<bool>{true, true}));
-    EXPECT_FALSE(view.showingUnpicked);
+    EXPECT_EQ(w.lbDesktopFile.clickReasons, Reasons{ProgramShows});
+    EXPECT_EQ(w.lbIEToolbarFile.clickReasons, Reasons{ProgramShows});
 
-    // Also after an error, and for a click the user makes.
+    // A build that stops at an error leaves nothing behind for the user's next click.
     fake.registry.store.set(kDesktopKey, "WallpaperStyle", "fill");
     EXPECT_THROW(build(), ConversionError);
-    EXPECT_FALSE(view.showingUnpicked);
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp"};
-    browseForPicture(view, w.lbIEToolbarFile, FileDialogKind::Bitmap, services);
-    EXPECT_EQ(unpicked, (std::vector<bool>{true, true, false}));
+    browseForPicture(w.lbIEToolbarFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(w.lbIEToolbarFile.clickReasons, (Reasons{ProgramShows, UserPicked}));
 
     // A cancelled browse shows again the selection that was there, which the user did not pick now.
     fake.dialogs.fileAnswers = {""};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
-    EXPECT_EQ(unpicked, (std::vector<bool>{true, true, false, true}));
-    EXPECT_FALSE(view.showingUnpicked);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(w.lbDesktopFile.clickReasons, (Reasons{ProgramShows, ProgramShows}));
 }
 
 // What each browse button of the window hands over: its list and its dialog.
@@ -486,7 +483,7 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
         fake.dialogs.shown.clear();
         fake.dialogs.fileAnswers = {c.answer};
 
-        browseForPicture(view, w.*c.button.list, c.button.kind, services);
+        browseForPicture(w.*c.button.list, c.button.kind, services);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].kind, c.dialog);
         EXPECT_EQ(list.items, c.expected);
@@ -505,9 +502,9 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
 TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
     build();
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp", "e:\\P\\Q.BMP"};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbDesktopFile.selected = 0;
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "E:\\p\\q.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
 }

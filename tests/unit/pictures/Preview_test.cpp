@@ -204,12 +204,12 @@ TEST_F(PreviewTest, APictureInUseThatCannotBeShownLeavesTheBoxEmptyWithoutAnErro
     for (const char* path : {"C:\\Windows\\Web\\img0.jpg", "C:\\pics\\broken.bmp", "C:\\pics\\locked.bmp"}) {
         SCOPED_TRACE(path);
         ShowPreview(&desktop, "C:\\pics\\shown.bmp", files);
-        EXPECT_FALSE(ShowPictureInUse(&desktop, path, files));
+        EXPECT_FALSE(showPictureInUse(&desktop, path, files));
         EXPECT_FALSE(desktop.showing);
     }
-    EXPECT_TRUE(ShowPictureInUse(&desktop, "C:\\pics\\shown.bmp", files));
+    EXPECT_TRUE(showPictureInUse(&desktop, "C:\\pics\\shown.bmp", files));
     EXPECT_TRUE(desktop.showing);
-    EXPECT_TRUE(ShowPictureInUse(&desktop, "C:\\pics\\missing.bmp", files));
+    EXPECT_TRUE(showPictureInUse(&desktop, "C:\\pics\\missing.bmp", files));
     EXPECT_FALSE(desktop.showing);
 }
 
@@ -633,7 +633,7 @@ TEST_F(PreviewTest, AnEncodedPictureThatCannotBeDecodedIsAnErrorOnlyWhenPicked) 
     files.files["C:\\pics\\damaged.jpg"] = "\xFF\xD8";
     EXPECT_THROW(ShowPreview(&desktop, "C:\\pics\\damaged.jpg", files, &decoder), Error);
     EXPECT_TRUE(desktop.showing); // the box keeps what it showed
-    EXPECT_FALSE(ShowPictureInUse(&desktop, "C:\\pics\\damaged.jpg", files, &decoder));
+    EXPECT_FALSE(showPictureInUse(&desktop, "C:\\pics\\damaged.jpg", files, &decoder));
     EXPECT_FALSE(desktop.showing);
 }
 

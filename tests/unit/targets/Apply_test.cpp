@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tolmarin {
 namespace {
 
@@ -73,7 +75,11 @@ protected:
 
     testing::FakeRegistryStore& store() { return fake.registry.store; }
     Items& log() { return store().log; }
-    void apply() { applyCommand(view, services); }
+    // As the Apply button runs it: an error that ends the command is raised again for the error box.
+    void apply() {
+        outcomes = applyCommand(view, services);
+        raiseError(outcomes);
+    }
 
     testing::MemoryMainWindow w;
     testing::FakeServices fake;
@@ -81,6 +87,7 @@ protected:
     JournalFiles files{fake.registry.store.log};
     MainView view = w.view();
     Services services{fake.registry, files, wallpaper, fake.shell, fake.random, fake.dialogs};
+    Outcomes outcomes;
 };
 
 TEST_F(ApplyTest, RunsDesktopToolbarAndMessengerInThisOrder) {
@@ -401,6 +408,100 @@ TEST_F(ApplyTest, MissingSourcePictureIsReported) {
     EXPECT_EQ(fake.dialogs.texts("warning"),
               Items{"メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。"});
     EXPECT_EQ(*files.find("C:\\Messenger\\lvback.gif"), "C:\\Messenger\\lvback.gif");
+}
+
+// What the command says became of each target, in its order: what a scheduler is told follows from this,
+// not from the boxes shown.
+TEST_F(ApplyTest, EachTargetSaysWhatBecameOfIt) {
+    using enum Result;
+    using enum Target;
+    const std::string wallpaperFailed = "デスクトップの壁紙設定ができませんでした。";
+    const std::string toolbarFailed = "IEツールバーの背景設定ができませんでした。";
+    const std::string logoFailed = "メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。";
+    const struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<std::pair<Target, Result>> expected;
+        std::string reason; // of the one failure
+    } cases[] = {
+        {"everything done",
+         [] {},
+         {{Desktop, Done}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Done}}},
+        {"no permission",
+         [this] {
+             w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value =
+                 false;
+         },
+         {{Desktop, NothingToDo},
+          {Toolbar, NothingToDo},
+          {MessengerBackground, NothingToDo},
+          {MessengerLogo, NothingToDo}}},
+        {"no keys, no Messenger folder, nothing selected in the toolbar list",
+         [this] {
+             store().keys.clear();
+             w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = -1;
+             w.edtMsgrPath.value = "C:\\Nowhere";
+         },
+         {{Desktop, NothingToDo},
+          {Toolbar, NothingToDo},
+          {MessengerBackground, NothingToDo},
+          {MessengerLogo, NothingToDo}}},
+        {"wallpaper refused",
+         [this] { wallpaper.result = false; },
+         {{Desktop, Failed}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Done}},
+         wallpaperFailed},
+        {"toolbar picture gone",
+         [this] {
+             w.lbIEToolbarFile.items.push_back("gone.bmp");
+             w.lbIEToolbarFile.selected = 3;
+         },
+         {{Desktop, Done}, {Toolbar, Failed}, {MessengerBackground, Done}, {MessengerLogo, Done}},
+         toolbarFailed},
+        {"the toolbar picture in use gone: nothing changes",
+         [this] {
+             w.lbIEToolbarFile.items.push_back("gone.bmp");
+             w.lbIEToolbarFile.selected = 3;
+             store().set(kToolbarKey, "BackBitmap", "C:\\tb\\gone.bmp");
+         },
+         {{Desktop, Done}, {Toolbar, NothingToDo}, {MessengerBackground, Done}, {MessengerLogo, Done}}},
+        {"logo.gif not copied",
+         [this] { files.refusedTargets.insert("C:\\MESSENGER\\LOGO.GIF"); },
+         {{Desktop, Done}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Failed}},
+         logoFailed},
+        // The error ends the command: the targets after it are not reached.
+        {"registry write refused",
+         [this] { store().refusedWrites = {"BackBitmap"}; },
+         {{Desktop, Done}, {Toolbar, Failed}},
+         "'BackBitmap' の設定に失敗しました"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().keys.clear();
+        store().set(kDesktopKey, "Wallpaper", "");
+        store().addKey(kToolbarKey);
+        store().refusedWrites.clear();
+        files.refusedTargets.clear();
+        wallpaper.result = true;
+        w.lbIEToolbarFile.items.resize(3);
+        w.edtMsgrPath.value = "C:\\Messenger";
+        fake.dialogs.shown.clear();
+        w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+        w.cbWallpaperStyle.value = 1;
+        w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = w.lbMsgrFile.selected =
+            w.lbMsgrLogoFile.selected = 1;
+        c.arrange();
+        const Outcomes outcomes = applyCommand(view, services);
+        std::vector<std::pair<Target, Result>> results;
+        for (const Outcome& outcome : outcomes) {
+            results.emplace_back(outcome.target, outcome.result);
+            EXPECT_EQ(outcome.reason, outcome.failed() ? c.reason : "");
+        }
+        EXPECT_EQ(results, c.expected);
+        // A failure found by the command is its warning, shown; an error is left to the error box.
+        const bool raised = !outcomes.empty() && outcomes.back().error;
+        EXPECT_EQ(fake.dialogs.texts("warning"), c.reason.empty() || raised ? Items{} : Items{c.reason});
+        if (raised) EXPECT_THROW(raiseError(outcomes), Error);
+    }
 }
 
 TEST_F(ApplyTest, DeleteToolbarBackgroundAsksFirst) {

@@ -1,11 +1,15 @@
 #include "platform/StdRandom.h"
+#include "settings/Settings.h"
 #include "support/FakeServices.h"
 #include "support/MemoryControls.h"
+#include "targets/Apply.h"
 #include "targets/Unattended.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tolmarin {
@@ -121,6 +125,84 @@ TEST(StdRandomTest, ClockSeedsDifferFromRunToRun) {
     const std::vector<int> first = draws();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_NE(first, draws());
+}
+
+// An unattended run's exit code follows from what its Apply command and its settings' save did, not from
+// the boxes shown on the way: the run as the window takes it (Apply, then the save at the close, each
+// failure found by the program shown as its warning; an error is the toolkit's error box, not shown here).
+TEST(UnattendedExitCodeTest, FollowsWhatTheRunDidNotTheBoxesShown) {
+    using Items = std::vector<std::string>;
+    const std::string exe = "C:\\prog\\tolmarin.exe";
+    const std::string desktopKey = "HKCU\\Control Panel\\desktop";
+    const struct Case {
+        const char* name;
+        std::function<void(testing::FakeServices&, testing::MemoryMainWindow&)> arrange;
+        int code;
+        Items boxes;
+    } cases[] = {
+        {"everything done", [](auto&, auto&) {}, 0, {}},
+        {"nothing permitted",
+         [](auto&, testing::MemoryMainWindow& w) {
+             w.chkPermitChangeDesk.value = w.chkPermitChangeMsgr.value = false;
+         },
+         0,
+         {}},
+        {"Messenger's folder is not there: nothing to do",
+         [](auto&, testing::MemoryMainWindow& w) { w.edtMsgrPath.value = "C:\\Nowhere"; },
+         0,
+         {}},
+        {"wallpaper refused",
+         [](testing::FakeServices& f, auto&) { f.wallpaper.result = false; },
+         3,
+         {"デスクトップの壁紙設定ができませんでした。"}},
+        {"a folder the settings file cannot hold",
+         [](auto&, testing::MemoryMainWindow& w) { w.edtIEToolbarFileDir.value = "D:\\Zoë-☕"; },
+         3,
+         {"次のフォルダは、名前に設定ファイルで扱えない文字が含まれているため、保存できませんでした。"
+          "次回の起動では前の設定に戻ります。\r\nD:\\Zoë-☕"}},
+        // A failure with no box of its own: the file that cannot be written is the toolkit's error box.
+        {"settings not written",
+         [&](testing::FakeServices& f, auto&) { f.files.refusedTargets.insert("C:\\PROG\\TOLMARIN.INI"); },
+         3,
+         {}},
+        // The error ends the run before its save: it falls back to the window.
+        {"registry write refused",
+         [](testing::FakeServices& f, auto&) { f.registry.store.refusedWrites = {"WallpaperStyle"}; },
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeServices fake;
+        testing::MemoryMainWindow w;
+        fake.registry.store.set(desktopKey, "Wallpaper", "");
+        fake.files.addFile("C:\\pics\\sky.bmp");
+        fake.files.addFile("C:\\pics\\blue.gif");
+        fake.files.addFile("C:\\msgr\\lvback.gif");
+        w.edtDesktopFileDir.value = w.edtMsgrFileDir.value = w.edtIEToolbarFileDir.value = "C:\\pics";
+        w.edtMsgrPath.value = "C:\\msgr";
+        w.lbDesktopFile.items = {"(なし)", "sky.bmp"};
+        w.lbMsgrFile.items = {"(変更しない)", "blue.gif"};
+        w.lbDesktopFile.setEntryFolder("C:\\pics");
+        w.lbMsgrFile.setEntryFolder("C:\\pics");
+        w.lbDesktopFile.selected = w.lbMsgrFile.selected = 1;
+        w.cbWallpaperStyle.value = 0;
+        w.chkPermitChangeDesk.value = w.chkPermitChangeMsgr.value = true;
+        c.arrange(fake, w);
+        MainView view = w.view();
+        Services services = fake.services();
+
+        Outcomes outcomes = applyCommand(view, services);
+        const bool ranToItsEnd =
+            std::ranges::none_of(outcomes, [](const Outcome& o) { return bool(o.error); });
+        if (ranToItsEnd) {
+            outcomes.push_back(saveSettingsAtClose(view, fake.files, exe));
+            warnOf(outcomes.back(), fake.dialogs);
+        }
+        EXPECT_EQ(unattendedExitCode(ranToItsEnd, outcomes), c.code);
+        EXPECT_EQ(fake.dialogs.texts("warning"), c.boxes);
+        EXPECT_EQ(fake.dialogs.shown.size(), c.boxes.size());
+    }
 }
 
 } // namespace
