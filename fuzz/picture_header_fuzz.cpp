@@ -38,7 +38,8 @@ bool startsAs(std::string_view bytes, PictureFormat format) {
     case PictureFormat::Jpeg: return starts("\xFF\xD8\xFF");
     case PictureFormat::Png: return starts("\x89PNG\r\n\x1A\n");
     case PictureFormat::Gif: return starts("GIF87a") || starts("GIF89a");
-    case PictureFormat::Tiff: return starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4));
+    case PictureFormat::Tiff:
+        return starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4));
     }
     return false;
 }
