@@ -29,6 +29,8 @@ public:
 
     std::uint64_t size() const { return size_; }
     const std::string& head() const { return bytes_; }
+    // Where the bytes held begin: no range before it is in reach any more.
+    std::uint64_t start() const { return start_; }
 
     // `count` bytes from `offset`; nothing when the file ends first. A range before the buffer is
     // out of reach, and counts as a file that does not hold together.
@@ -191,9 +193,15 @@ std::optional<PictureHeader> readHeader(ForwardBytes& in, std::uint64_t maxPixel
 // compressed data there, in which neither end mark occurs.
 constexpr std::size_t kEndSearchBytes = 256;
 
+// The file's last bytes, up to `count`, from no earlier than the header's last part: what lies before
+// it cannot end the picture.
+std::optional<std::string_view> tailOf(ForwardBytes& in, std::size_t count) {
+    const std::uint64_t from = std::max(in.size() - std::min<std::uint64_t>(in.size(), count), in.start());
+    return in.at(from, static_cast<std::size_t>(in.size() - from));
+}
+
 bool endsWithin(ForwardBytes& in, std::string_view mark) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), kEndSearchBytes));
-    const std::optional<std::string_view> tail = in.at(in.size() - count, count);
+    const std::optional<std::string_view> tail = tailOf(in, kEndSearchBytes);
     return tail && tail->find(mark) != std::string_view::npos;
 }
 
@@ -217,8 +225,8 @@ PictureHeader checkWholePicture(FileReader& file, std::uint64_t maxPixels) {
         whole = endsWithin(in, std::string_view("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
         break;
     case PictureFormat::Gif: {
-        const std::optional<std::string_view> last = in.at(in.size() - 1, 1);
-        whole = last && (*last)[0] == ';';
+        const std::optional<std::string_view> last = tailOf(in, 1);
+        whole = last && !last->empty() && last->back() == ';';
         break;
     }
     }

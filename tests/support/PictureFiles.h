@@ -18,9 +18,9 @@ inline std::string littleEndian32(std::uint32_t value) {
 }
 
 // A baseline JPEG: JFIF segment, `metadata` bytes of APP1 segments (as a camera's Exif block), the
-// frame header, a scan and, when whole, the end of image.
+// frame header, a scan of `scan` bytes and, when whole, the end of image.
 inline std::string jpegFile(std::uint32_t width, std::uint32_t height, std::size_t metadata = 0,
-                            bool whole = true) {
+                            bool whole = true, std::size_t scan = 300) {
     std::string file = "\xFF\xD8\xFF\xE0" + bigEndian16(16) + std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14);
     while (metadata > 0) {
         const std::size_t part = metadata < 60000 ? metadata : 60000;
@@ -30,7 +30,7 @@ inline std::string jpegFile(std::uint32_t width, std::uint32_t height, std::size
     file += "\xFF\xC0" + bigEndian16(17) + "\x08" + bigEndian16(height) + bigEndian16(width) +
             std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
     file += "\xFF\xDA" + bigEndian16(12) + std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10);
-    file += std::string(300, '\x55');
+    file += std::string(scan, '\x55');
     if (whole) file += "\xFF\xD9";
     return file;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,17 @@ std::string bitmap(int width, int height) {
         {.width = width,
          .height = height,
          .pixels = std::string(static_cast<std::size_t>(height) * ((width * 3 + 3) / 4 * 4), '\x40')});
+}
+
+// A GIF of 64 x 48 whose image follows a comment of `size` bytes.
+std::string gifWithComment(std::size_t size) {
+    std::string gif = gifFile(64, 48);
+    std::string comment = "\x21\xFE";
+    for (; size > 0; size -= std::min<std::size_t>(size, 255)) {
+        const std::size_t part = std::min<std::size_t>(size, 255);
+        comment += char(part) + std::string(part, 'c');
+    }
+    return gif.insert(19, comment + '\0');
 }
 
 // What the header check says of a file: its format and extents, "none" for content of no format it
@@ -123,6 +135,9 @@ TEST(PictureHeaderTest, AFileCutShortIsNoWholePicture) {
         {"jpeg", jpegFile(64, 48), "jpeg 64x48"},
         {"jpeg with padding after its end", jpegFile(64, 48) + std::string(100, '\0'), "jpeg 64x48"},
         {"jpeg of 3 MB", jpegFile(64, 48, 3000000), "jpeg 64x48"},
+        {"jpeg whose frame lies past the first read, and a short scan", jpegFile(64, 48, 100000, true, 10),
+         "jpeg 64x48"},
+        {"gif whose image lies past the first read", gifWithComment(70000), "gif 64x48"},
         {"png", pngFile(64, 48), "png 64x48"},
         {"png of 1 MB", pngFile(64, 48, 1000000), "png 64x48"},
         {"gif", gifFile(64, 48), "gif 64x48"},
