@@ -21,15 +21,18 @@ inline std::string littleEndian32(std::uint32_t value) {
 // frame header, a scan of `scan` bytes and, when whole, the end of image.
 inline std::string jpegFile(std::uint32_t width, std::uint32_t height, std::size_t metadata = 0,
                             bool whole = true, std::size_t scan = 300) {
-    std::string file = "\xFF\xD8\xFF\xE0" + bigEndian16(16) + std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14);
+    std::string file =
+        std::string("\xFF\xD8\xFF\xE0") + bigEndian16(16) + std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14);
     while (metadata > 0) {
         const std::size_t part = metadata < 60000 ? metadata : 60000;
-        file += "\xFF\xE1" + bigEndian16(static_cast<std::uint32_t>(part + 2)) + std::string(part, 'x');
+        file += std::string("\xFF\xE1") + bigEndian16(static_cast<std::uint32_t>(part + 2)) +
+                std::string(part, 'x');
         metadata -= part;
     }
-    file += "\xFF\xC0" + bigEndian16(17) + "\x08" + bigEndian16(height) + bigEndian16(width) +
+    file += std::string("\xFF\xC0") + bigEndian16(17) + "\x08" + bigEndian16(height) + bigEndian16(width) +
             std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
-    file += "\xFF\xDA" + bigEndian16(12) + std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10);
+    file += std::string("\xFF\xDA") + bigEndian16(12) +
+            std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10);
     file += std::string(scan, '\x55');
     if (whole) file += "\xFF\xD9";
     return file;
@@ -38,7 +41,7 @@ inline std::string jpegFile(std::uint32_t width, std::uint32_t height, std::size
 // A PNG: IHDR, one IDAT chunk of `data` bytes and, when whole, IEND.
 inline std::string pngFile(std::uint32_t width, std::uint32_t height, std::size_t data = 40,
                            bool whole = true) {
-    std::string file = "\x89PNG\r\n\x1A\n" + bigEndian32(13) + "IHDR" + bigEndian32(width) +
+    std::string file = std::string("\x89PNG\r\n\x1A\n") + bigEndian32(13) + "IHDR" + bigEndian32(width) +
                        bigEndian32(height) + std::string("\x08\x02\x00\x00\x00", 5) + "crc!";
     file += bigEndian32(static_cast<std::uint32_t>(data)) + "IDAT" + std::string(data, '\x55') + "crc!";
     if (whole) file += bigEndian32(0) + "IEND" + "\xAE\x42\x60\x82";
@@ -48,10 +51,11 @@ inline std::string pngFile(std::uint32_t width, std::uint32_t height, std::size_
 // A GIF89a: logical screen with a two-colour table, a comment, one image and, when whole, the trailer.
 inline std::string gifFile(std::uint32_t screenWidth, std::uint32_t screenHeight, std::uint32_t imageWidth,
                            std::uint32_t imageHeight, bool whole = true) {
-    std::string file = "GIF89a" + littleEndian16(screenWidth) + littleEndian16(screenHeight) +
+    std::string file = std::string("GIF89a") + littleEndian16(screenWidth) + littleEndian16(screenHeight) +
                        std::string("\x80\x00\x00", 3) + std::string("\0\0\0\xFF\xFF\xFF", 6);
     file += std::string("\x21\xFE\x05hello\x00", 9);
-    file += "\x2C" + littleEndian32(0) + littleEndian16(imageWidth) + littleEndian16(imageHeight) + '\0';
+    file += std::string("\x2C") + littleEndian32(0) + littleEndian16(imageWidth) +
+            littleEndian16(imageHeight) + '\0';
     file += std::string("\x02\x02\x4C\x01\x00", 5);
     if (whole) file += ';';
     return file;
