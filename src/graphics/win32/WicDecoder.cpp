@@ -48,7 +48,8 @@ std::string cannotDecode(const std::string& path) {
 // fault of the file: the picture is too large for what this system has left.
 void check(HRESULT result, const std::string& path) {
     if (SUCCEEDED(result)) return;
-    if (result == E_OUTOFMEMORY) throw Error(kPictureTooLargeForSystem);
+    if (result == E_OUTOFMEMORY || result == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY))
+        throw Error(kPictureTooLargeForSystem);
     win32::throwResult(cannotDecode(path), result);
 }
 
