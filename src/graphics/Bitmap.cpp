@@ -21,8 +21,7 @@ int bitsPerPixel(PixelFormat format) {
 
 void Bitmap::setSize(int width, int height) {
     if (width < 0 || height < 0) throw Error("ビットマップの大きさが正しくありません");
-    if (width > kMaxBitmapWidth ||
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBitmapPixels)
+    if (!withinPictureLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
         throw Error("ビットマップ画像が大きすぎます");
     const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * bitsPerPixel(format_);
     const std::uint64_t stride = ((rowBits + 31) / 32) * 4;

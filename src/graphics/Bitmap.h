@@ -15,6 +15,21 @@ constexpr std::uint64_t kMaxBitmapPixels = 1ull << 28;
 // holds a few rows of a picture at a time, keeps within a few MiB whatever the picture's height.
 constexpr int kMaxBitmapWidth = 1 << 20;
 
+// The one limits check of every picture, bitmap or not, made from the extents its header declares
+// before anything is decoded: within the width limit and at most maxPixels pixels.
+constexpr bool withinPictureLimits(std::uint64_t width, std::uint64_t height,
+                                   std::uint64_t maxPixels = kMaxBitmapPixels) {
+    return width <= static_cast<std::uint64_t>(kMaxBitmapWidth) &&
+           (width == 0 || height <= maxPixels / width);
+}
+
+// The extents of a picture, in pixels.
+struct Extent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent&) const = default;
+};
+
 enum class PixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
 int bitsPerPixel(PixelFormat format);

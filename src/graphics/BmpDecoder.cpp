@@ -110,8 +110,8 @@ Header readHeader(const Bytes& head, std::uint64_t fileSize, std::uint64_t maxPi
     height = height < 0 ? -height : height;
     if (height > INT32_MAX) invalid();
     header.height = static_cast<int>(height);
-    if (header.width > kMaxBitmapWidth ||
-        static_cast<std::uint64_t>(header.width) * header.height > maxPixels)
+    if (!withinPictureLimits(static_cast<std::uint64_t>(header.width),
+                             static_cast<std::uint64_t>(header.height), maxPixels))
         tooLarge();
 
     switch (header.compression) {
@@ -723,6 +723,13 @@ void BmpReader::readRows(int group, const RowSink& sink) {
         }
         deliver(fileRow, count);
     }
+}
+
+Extent checkBmpHeader(std::string_view headBytes, std::uint64_t fileSize, std::uint64_t maxPixels) {
+    const Bytes head(headBytes);
+    const Header header = readHeader(head, std::max<std::uint64_t>(fileSize, head.size()), maxPixels);
+    readPalette(head, header);
+    return {header.width, header.height};
 }
 
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels) {

@@ -55,9 +55,12 @@ Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int wid
                   const std::function<void()>& working = {});
 
 // The picture file `path` at the extents `fit` gives: a bitmap through our reader (as loadFitted above),
-// a JPEG, PNG, GIF or TIFF picture through `decoder` (its first frame). Nothing for a file that is not
-// there (or not one of those kinds). Errors from reading or decoding propagate; an encoded picture
-// without a decoder is such an error.
+// a JPEG, PNG, GIF or TIFF picture through `decoder` (its first frame). The extension must name a
+// bitmap or one of those kinds; which of them the file is, its content decides (a PNG named .bmp is
+// decoded as a PNG), and the extents its header declares are checked against the limits of Bitmap.h
+// before any decoder is asked. Nothing for a file that is not there (or whose extension names another
+// kind). Errors from reading or decoding propagate; an encoded picture without a decoder is such an
+// error, and one that runs out of memory says it is too large for this system.
 std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
                                         const std::function<PreviewSize(int width, int height)>& fit,
                                         const std::function<void()>& working = {});

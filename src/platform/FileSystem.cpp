@@ -15,6 +15,20 @@ std::size_t MemoryFileReader::read(void* buffer, std::size_t count) {
     return n;
 }
 
+void FileReader::skip(std::uint64_t count) {
+    char buffer[4096];
+    while (count > 0) {
+        const std::size_t read =
+            this->read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof buffer)));
+        if (read == 0) return;
+        count -= read;
+    }
+}
+
+void MemoryFileReader::skip(std::uint64_t count) {
+    position_ += static_cast<std::size_t>(std::min<std::uint64_t>(count, content_.size() - position_));
+}
+
 std::unique_ptr<FileReader> FileSystem::openFile(const std::string& path) {
     std::optional<std::string> content = readFile(path);
     if (!content) return nullptr;

@@ -18,6 +18,9 @@ public:
     // Fills up to `count` bytes from where the last read stopped; fewer only at the end of the file, 0
     // there. Throws Error when the file cannot be read.
     virtual std::size_t read(void* buffer, std::size_t count) = 0;
+    // Moves on by `count` bytes without handing them over, at most to the end of the file. Throws Error
+    // when the file cannot be read. The default reads them and lets them go.
+    virtual void skip(std::uint64_t count);
 };
 
 // A reader over content already in memory.
@@ -26,6 +29,7 @@ public:
     explicit MemoryFileReader(std::string content) : content_(std::move(content)) {}
     std::uint64_t size() const override { return content_.size(); }
     std::size_t read(void* buffer, std::size_t count) override;
+    void skip(std::uint64_t count) override;
 
 private:
     std::string content_;

@@ -2,18 +2,25 @@
 // The random choices of an unattended run, and the exit code it ends with.
 #include "targets/Outcome.h"
 
+#include <functional>
+
 namespace tolmarin {
 
 struct MainView;
+struct Services;
 class ListControl;
 class Random;
 
-// One list: never the pseudo-entry; with three or more entries never the entry selected before.
-void randomPick(ListControl& list, Random& random);
+// One list: never the pseudo-entry; with three or more entries never the entry selected before. An
+// entry that `usable` refuses (each asked at most once) is left out and another drawn; with none left
+// the selection stays as it is. No `usable`: every entry is.
+void randomPick(ListControl& list, Random& random, const std::function<bool(int index)>& usable = {});
 
 // Seeds the generator from the clock, picks in the desktop, Messenger and toolbar lists in this order
-// and clears the logo list's selection. The caller then runs the Apply command.
-void unattendedPicks(MainView& view, Random& random);
+// and clears the logo list's selection. A picture file its target cannot show (one named or made as a
+// kind the target does not take, with a damaged or too large header, or cut short) is never picked; the
+// lists still hold it. The caller then runs the Apply command.
+void unattendedPicks(MainView& view, Services& services);
 
 // The process's exit codes, so that a scheduler or a logon script can tell a change that did not happen
 // from one that did: the run completed (and always for the window's own runs); an unattended run fell

@@ -12,6 +12,9 @@
 
 #include <commctrl.h>
 
+#include <new>
+#include <stdexcept>
+
 namespace tolmarin::toolkit {
 
 std::string errorBoxText(const std::string& message) {
@@ -23,6 +26,9 @@ std::string errorBoxText(const std::string& message) {
 }
 
 namespace {
+
+// An operation that ran out of memory, in the user's words (UTF-8).
+constexpr char kOutOfMemory[] = "メモリが足りないため、この操作を中止しました";
 
 HICON loadIcon(HINSTANCE instance, int size) {
     if (auto icon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, 0)))
@@ -132,6 +138,11 @@ void Application::guard(const std::function<void()>& handler) {
         handler();
     } catch (const ProgrammingError& error) {
         internalError(error.what());
+    } catch (const std::bad_alloc&) {
+        // The standard library's text ("std::bad_alloc") says nothing to a user.
+        showErrorMessage(kOutOfMemory);
+    } catch (const std::length_error&) { // a size past what this system can hold
+        showErrorMessage(kOutOfMemory);
     } catch (const std::exception& error) {
         showException(error);
     } catch (...) {

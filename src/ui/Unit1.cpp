@@ -282,7 +282,7 @@ void TfrmMain::FormCreate(Control& Sender) {
 void TfrmMain::unattendedRun() {
     if (!unattended_ || !createCompleted_ || unattendedCompleted_) return;
     app().guard([this] {
-        unattendedPicks(view_, services_.random);
+        unattendedPicks(view_, services_);
         if (btnApply.onClick) btnApply.onClick(*this);
         app().showMainForm = false;
         app().processMessages();

@@ -37,7 +37,7 @@ TEST(FullDiskTest, ACopyThatCannotFinishPutsTheOldMessengerPictureBack) {
     ScratchFolder folder;
     // Larger than what the disk has left, were the old picture's space free.
     for (const char* name : {"one.gif", "two.gif"})
-        writeFile(folder.file(name), "GIF89a " + std::string(64 * 1024, name[0]));
+        writeFile(folder.file(name), gifBytes(std::string(64 * 1024, name[0])));
     writeFile(folder.file("tolmarin.ini"), "[Path]\r\nMessengerPath=" + std::string(messengerFolder) +
                                                "\r\nMessengerFileDir=" + folder.ansi() +
                                                "\r\n[ChangePermission]\r\nMessenger=1\r\n");

@@ -89,6 +89,17 @@ std::string bitmapBytes(int width, int height, unsigned char blue, unsigned char
     return encodeBmp24(bitmap);
 }
 
+std::string gifBytes(const std::string& comment) {
+    std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
+    gif += "\x21\xFE";
+    for (std::size_t at = 0; at < comment.size(); at += 255) {
+        const std::string part = comment.substr(at, 255);
+        gif += char(part.size()) + part;
+    }
+    gif += std::string("\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4C\x01\x00;", 17);
+    return gif;
+}
+
 std::optional<std::string> readRegistryText(HKEY root, const std::string& key, const std::string& name) {
     HKEY handle;
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;

@@ -41,6 +41,8 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
 // A small 24-bit bitmap of one colour.
 std::string bitmapBytes(int width, int height, unsigned char blue, unsigned char green, unsigned char red);
+// A whole GIF of one pixel, told apart from others by its comment (of any length).
+std::string gifBytes(const std::string& comment);
 
 // Registry values under the current user or the machine, as ANSI text. view: 0 for the native view of
 // the registry, KEY_WOW64_32KEY for the one 32-bit programs see.

@@ -182,7 +182,7 @@ TEST_F(SettingsSafetyTest, LeftoversOfAKilledRunGoAtTheNextSave) {
     std::filesystem::create_directory(msgr);
     writeFile(msgr / L"lvback.gif", "GIF89a old");
     for (const char* name : {"x.gif", "y.gif"})
-        writeFile(folder.file(name), std::string("GIF89a ") + name);
+        writeFile(folder.file(name), gifBytes(name));
     const std::string settings = "[Path]\r\nMessengerPath=" + folder.ansi() +
                                  "\\msgr\r\nMessengerFileDir=" + folder.ansi() +
                                  "\r\n[ChangePermission]\r\nMessenger=1\r\n";

@@ -22,6 +22,7 @@
 #include <dlgs.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,17 @@ TEST_F(FormTest, AnInternalErrorShowsNoProgrammersTextInTheErrorBox) {
         EXPECT_EQ(shown.text, "プログラムの内部エラーのため、この操作を中止しました.");
         EXPECT_EQ(shown.icon, stopIcon());
     }
+}
+
+// Nor does the standard library's text for memory run out ("std::bad_alloc").
+TEST_F(FormTest, MemoryRunOutIsSaidInTheUsersWords) {
+    DialogWatcher watcher;
+    watcher.answers = {IDOK, IDOK};
+    app.guard([] { throw std::bad_alloc(); });
+    app.guard([] { std::vector<char>(std::vector<char>().max_size() + 1); });
+    ASSERT_EQ(watcher.shown.size(), 2u);
+    for (const auto& shown : watcher.shown)
+        EXPECT_EQ(shown.text, "メモリが足りないため、この操作を中止しました.");
 }
 
 TEST_F(FormTest, MessageDialogsAreCaptionedAndLabelledByKind) {

@@ -8,6 +8,7 @@
 #include "platform/win32/WideText.h"
 #include "settings/Settings.h"
 #include "support/FakeServices.h"
+#include "support/PictureFiles.h"
 #include "toolkit/Hints.h"
 #include "ui/Unit1.h"
 
@@ -449,7 +450,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
 // A JPEG wallpaper (Windows' own) and a damaged toolbar bitmap in use: their previews stay empty, without
 // a message, at the start and in the unattended run; a picture the user picks says why it cannot show.
 TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
-    fakes.files.addFile("C:\\Windows\\Web\\img0.jpg", "\xFF\xD8\xFF\xE0 JFIF");
+    fakes.files.addFile("C:\\Windows\\Web\\img0.jpg", jpegFile(8, 8));
     fakes.files.addFile("C:\\scratch\\broken.bmp", "BM broken");
     fakes.registry.store.set(kDesktopKey, "Wallpaper", "C:\\Windows\\Web\\img0.jpg");
     fakes.registry.store.set(kToolbarKey, "BackBitmap", "C:\\scratch\\broken.bmp");
@@ -513,7 +514,11 @@ TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
 // target that Apply could not change, or settings that could not be saved, is something it was asked to
 // do that did not happen; each failure is also told, in one box.
 TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
-    fakes.files.addFile("C:\\scratch\\red.gif");
+    // Pictures an unattended run can put in place: whole ones.
+    Bitmap sky;
+    sky.setSize(4, 3);
+    fakes.files.addFile("C:\\scratch\\sky.bmp", encodeBmp24(sky));
+    fakes.files.addFile("C:\\scratch\\red.gif", gifFile(4, 4));
     fakes.files.addFile("C:\\msgr\\lvback.gif", "old");
     const std::string ini = settingsFilePath(kExe);
     const struct {
@@ -557,11 +562,14 @@ TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
 
 // Nobody sees an unattended run's previews: the picture in use is read only if the window opens after
 // all, and the window then shows it as the lists' build found it, not the run's pick (the other
-// bitmaps here cannot be shown).
+// pictures here cannot be shown: JPEGs, on a desktop that takes them, without an imaging component).
 TEST_F(MainWindowTest, AnUnattendedRunPreviewsOnlyIfItsWindowOpens) {
     Bitmap noon;
     noon.setSize(40, 30);
     fakes.files.addFile("C:\\scratch\\noon.bmp", encodeBmp24(noon));
+    fakes.files.addFile("C:\\scratch\\sky.jpg", jpegFile(8, 8));
+    fakes.files.addFile("C:\\scratch\\dusk.jpg", jpegFile(8, 8));
+    fakes.wallpaper.desktop.encodedPictures = true;
     fakes.registry.store.set(kDesktopKey, "Wallpaper", "C:\\scratch\\noon.bmp");
     for (const bool applyFails : {false, true}) {
         SCOPED_TRACE(applyFails ? "Apply fails" : "Apply done");

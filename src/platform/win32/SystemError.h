@@ -14,6 +14,14 @@ std::string systemErrorText(DWORD code);
 // Throws Error "<what>: <the system's text for GetLastError()>".
 [[noreturn]] void throwLastError(const std::string& what);
 
+// The system's text for a COM or imaging result (empty where the system has none), followed by its
+// number in hexadecimal, as the result is written in the system's documentation.
+std::string resultText(HRESULT result);
+
+// Throws Error "<what>: <resultText(result)>", the shape of throwLastError for the functions that
+// return their error.
+[[noreturn]] void throwResult(const std::string& what, HRESULT result);
+
 // Writes a line to the debugger's output, which a caller without a desktop can still read. Through the
 // ANSI function, which every debugger and Wine's debug channel show; characters the code page lacks
 // become look-alikes there, which is no harm for a line meant to be read.

@@ -362,6 +362,12 @@ public:
         }
         return done;
     }
+    void skip(std::uint64_t count) override {
+        // Past the end is no error for the system: a read there gives nothing, as our readers expect.
+        LARGE_INTEGER distance{};
+        distance.QuadPart = static_cast<LONGLONG>(std::min<std::uint64_t>(count, size_));
+        if (!SetFilePointerEx(file_.get(), distance, nullptr, FILE_CURRENT)) throw cannotOpen(path_);
+    }
 
 private:
     FileHandle file_;

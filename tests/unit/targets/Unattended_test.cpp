@@ -2,8 +2,11 @@
 #include "settings/Settings.h"
 #include "support/FakeServices.h"
 #include "support/MemoryControls.h"
+#include "support/PictureFiles.h"
 #include "targets/Apply.h"
 #include "targets/Unattended.h"
+#include "unit/graphics/BmpWriter.h"
+#include "view/MainView.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace tolmarin {
 namespace {
@@ -77,27 +82,130 @@ TEST(RandomPickTest, NeverThePseudoEntryNorThePictureInUseAndEvenlySpread) {
     }
 }
 
+// A list of a folder: the pseudo-entry, then the files by name, each put in the folder with its
+// content.
+void listFolder(testing::MemoryList& list, testing::FakeFileSystem& files, const std::string& folder,
+                const std::vector<std::pair<std::string, std::string>>& pictures, int selected = -1) {
+    list.clear();
+    list.setEntryFolder(folder);
+    list.add("(なし)");
+    for (const auto& [name, content] : pictures) {
+        list.add(name);
+        files.addFile(folder + "\\" + name, content);
+    }
+    list.selected = selected;
+}
+
+std::string goodBitmap() {
+    return testing::writeBmp({.width = 2, .height = 2, .pixels = std::string(16, 'p')});
+}
+
 TEST(UnattendedPicksTest, SeedsOncePicksThreeListsInOrderAndClearsTheLogo) {
+    testing::FakeServices fakes;
+    Services services = fakes.services();
     testing::MemoryMainWindow w;
     MainView view = w.view();
-    w.lbDesktopFile.assign(listOf(3, -1));
-    w.lbMsgrFile.assign(listOf(4, -1));
-    w.lbMsgrLogoFile.assign(listOf(4, -1));
-    w.lbIEToolbarFile.assign(listOf(5, -1));
-    w.lbDesktopFile.selected = 1;
-    w.lbIEToolbarFile.selected = 0;
+    const std::string gif = testing::gifFile(4, 4);
+    listFolder(w.lbDesktopFile, fakes.files, "C:\\desk", {{"a.bmp", goodBitmap()}, {"b.bmp", goodBitmap()}},
+               1);
+    listFolder(w.lbMsgrFile, fakes.files, "C:\\msgr", {{"a.gif", gif}, {"b.gif", gif}, {"c.gif", gif}});
+    w.lbMsgrLogoFile.assign(w.lbMsgrFile);
     w.lbMsgrLogoFile.selected = 2;
+    listFolder(
+        w.lbIEToolbarFile, fakes.files, "C:\\bar",
+        {{"a.bmp", goodBitmap()}, {"b.bmp", goodBitmap()}, {"c.bmp", goodBitmap()}, {"d.bmp", goodBitmap()}},
+        0);
 
-    testing::FakeRandom random;
-    random.script = {0, 1, 2, 3};
-    unattendedPicks(view, random);
-    EXPECT_EQ(random.seeds, 1);
+    fakes.random.script = {0, 1, 2, 3};
+    unattendedPicks(view, services);
+    EXPECT_EQ(fakes.random.seeds, 1);
     // The desktop redraws once (0 + 1 is the picture in use), then Messenger, then the toolbar.
-    EXPECT_EQ(random.ranges, (std::vector<int>{2, 2, 3, 4}));
+    EXPECT_EQ(fakes.random.ranges, (std::vector<int>{2, 2, 3, 4}));
     EXPECT_EQ(w.lbDesktopFile.selected, 2);
     EXPECT_EQ(w.lbMsgrFile.selected, 3);
     EXPECT_EQ(w.lbIEToolbarFile.selected, 4);
     EXPECT_EQ(w.lbMsgrLogoFile.selected, -1);
+}
+
+// Whatever the draws, a run picks only what its target can show: a file whose name or content is of
+// a kind the target does not take, empty, of random bytes, cut short or too large is left out, and
+// stays listed. With nothing left the selection stays as it was, so the target keeps its picture.
+TEST(UnattendedPicksTest, PicksOnlyPicturesTheTargetCanShow) {
+    const std::string bitmap = goodBitmap(), gif = testing::gifFile(4, 4), png = testing::pngFile(4, 4);
+    const std::vector<std::pair<std::string, std::string>> broken = {
+        {"empty.bmp", ""},
+        {"noise.bmp", std::string(400, '\x7F')},
+        {"cut.bmp", bitmap.substr(0, bitmap.size() - 3)},
+        {"u.bmpx", bitmap}, // listed through its short name U~1.BMP
+        {"png.bmp", png},   // a PNG named as a bitmap
+        {"huge.bmp", testing::writeBmp({.width = 30000, .height = 30000})},
+    };
+    const struct {
+        const char* what;
+        bool encodedDesktop;
+        std::vector<std::pair<std::string, std::string>> pictures;
+        int selected;
+        std::vector<int> picks; // the entries a pick may select
+    } cases[] = {
+        {"one good bitmap among broken ones", false, {}, -1, {7}},
+        {"a new desktop takes the PNG too", true, {}, -1, {5, 7}},
+        {"nothing left: the selection stays", false, {{"photo.jpg", testing::jpegFile(8, 8)}}, 0, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto pictures = broken;
+        if (c.pictures.empty())
+            pictures.push_back({"good.bmp", bitmap});
+        else
+            pictures.insert(pictures.end(), c.pictures.begin(), c.pictures.end());
+        for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+            testing::FakeServices fakes;
+            fakes.random.generator.seed(seed);
+            fakes.wallpaper.desktop.encodedPictures = c.encodedDesktop;
+            Services services = fakes.services();
+            testing::MemoryMainWindow w;
+            MainView view = w.view();
+            listFolder(w.lbDesktopFile, fakes.files, "C:\\desk", pictures, c.selected);
+            unattendedPicks(view, services);
+            ASSERT_NE(std::find(c.picks.begin(), c.picks.end(), w.lbDesktopFile.selected), c.picks.end())
+                << "seed " << seed << " picked " << w.lbDesktopFile.selected;
+            EXPECT_EQ(w.lbDesktopFile.count(), static_cast<int>(pictures.size()) + 1);
+        }
+    }
+
+    // Messenger takes GIF files only, whole ones; the toolbar bitmaps only, whatever their names say.
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        testing::FakeServices fakes;
+        fakes.random.generator.seed(seed);
+        Services services = fakes.services();
+        testing::MemoryMainWindow w;
+        MainView view = w.view();
+        listFolder(w.lbMsgrFile, fakes.files, "C:\\msgr",
+                   {{"cut.gif", testing::gifFile(4, 4, 4, 4, false)},
+                    {"bitmap.gif", bitmap},
+                    {"ok.gif", gif},
+                    {"empty.gif", ""}});
+        listFolder(w.lbIEToolbarFile, fakes.files, "C:\\bar", broken);
+        w.lbIEToolbarFile.add("good.bmp");
+        fakes.files.addFile("C:\\bar\\good.bmp", bitmap);
+        unattendedPicks(view, services);
+        EXPECT_EQ(w.lbMsgrFile.selected, 3) << "seed " << seed;
+        EXPECT_EQ(w.lbIEToolbarFile.selected, 7) << "seed " << seed;
+    }
+}
+
+// Each entry is looked at once at most, however the draws fall.
+TEST(RandomPickTest, AsksEachEntryOnceAndStopsWhenNoneIsLeft) {
+    testing::MemoryList list = listOf(6, 2);
+    testing::FakeRandom random;
+    random.script = {3, 3, 0, 3, 4, 0, 2, 0, 3};
+    std::vector<int> asked;
+    randomPick(list, random, [&](int index) {
+        asked.push_back(index);
+        return false;
+    });
+    EXPECT_EQ(asked, (std::vector<int>{4, 1, 5, 3}));
+    EXPECT_EQ(list.selected, 2);
 }
 
 TEST(StdRandomTest, UniformOverItsRange) {
