@@ -220,7 +220,17 @@ PictureHeader checkWholePicture(FileReader& file, std::uint64_t maxPixels) {
     switch (header->format) {
     case PictureFormat::Bmp:
     case PictureFormat::Tiff: break; // the header's own checks reach the pixels or the directory
-    case PictureFormat::Jpeg: whole = endsWithin(in, "\xFF\xD9"); break;
+    case PictureFormat::Jpeg: {
+        // A phone's "motion photo" carries its video after the picture's end: its metadata at the head
+        // says so (and its maker's trailer may end the file), and the picture is whole before the video.
+        const std::string_view head = in.head();
+        const bool carriesVideo = head.find("MotionPhoto") != std::string_view::npos ||
+                                  head.find("MicroVideo") != std::string_view::npos;
+        const std::optional<std::string_view> tail = tailOf(in, kEndSearchBytes);
+        whole = carriesVideo ||
+                (tail && (tail->ends_with("SEFT") || tail->find("\xFF\xD9") != std::string_view::npos));
+        break;
+    }
     case PictureFormat::Png:
         whole = endsWithin(in, std::string_view("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
         break;

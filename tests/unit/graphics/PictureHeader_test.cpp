@@ -134,6 +134,15 @@ TEST(PictureHeaderTest, AFileCutShortIsNoWholePicture) {
     } cases[] = {
         {"jpeg", jpegFile(64, 48), "jpeg 64x48"},
         {"jpeg with padding after its end", jpegFile(64, 48) + std::string(100, '\0'), "jpeg 64x48"},
+        // Phones' motion photos: the video after the picture, named in the head's metadata or ended by the
+        // maker's trailer.
+        {"motion photo named in its metadata",
+         "\xFF\xD8\xFF\xE1\x00\x2Chttp://ns.adobe.com/xap/1.0/\0MotionPhoto=1"s + jpegFile(64, 48).substr(2) +
+             std::string(5000, 'v'),
+         "jpeg 64x48"},
+        {"motion photo ended by its maker's trailer", jpegFile(64, 48) + std::string(5000, 'v') + "SEFT",
+         "jpeg 64x48"},
+        {"jpeg followed by anything else", jpegFile(64, 48) + std::string(5000, 'v'), damaged},
         {"jpeg of 3 MB", jpegFile(64, 48, 3000000), "jpeg 64x48"},
         {"jpeg whose frame lies past the first read, and a short scan", jpegFile(64, 48, 100000, true, 10),
          "jpeg 64x48"},
