@@ -206,10 +206,7 @@ int main(int argc, char** argv) {
 #if !BENCH_STB
     std::printf("NOTE stb_image_resize not built in (libstb-dev missing)\n");
 #endif
-    std::printf("NOTE stretch kernel %s\n",
-                tolmarin::bestStretchKernel() == tolmarin::StretchKernel::avx2   ? "avx2"
-                : tolmarin::bestStretchKernel() == tolmarin::StretchKernel::sse2 ? "sse2"
-                                                                                 : "plain");
+    std::printf("NOTE stretch kernel %s\n", tolmarin::kernelSetName(tolmarin::bestKernelSet()));
 
     for (const Workload& w : kWorkloads) {
         if (!only.empty() && only != w.name) continue;
@@ -252,11 +249,11 @@ int main(int argc, char** argv) {
                                    sink = result.scanLine(0)[0];
                                }});
         }
-        if (tolmarin::bestStretchKernel() == tolmarin::StretchKernel::avx2) {
+        if (tolmarin::bestKernelSet() == tolmarin::KernelSet::avx2) {
             // The kernel the Windows builds run.
             methods.push_back({"tolmarin-sse2", [&] { working = master; },
                                [&] {
-                                   tolmarin::stretchGraphicWith(tolmarin::StretchKernel::sse2, &working,
+                                   tolmarin::stretchGraphicWith(tolmarin::KernelSet::sse2, &working,
                                                                 w.newWidth, w.newHeight, nullptr);
                                }});
         }

@@ -12,11 +12,12 @@ namespace tolmarin {
 
 namespace stretch {
 
-const Kernels* kernelsFor(StretchKernel kernel) {
-    switch (kernel) {
-    case StretchKernel::sse2: return processorHasSse2() ? sse2Kernels() : nullptr;
-    case StretchKernel::avx2: return processorHasAvx2() ? avx2Kernels() : nullptr;
-    case StretchKernel::plain: break;
+const Kernels* kernelsFor(KernelSet set) {
+    if (!kernelSetRuns(set)) return nullptr;
+    switch (set) {
+    case KernelSet::sse2: return sse2Kernels();
+    case KernelSet::avx2: return avx2Kernels();
+    case KernelSet::plain: break;
     }
     return nullptr;
 }
@@ -220,27 +221,16 @@ const PassSet plainPasses{plain::EnlargeHorizontal, plain::EnlargeVertical, plai
 
 } // namespace
 
-const PassSet& fastPasses(StretchKernel kernel) {
-    if (kernelsFor(kernel) == nullptr) return plainPasses;
-    switch (kernel) {
-    case StretchKernel::sse2: return FastPasses<sse2Kernels>::passes;
-    case StretchKernel::avx2: return FastPasses<avx2Kernels>::passes;
-    case StretchKernel::plain: break;
+const PassSet& fastPasses(KernelSet set) {
+    if (kernelsFor(set) == nullptr) return plainPasses;
+    switch (set) {
+    case KernelSet::sse2: return FastPasses<sse2Kernels>::passes;
+    case KernelSet::avx2: return FastPasses<avx2Kernels>::passes;
+    case KernelSet::plain: break;
     }
     return plainPasses;
 }
 
 } // namespace stretch
-
-bool stretchKernelAvailable(StretchKernel kernel) {
-    return kernel == StretchKernel::plain || stretch::kernelsFor(kernel) != nullptr;
-}
-
-StretchKernel bestStretchKernel() {
-    static const StretchKernel best = stretchKernelAvailable(StretchKernel::avx2)   ? StretchKernel::avx2
-                                      : stretchKernelAvailable(StretchKernel::sse2) ? StretchKernel::sse2
-                                                                                    : StretchKernel::plain;
-    return best;
-}
 
 } // namespace tolmarin

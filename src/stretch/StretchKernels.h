@@ -99,7 +99,8 @@ struct Kernels {
 
 inline std::size_t paddedCount(std::size_t n) { return (n + 31) / 32 * 32; }
 
+// The kernels of each set, for kernelsFor; null where the build has none.
 const Kernels* sse2Kernels();
-const Kernels* avx2Kernels(); // null where the build has none
+const Kernels* avx2Kernels();
 
 } // namespace tolmarin::stretch

@@ -35,10 +35,10 @@ struct Resize {
     int width, height, newWidth, newHeight;
 };
 
-std::string describe(const Resize& r, StretchKernel kernel, Kind kind) {
+std::string describe(const Resize& r, KernelSet kernel, Kind kind) {
     return std::to_string(r.width) + "x" + std::to_string(r.height) + " -> " + std::to_string(r.newWidth) +
-           "x" + std::to_string(r.newHeight) + " kernel " + std::to_string(static_cast<int>(kernel)) +
-           " picture " + std::to_string(static_cast<int>(kind));
+           "x" + std::to_string(r.newHeight) + " kernel " + kernelSetName(kernel) + " picture " +
+           std::to_string(static_cast<int>(kind));
 }
 
 void expectSameAsPlain(const Resize& r, std::mt19937& random) {
@@ -46,8 +46,8 @@ void expectSameAsPlain(const Resize& r, std::mt19937& random) {
         const Bitmap source = makePicture(r.width, r.height, kind, random);
         Bitmap expected = source;
         plain::StretchGraphic(&expected, r.newWidth, r.newHeight);
-        for (StretchKernel kernel : {StretchKernel::sse2, StretchKernel::avx2}) {
-            if (!stretchKernelAvailable(kernel)) continue;
+        for (KernelSet kernel : {KernelSet::sse2, KernelSet::avx2}) {
+            if (!kernelSetRuns(kernel)) continue;
             Bitmap actual = source;
             stretchGraphicWith(kernel, &actual, r.newWidth, r.newHeight, nullptr);
             ASSERT_EQ(actual.width(), expected.width()) << describe(r, kernel, kind);
