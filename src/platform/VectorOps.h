@@ -57,6 +57,8 @@ struct Sse2 {
     static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V mulhi16u(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V madd(V a, V b) { return _mm_madd_epi16(a, b); }
+    // No multiply-add of bytes (that came with SSSE3).
+    static constexpr bool kByteMultiplyAdd = false;
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static V packs32(V a, V b) { return _mm_packs_epi32(a, b); }
@@ -126,6 +128,9 @@ struct Avx2 {
     static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V mulhi16u(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V madd(V a, V b) { return _mm256_madd_epi16(a, b); }
+    // Unsigned bytes of a times signed bytes of b, neighbouring products added into 16 bits (saturated).
+    static constexpr bool kByteMultiplyAdd = true;
+    static V maddubs(V a, V b) { return _mm256_maddubs_epi16(a, b); }
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }
     static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     static V packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
