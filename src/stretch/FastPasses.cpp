@@ -108,8 +108,10 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
 
         // Destination columns go in bands, each finished for all rows before the next: the columns are
-        // the lines of this pass, and each band's progress is reported when it is done.
-        constexpr int kBand = 512;
+        // the lines of this pass, and each band's progress is reported when it is done. Long bands write
+        // every row in long runs, which the processor streams far better than short pieces of many rows
+        // (a band of 512 columns took half as long again for 1920 -> 3840): a screen's width is one band.
+        constexpr int kBand = 4096;
         Scratch<std::uint8_t> spare(3 * static_cast<std::size_t>(std::max(n, count)));
         Scratch<std::uint8_t> columns((3 * static_cast<std::size_t>(n) + 16) * group);
         Scratch<std::uint8_t> results(3 * static_cast<std::size_t>(std::min(count, 2 * kBand)) * group);

@@ -94,7 +94,8 @@ TEST(StretchFastVersusPlainTest, EdgeSizesAndFactors) {
         {4000, 3, 7, 3},
         {7, 4000, 7, 3},
         {3000, 40, 6, 1},
-        // Groups of rows with every remainder, bands of columns in the widening.
+        // Groups of rows with every remainder, bands of columns in the widening (of 4096 columns, the last
+        // one kept at 6 columns or more).
         {50, 15, 20, 15},
         {50, 16, 20, 16},
         {50, 17, 20, 17},
@@ -104,6 +105,9 @@ TEST(StretchFastVersusPlainTest, EdgeSizesAndFactors) {
         {300, 40, 1029, 40},
         {300, 40, 1030, 41},
         {300, 40, 518, 39},
+        {1000, 3, 4101, 3},
+        {1000, 3, 4102, 3},
+        {700, 2, 9000, 2},
         // Growing one way and shrinking the other.
         {100, 50, 150, 25},
         {60, 90, 13, 200},
