@@ -159,7 +159,9 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
             const std::uint8_t* rows[4];
             for (int i = 0; i < 4; ++i)
                 rows[i] = src[span.taps[i]];
-            k.cubicRow(destination.scanLine(d), rows, span, rowBytes);
+            const std::uint32_t next = span.taps[3] + 1;
+            k.cubicRow(destination.scanLine(d), rows, span, rowBytes,
+                       next < static_cast<std::uint32_t>(n) ? src[next] : nullptr);
             ReportProgress(linePercent(50, d, count), progress);
         }
     }

@@ -84,8 +84,9 @@ struct Kernels {
                          std::uint8_t* out);
 
     // Vertical passes on rows of n bytes.
-    void (*cubicRow)(std::uint8_t* out, const std::uint8_t* const* rows, const CubicSpan& span,
-                     std::size_t n);
+    // `ahead`, the source row that comes next into use (or null), is fetched into the cache meanwhile.
+    void (*cubicRow)(std::uint8_t* out, const std::uint8_t* const* rows, const CubicSpan& span, std::size_t n,
+                     const std::uint8_t* ahead);
     // sums = row (first) or sums += row, as 16-bit lanes.
     void (*sumRow)(std::uint16_t* sums, const std::uint8_t* row, std::size_t n, bool first);
     // products = row * fraction, as 32-bit lanes.
