@@ -44,15 +44,10 @@ void Bitmap::setPixelFormat(PixelFormat format) {
     Bitmap result;
     result.setSize(width_, height_); // a new bitmap is 24-bit; checks the size before any work
 
-    const bool is555 = format_ == PixelFormat::pf15bit, is32 = format_ == PixelFormat::pf32bit;
-    graphics::RowLayout layout{.bits = bitsPerPixel(format_), .palette = palette_};
-    if (is555 || is32) {
-        layout.redMask = is555 ? 0x7C00 : 0xFF0000;
-        layout.greenMask = is555 ? 0x03E0 : 0xFF00;
-        layout.blueMask = is555 ? 0x001F : 0xFF;
-    } else {
-        layout.redMask = redMask, layout.greenMask = greenMask, layout.blueMask = blueMask;
-    }
+    const ChannelMasks masks = format_ == PixelFormat::pf15bit   ? kRgb555Masks
+                               : format_ == PixelFormat::pf32bit ? kBgrx32Masks
+                                                                 : ChannelMasks{redMask, greenMask, blueMask};
+    const graphics::RowLayout layout{.bits = bitsPerPixel(format_), .masks = masks, .palette = palette_};
     const graphics::RowConverter convert(layout, width_);
     for (int y = 0; y < height_; ++y)
         convert(scanLine(y), result.scanLine(y));

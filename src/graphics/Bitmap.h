@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/ChannelMask.h"
+
 namespace tolmarin {
 
 // Pictures with more pixels than this are refused before any pixel memory is reserved: no picture a
@@ -61,7 +63,7 @@ public:
     void setPalette(std::vector<PaletteEntry> palette) { palette_ = std::move(palette); }
 
     // For 16-bit pixels: the channel masks (5-6-5 by default; pf15bit is always 5-5-5).
-    std::uint32_t redMask = 0xF800, greenMask = 0x07E0, blueMask = 0x001F;
+    std::uint32_t redMask = kRgb565Masks.red, greenMask = kRgb565Masks.green, blueMask = kRgb565Masks.blue;
 
     std::uint8_t* scanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
     const std::uint8_t* scanLine(int y) const {

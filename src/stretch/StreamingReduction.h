@@ -19,7 +19,7 @@ class StreamingReduction {
 public:
     // Throws Error for extents out of range.
     StreamingReduction(int width, int height, int newWidth, int newHeight,
-                       StretchKernel kernel = bestStretchKernel());
+                       KernelSet kernel = bestKernelSet());
     ~StreamingReduction();
     StreamingReduction(const StreamingReduction&) = delete;
     StreamingReduction& operator=(const StreamingReduction&) = delete;
