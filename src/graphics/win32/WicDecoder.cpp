@@ -123,12 +123,7 @@ private:
             std::clamp<std::size_t>(kBandBytes / stride, 1, static_cast<std::size_t>(std::max(group, 1))));
         std::vector<std::uint8_t> buffer(stride * static_cast<std::size_t>(band));
         // Rows of 32 bits become rows of 24 in a buffer of their own.
-        const graphics::RowConverter toRgb({.bits = 32,
-                                            .redMask = 0x00FF0000,
-                                            .greenMask = 0x0000FF00,
-                                            .blueMask = 0x000000FF,
-                                            .palette = {}},
-                                           extent_.width);
+        const graphics::RowConverter toRgb({.bits = 32, .masks = kBgrx32Masks, .palette = {}}, extent_.width);
         const std::size_t rgbStride = strideOf(extent_.width);
         std::vector<std::uint8_t> rgb(packed ? 0 : rgbStride * static_cast<std::size_t>(band));
         std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(band));
