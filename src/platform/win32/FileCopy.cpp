@@ -11,10 +11,10 @@
 
 namespace tolmarin::win32 {
 
-bool copyReplacing(const std::string& source, const std::string& target) {
+bool copyReplacing(const std::string& source, const std::string& target, const std::string& machine) {
     const DWORD attributes = attributesOf(target);
     if (attributes != INVALID_FILE_ATTRIBUTES && !isReplaceableAttributes(attributes)) return false;
-    TemporaryFile temp(target);
+    TemporaryFile temp(target, machine);
     if (!temp.usable()) {
         // A folder that lets its files be rewritten but no new one be made (a locked-down installation
         // folder, or a disk without a free entry): the copy writes the target itself, and puts the old

@@ -9,6 +9,7 @@ namespace tolmarin::win32 {
 // read-only target or a folder is never replaced. In a folder where no new file can be made, an
 // existing target is rewritten in place, and its old content written back when the copy fails.
 // Temporary files of ours that an ended copy of the program left in the folder are removed first.
-bool copyReplacing(const std::string& source, const std::string& target);
+// `machine` names this machine's temporary files (thisMachine()).
+bool copyReplacing(const std::string& source, const std::string& target, const std::string& machine);
 
 } // namespace tolmarin::win32

@@ -11,12 +11,12 @@
 
 namespace tolmarin::win32 {
 
-TemporaryFile::TemporaryFile(const std::string& besideFile) {
+TemporaryFile::TemporaryFile(const std::string& besideFile, const std::string& machine) {
     static unsigned counter = 0;
     const std::string folder = ExtractFilePath(besideFile);
-    removeStaleTemporaryFiles(folder);
+    removeStaleTemporaryFiles(folder, machine);
     for (int tries = 0; tries < 100; ++tries) {
-        std::wstring path = systemPath(folder + temporaryFileName(GetCurrentProcessId(), ++counter));
+        std::wstring path = systemPath(folder + temporaryFileName(machine, GetCurrentProcessId(), ++counter));
         FileHandle file(
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file) {

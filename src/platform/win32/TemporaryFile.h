@@ -6,12 +6,13 @@
 
 namespace tolmarin::win32 {
 
-// A name no other process can be using at the same time (process id and a counter, created only when no
-// file has that name). Removed again unless keep() says it has moved into the given file's place. Our
-// own leftovers of earlier runs in that folder go first.
+// A name no other process can be using at the same time (machine, process id and a counter, created
+// only when no file has that name). Removed again unless keep() says it has moved into the given file's
+// place. Our own leftovers of earlier runs in that folder go first.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& besideFile);
+    // `machine` as thisMachine() gives it.
+    TemporaryFile(const std::string& besideFile, const std::string& machine);
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();

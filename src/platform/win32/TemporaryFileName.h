@@ -1,6 +1,7 @@
 #pragma once
-// The names of our temporary files: "~tlm<process id>-<number>.tmp" in the folder of the file they
-// stand in for.
+// The names of our temporary files, in the folder of the file they stand in for:
+// "~tlm<machine>-<process id>-<number>.tmp", the machine as thisMachine() gives it. Earlier versions
+// wrote "~tlm<process id>-<number>.tmp"; their leftovers are still recognised.
 #include <windows.h>
 
 #include <optional>
@@ -11,10 +12,15 @@ namespace tolmarin::win32 {
 
 inline constexpr std::string_view kTemporaryPrefix = "~tlm", kTemporaryExtension = ".tmp";
 
-// The name of this process's temporary file of that number.
-std::string temporaryFileName(DWORD process, unsigned number);
+// The name of a process's temporary file of that number.
+std::string temporaryFileName(const std::string& machine, DWORD process, unsigned number);
 
-// The process id in the name of one of our temporary files; nothing for any other name.
-std::optional<DWORD> temporaryFileOwner(std::string_view name);
+struct TemporaryFileOwner {
+    std::string machine; // empty for a name of an earlier version, which says no machine
+    DWORD process = 0;
+};
+
+// The owner in the name of one of our temporary files; nothing for any other name.
+std::optional<TemporaryFileOwner> temporaryFileOwner(std::string_view name);
 
 } // namespace tolmarin::win32

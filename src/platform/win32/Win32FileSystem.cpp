@@ -5,6 +5,7 @@
 #include "platform/win32/FileAttributes.h"
 #include "platform/win32/FileCopy.h"
 #include "platform/win32/InPlaceRewrite.h"
+#include "platform/win32/MachineIdentity.h"
 #include "platform/win32/TemporaryFile.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -13,6 +14,8 @@
 #include <windows.h>
 
 namespace tolmarin::win32 {
+
+Win32FileSystem::Win32FileSystem() : Win32FileSystem(thisMachine()) {}
 
 namespace {
 
@@ -39,7 +42,7 @@ Win32FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
 }
 
 bool Win32FileSystem::copyFile(const std::string& source, const std::string& target) {
-    return copyReplacing(source, target);
+    return copyReplacing(source, target, machine_);
 }
 
 std::unique_ptr<FileReader> Win32FileSystem::openFile(const std::string& path) {
@@ -61,7 +64,7 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
     const DWORD attributes = attributesOf(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && !isReplaceableAttributes(attributes))
         throw cannotCreate(path);
-    TemporaryFile temp(path);
+    TemporaryFile temp(path, machine_);
     if (!temp.usable()) {
         // No new file can be made in the folder: an existing file may still be writable.
         if (attributes == INVALID_FILE_ATTRIBUTES) throw cannotCreate(path);

@@ -5,12 +5,18 @@
 #include "platform/win32/FolderSearch.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolmarin::win32 {
 
 class Win32FileSystem : public FileSystem {
 public:
+    // This machine's, as every copy of the program on it names its temporary files (thisMachine()).
+    Win32FileSystem();
+    // As another machine would name them: for tests of a folder that two machines share.
+    explicit Win32FileSystem(std::string machine) : machine_(std::move(machine)) {}
+
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
     std::vector<std::string> findFiles(const std::string& pattern) override;
@@ -34,6 +40,7 @@ public:
     std::string longNamePath(const std::string& path) override;
 
 private:
+    std::string machine_;
     SearchAhead ahead_;
 };
 
