@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/win32/MachineIdentity.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/TemporaryFile.h"
 #include "platform/win32/WideText.h"
@@ -280,7 +281,9 @@ TEST_F(FileSystemTest, ReadFile) {
 TEST_F(FileSystemTest, FileOpenElsewhereCannotBeRead) {
     const std::string path = dir / "locked.ini";
     writeBytes(path, "[s]");
-    const std::string expected = "ファイル " + path + " は開けません";
+    // The system's reason follows: a file in use reads otherwise than a damaged one.
+    const std::string expected =
+        "ファイル " + path + " は開けません: " + win32::systemErrorText(ERROR_SHARING_VIOLATION);
     {
         // Locked against everyone.
         OpenHandle lock(path, GENERIC_READ, 0);
@@ -347,15 +350,18 @@ TEST_F(FileSystemTest, FailedReplaceLeavesTheFile) {
         // Held open by another program that shares nothing.
         OpenHandle lock(path, GENERIC_READ, 0);
         ASSERT_TRUE(lock.valid());
-        EXPECT_EQ(messageOf([&] { fs.replaceFile(path, "new"); }), cannotCreate(path));
+        // The system's reason follows the text.
+        const std::string message = messageOf([&] { fs.replaceFile(path, "new"); });
+        EXPECT_TRUE(message.starts_with(cannotCreate(path) + ": ") && message.ends_with(")")) << message;
     }
     EXPECT_EQ(readBytes(path), "old\r\n");
 
+    // A folder is our own refusal: no system reason.
     EXPECT_EQ(messageOf([&] { fs.replaceFile(dir / "folder.ini", "new"); }),
               cannotCreate(dir / "folder.ini"));
     EXPECT_TRUE(fs.directoryExists(dir / "folder.ini"));
     EXPECT_EQ(messageOf([&] { fs.replaceFile(dir / "missing\\x.ini", "new"); }),
-              cannotCreate(dir / "missing\\x.ini"));
+              cannotCreate(dir / "missing\\x.ini") + ": " + win32::systemErrorText(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(entriesOf(dir.path), (Names{"folder.ini", "settings.ini"}));
     EXPECT_EQ(entriesOf(dir / "folder.ini"), Names{});
 }

@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Wallpaper.h"
@@ -177,7 +178,7 @@ TEST_F(RegistryTest, RefusedWritesAreErrors) {
         registry->WriteString("TileWallpaper", "1");
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.what(), refused);
+        EXPECT_EQ(e.what(), refused + ": " + systemErrorText(ERROR_KEY_DELETED));
     }
     // No key open at all.
     registry->CloseKey();

@@ -25,9 +25,14 @@ void writeDebugOutput(const std::string& line) {
     OutputDebugStringA(ansi.c_str());
 }
 
+// A code of 0 says the system gave no reason: the text alone.
+Error systemError(const std::string& text, DWORD code) {
+    return Error(withSystemReason(text, code == ERROR_SUCCESS ? std::string() : systemErrorText(code)));
+}
+
 void throwLastError(const std::string& what) {
     const DWORD code = GetLastError();
-    throw Error(what + ": " + systemErrorText(code));
+    throw systemError(what, code);
 }
 
 } // namespace tolmarin::win32

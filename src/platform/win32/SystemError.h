@@ -11,7 +11,14 @@ namespace tolmarin::win32 {
 // The system's text for an error code (without the trailing line break), followed by its number.
 std::string systemErrorText(DWORD code);
 
-// Throws Error "<what>: <the system's text for GetLastError()>".
+// The error of a failed system call: the text with the system's text for the code appended
+// (withSystemReason). Codes of the registry functions and HRESULTs are taken alike.
+Error systemError(const std::string& text, DWORD code);
+inline Error systemError(const std::string& text, HRESULT result) {
+    return systemError(text, static_cast<DWORD>(result));
+}
+
+// Throws systemError(what, GetLastError()).
 [[noreturn]] void throwLastError(const std::string& what);
 
 // Writes a line to the debugger's output, which a caller without a desktop can still read. Through the

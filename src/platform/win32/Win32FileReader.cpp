@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/win32/BusyRetry.h"
 #include "platform/win32/FileAttributes.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/UniqueHandle.h"
 
@@ -15,7 +16,11 @@ namespace tolmarin::win32 {
 
 namespace {
 
-Error cannotOpen(const std::string& path) { return Error(formatMessage("ファイル %s は開けません", path)); }
+// With the system's reason for the last failure: a file locked by another program and a damaged disk
+// read differently.
+Error cannotOpen(const std::string& path) {
+    return systemError(formatMessage("ファイル %s は開けません", path), GetLastError());
+}
 
 class Win32FileReader final : public FileReader {
 public:

@@ -6,6 +6,7 @@
 #include "platform/win32/FileCopy.h"
 #include "platform/win32/InPlaceRewrite.h"
 #include "platform/win32/MachineIdentity.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/TemporaryFile.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -19,10 +20,15 @@ Win32FileSystem::Win32FileSystem() : Win32FileSystem(thisMachine()) {}
 
 namespace {
 
-Error cannotCreate(const std::string& path) {
+// With the system's reason for the step that failed.
+Error cannotCreate(const std::string& path, DWORD error) {
+    return systemError(formatMessage("ファイル %s を作成できません", path), error);
+}
+Error cannotWrite(DWORD error) { return systemError("ストリームへの書き込みエラー", error); }
+// A target that is a folder or read-only: our own refusal, with no system reason.
+Error notReplaceable(const std::string& path) {
     return Error(formatMessage("ファイル %s を作成できません", path));
 }
-Error cannotWrite() { return Error("ストリームへの書き込みエラー"); }
 
 } // namespace
 
@@ -63,25 +69,25 @@ std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
 void Win32FileSystem::replaceFile(const std::string& path, const std::string& content) {
     const DWORD attributes = attributesOf(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && !isReplaceableAttributes(attributes))
-        throw cannotCreate(path);
+        throw notReplaceable(path);
     TemporaryFile temp(path, machine_);
     if (!temp.usable()) {
         // No new file can be made in the folder: an existing file may still be writable.
-        if (attributes == INVALID_FILE_ATTRIBUTES) throw cannotCreate(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES) throw cannotCreate(path, GetLastError());
         const InPlace result = rewriteInPlace(path, [&](HANDLE file) { return writeAll(file, content); });
-        if (result == InPlace::NotOpened) throw cannotCreate(path);
-        if (result == InPlace::NotWritten) throw cannotWrite();
+        if (result == InPlace::NotOpened) throw cannotCreate(path, GetLastError());
+        if (result == InPlace::NotWritten) throw cannotWrite(GetLastError());
         return;
     }
     {
         FileHandle file(CreateFileW(temp.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) throw cannotCreate(path);
-        if (!writeAll(file.get(), content)) throw cannotWrite();
+        if (!file) throw cannotCreate(path, GetLastError());
+        if (!writeAll(file.get(), content)) throw cannotWrite(GetLastError());
         // The new content is on the disk before it takes the old file's place.
-        if (!FlushFileBuffers(file.get()) || !file.reset()) throw cannotWrite();
+        if (!FlushFileBuffers(file.get()) || !file.reset()) throw cannotWrite(GetLastError());
     }
-    if (!moveIntoPlace(temp, path, attributes)) throw cannotCreate(path);
+    if (!moveIntoPlace(temp, path, attributes)) throw cannotCreate(path, GetLastError());
 }
 
 std::optional<std::string> Win32FileSystem::ansiSpellablePath(const std::string& path) {

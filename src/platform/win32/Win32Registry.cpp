@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Registry.h"
 
+#include "platform/win32/SystemError.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -95,7 +96,8 @@ public:
                                                   reinterpret_cast<const BYTE*>(text.c_str()),
                                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)))
                                  : ERROR_INVALID_HANDLE;
-        if (status != ERROR_SUCCESS) throw registryWriteError(name);
+        if (status != ERROR_SUCCESS)
+            throw systemError(registryWriteError(name).what(), static_cast<DWORD>(status));
     }
 
     bool DeleteValue(const std::string& name) override {
