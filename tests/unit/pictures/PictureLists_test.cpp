@@ -230,7 +230,8 @@ TEST_F(PictureListsTest, PicturesInUseNamedThroughTheEnvironment) {
     w.lbDesktopFile.onClick = [&](testing::MemoryList& list) { previewed = selectedPicture(list); };
 
     build();
-    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "C:\\Windows\\Web\\Wallpaper\\img0.jpg"}));
+    EXPECT_EQ(w.lbDesktopFile.items,
+              (Items{none, "a.bmp", "b.bmp", "C:\\Windows\\Web\\Wallpaper\\img0.jpg"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
     EXPECT_EQ(previewed, "C:\\Windows\\Web\\Wallpaper\\img0.jpg");
     // In the toolbar's own folder: selected by its bare name.
