@@ -24,10 +24,10 @@ struct InUse {
     std::string toolbar;
 };
 
-// A style value; a missing one reads as Windows' own default "0". A profile where no style has ever
-// been chosen (a new one) holds neither style value.
+// A style value, text or number; a missing one reads as Windows' own default "0". A profile where no
+// style has ever been chosen (a new one) holds neither style value.
 std::string readStyle(Registry& registry, const char* name) {
-    return registry.valueExists(name) ? registry.ReadString(name) : std::string("0");
+    return registry.valueExists(name) ? registry.readTextOrNumber(name) : std::string("0");
 }
 
 // Reads the state of the three targets. The registry object is released on every path out, so a failed
@@ -39,11 +39,13 @@ InUse readInUse(MainView& view, Services& services) {
         inUse.styleText = readStyle(*registry, keys::kWallpaperStyle);
         // Style "0" is centred or tiled; which of the two, TileWallpaper says.
         if (inUse.styleText == "0") inUse.styleText = readStyle(*registry, keys::kTileWallpaper);
-        inUse.wallpaper = registry->ReadString(keys::kWallpaper);
+        // The pictures in use by the paths the system opens, environment variables expanded: the list's
+        // selection, the preview and every file test go by them.
+        inUse.wallpaper = registry->readPath(keys::kWallpaper);
         registry->CloseKey();
     }
     if (registry->OpenKey(keys::kToolbar)) {
-        inUse.toolbar = registry->ReadString(keys::kBackBitmap);
+        inUse.toolbar = registry->readPath(keys::kBackBitmap);
         registry->CloseKey();
     }
     // A folder the user (or the settings file) gave is never replaced by the registry's. Messenger's key

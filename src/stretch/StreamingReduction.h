@@ -17,7 +17,7 @@ namespace tolmarin {
 // the number of rows they stand for.
 class StreamingReduction {
 public:
-    // Throws Error for extents out of range.
+    // Throws ProgrammingError for extents out of range.
     StreamingReduction(int width, int height, int newWidth, int newHeight,
                        KernelSet kernel = bestKernelSet());
     ~StreamingReduction();

@@ -27,7 +27,7 @@ void StretchGraphicProgress(Bitmap* bitmap, int newWidth, int newHeight, TStretc
 
 // The four passes. Source and destination are 24-bit; the destination already has the new extent on
 // the pass's axis and the source's extent on the other one. A pass writes every destination byte and
-// never changes the source. Extents that do not fit the pass throw Error.
+// never changes the source. Extents that do not fit the pass throw ProgrammingError.
 void EnlargeHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress);
 void EnlargeVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress);
 void ReduceHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress);

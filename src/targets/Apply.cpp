@@ -48,7 +48,7 @@ Outcome desktopSection(MainView& view, Services& services) {
         if (registry->OpenKey(keys::kDesktop)) {
             // Read before anything is written, so that a value that cannot be read changes nothing.
             if (!picture || !picture->empty()) {
-                const std::optional<std::string> current = registry->ReadString(keys::kWallpaper);
+                const std::optional<std::string> current = registry->readPath(keys::kWallpaper);
                 inUse = !picture || samePath(current, *picture);
             }
             writeStyle(*registry, view.cbWallpaperStyle.itemIndex());
@@ -68,19 +68,35 @@ Outcome desktopSection(MainView& view, Services& services) {
     return {Target::Desktop};
 }
 
+// How BackBitmap names the picture: not at all, by its path, or through the environment
+// ("%SystemRoot%\..."). A value that is no text names none, and a choice replaces it.
+enum class Naming { Other, ByPath, ThroughEnvironment };
+
+Naming toolbarNaming(Registry& registry, const std::string& picture) {
+    try {
+        const std::string path = registry.readPath(keys::kBackBitmap);
+        if (!samePath(path, picture)) return Naming::Other;
+        return path == registry.ReadString(keys::kBackBitmap) ? Naming::ByPath : Naming::ThroughEnvironment;
+    } catch (const Error&) {
+        return Naming::Other;
+    }
+}
+
 Outcome toolbarSection(MainView& view, Services& services) {
     // Nothing selected keeps BackBitmap as it is; "(なし)" writes it empty.
     if (!hasSelection(view.lbIEToolbarFile)) return {Target::Toolbar, Result::NothingToDo};
     const std::string picture = selectedPicture(view.lbIEToolbarFile);
     const std::unique_ptr<Registry> registry = services.registry.create();
     if (!registry->OpenKey(keys::kToolbar)) return {Target::Toolbar, Result::NothingToDo};
+    const Naming naming = toolbarNaming(*registry, picture);
     if (!picture.empty() && !services.files.fileExists(picture)) {
         // A picture that has gone is never written. The one in use stays as the profile holds it, without
         // a message: nothing changes.
-        if (samePath(registry->ReadString(keys::kBackBitmap), picture))
-            return {Target::Toolbar, Result::NothingToDo};
+        if (naming != Naming::Other) return {Target::Toolbar, Result::NothingToDo};
         return {Target::Toolbar, Result::Failed, "IEツールバーの背景設定ができませんでした。"};
     }
+    // The picture in use, named through the environment, keeps the value's own form.
+    if (naming == Naming::ThroughEnvironment) return {Target::Toolbar, Result::NothingToDo};
     registry->WriteString(keys::kBackBitmap, picture);
     registry->CloseKey();
     return {Target::Toolbar};

@@ -126,6 +126,26 @@ void writeRegistryText(HKEY root, const std::string& key, const std::string& nam
     RegCloseKey(handle);
 }
 
+void writeRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                        const std::string& bytes) {
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                   DWORD(bytes.size()));
+    RegCloseKey(handle);
+}
+
+DWORD registryValueType(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return REG_NONE;
+    DWORD type = REG_NONE;
+    if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+        type = REG_NONE;
+    RegCloseKey(handle);
+    return type;
+}
+
 void deleteRegistryValue(HKEY root, const std::string& key, const std::string& name) {
     HKEY handle;
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS) return;

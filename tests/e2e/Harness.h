@@ -49,6 +49,11 @@ std::string gifBytes(const std::string& comment);
 std::optional<std::string> readRegistryText(HKEY root, const std::string& key, const std::string& name);
 void writeRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& value,
                        REGSAM view = 0);
+// A value of any type, as its stored bytes (a REG_DWORD as its four bytes, a text with its NUL).
+void writeRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                        const std::string& bytes);
+// The stored type of a value; REG_NONE when it is missing.
+DWORD registryValueType(HKEY root, const std::string& key, const std::string& name);
 void deleteRegistryValue(HKEY root, const std::string& key, const std::string& name);
 void deleteRegistryKey(HKEY root, const std::string& key, REGSAM view = 0);
 bool registryKeyExists(HKEY root, const std::string& key);

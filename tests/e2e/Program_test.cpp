@@ -516,6 +516,43 @@ TEST_F(ProgramTest, AProfileWithoutStyleValuesRotatesAsCentred) {
     EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
 }
 
+// Tweak tools and deployment scripts store the style values as numbers and name the wallpaper through
+// the environment: the window starts without a message, the unattended run rotates and ends.
+TEST_F(ProgramTest, StyleValuesStoredAsNumbersAndAWallpaperNamedThroughTheEnvironment) {
+    addBitmaps({"a.bmp", "b.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    ASSERT_TRUE(SetEnvironmentVariableA("TOLMARIN_PICTURES", folder.ansi().c_str()));
+    const auto number = [](char n) { return std::string{n, '\0', '\0', '\0'}; };
+    writeRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", REG_DWORD, number(2));
+    writeRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", REG_DWORD, number(0));
+    const std::string stored = "%TOLMARIN_PICTURES%\\a.bmp";
+    writeRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", REG_EXPAND_SZ, stored + '\0');
+
+    {
+        Program program(folder, "");
+        HWND window = program.waitForWindow("Tolmarin");
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(showsWindowOfClass(program, L"#32770"));
+        HWND list = listBoxOfSize(window, 221, 173);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(listItem(list, 1), L"a.bmp");
+        EXPECT_EQ(SendMessageW(Program::findControlByClass(window, L"ComboBox"), CB_GETCURSEL, 0, 0), 2);
+        program.clickButton(window, "キャンセル");
+        EXPECT_EQ(program.waitForExit(), 0u);
+    }
+    EXPECT_EQ(registryValueType(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), DWORD(REG_EXPAND_SZ));
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), stored);
+
+    // The picture in use is known by its path: the run moves to the other one, and the style is written
+    // back as text, as Windows writes it.
+    EXPECT_EQ(runUnattended(folder), 0u);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("b.bmp"));
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), "2");
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
+    SetEnvironmentVariableA("TOLMARIN_PICTURES", nullptr);
+}
+
 TEST_F(ProgramTest, FillFitAndSpanStayWhileTheWallpaperRotates) {
     addBitmaps({"a.bmp", "b.bmp"});
     writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");

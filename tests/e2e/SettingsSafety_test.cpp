@@ -43,7 +43,11 @@ TEST_F(SettingsSafetyTest, AFileThatCannotBeReadAtStartIsLeftByteForByte) {
 
     Program program(folder, "");
     const std::wstring message = program.answerDialog("Tolmarin", "OK");
-    EXPECT_NE(message.find(wide("は開けません.")), std::wstring::npos) << message.size();
+    // The system's reason follows the text: a file in use, not a damaged one.
+    EXPECT_NE(message.find(wide("は開けません: ")), std::wstring::npos) << message.size();
+    // The box adds no period after the number that closes the reason, as after any text that ends below
+    // the period's code.
+    EXPECT_TRUE(message.ends_with(L"(32)")) << message.size();
     CloseHandle(lock);
     HWND window = program.waitForWindow("Tolmarin");
     ASSERT_NE(window, nullptr);

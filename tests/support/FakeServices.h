@@ -19,16 +19,23 @@
 namespace tolmarin::testing {
 
 // Registry keys are "HKCU\\Control Panel\\desktop" style paths; names compare ignoring case.
+enum class RegistryType {
+    Text,           // REG_SZ
+    ExpandableText, // REG_EXPAND_SZ: %NAME% expanded from the store's environment by readPath
+    Number,         // REG_DWORD, its data the number in decimal
+    Other,          // REG_BINARY, say
+};
+
 struct RegistryValue {
     std::string data;
-    bool isText = true; // false: a value of another type (e.g. REG_DWORD)
+    RegistryType type = RegistryType::Text;
 };
 
 class FakeRegistryStore {
 public:
     void addKey(const std::string& rootedPath);
     void set(const std::string& rootedPath, const std::string& name, const std::string& data,
-             bool isText = true);
+             RegistryType type = RegistryType::Text);
     bool hasKey(const std::string& rootedPath) const;
     bool has(const std::string& rootedPath, const std::string& name) const;
     std::string get(const std::string& rootedPath, const std::string& name) const;
@@ -38,6 +45,8 @@ public:
     // "open HKCU\\...", "open-read HKLM\\...", "write Name=Value", "delete Name", "close"
     std::vector<std::string> log;
     int liveObjects = 0; // registry objects not yet released
+    // The environment that REG_EXPAND_SZ values are expanded from: upper-cased name -> value.
+    std::map<std::string, std::string> environment;
 
     std::map<std::string, std::map<std::string, RegistryValue>> keys; // upper-cased path -> upper-cased name
 };

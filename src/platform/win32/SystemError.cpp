@@ -36,7 +36,11 @@ std::string resultText(HRESULT result) {
     return followedBy(messageOf(static_cast<DWORD>(result)), number);
 }
 
-void throwResult(const std::string& what, HRESULT result) { throw Error(what + ": " + resultText(result)); }
+Error systemError(const std::string& text, HRESULT result) {
+    return Error(withSystemReason(text, resultText(result)));
+}
+
+void throwResult(const std::string& what, HRESULT result) { throw systemError(what, result); }
 
 void writeDebugOutput(const std::string& line) {
     const std::wstring text = wide(line + "\n");
@@ -46,9 +50,14 @@ void writeDebugOutput(const std::string& line) {
     OutputDebugStringA(ansi.c_str());
 }
 
+// A code of 0 says the system gave no reason: the text alone.
+Error systemError(const std::string& text, DWORD code) {
+    return Error(withSystemReason(text, code == ERROR_SUCCESS ? std::string() : systemErrorText(code)));
+}
+
 void throwLastError(const std::string& what) {
     const DWORD code = GetLastError();
-    throw Error(what + ": " + systemErrorText(code));
+    throw systemError(what, code);
 }
 
 } // namespace tolmarin::win32

@@ -187,6 +187,65 @@ TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
     }
 }
 
+// Tweak tools and deployment scripts store the style values as numbers (REG_DWORD): read as such.
+TEST_F(PictureListsTest, StyleValuesStoredAsNumbers) {
+    using testing::RegistryType;
+    struct Case {
+        std::string style;
+        RegistryType styleType;
+        std::string tile;
+        RegistryType tileType;
+        int expected;
+    } cases[] = {
+        {"2", RegistryType::Number, "0", RegistryType::Number, 2},
+        {"0", RegistryType::Number, "1", RegistryType::Number, 1},
+        {"0", RegistryType::Text, "1", RegistryType::Number, 1},
+        {"0", RegistryType::Number, "0", RegistryType::Text, 0},
+        {"0", RegistryType::Number, "-1", RegistryType::Number, -1},
+        {"6", RegistryType::Number, "0", RegistryType::Number, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style + " / " + c.tile);
+        fake.registry.store.set(kDesktopKey, "WallpaperStyle", c.style, c.styleType);
+        fake.registry.store.set(kDesktopKey, "TileWallpaper", c.tile, c.tileType);
+        w.cbWallpaperStyle.value = 1;
+        w.lbDesktopFile.items.clear();
+        build();
+        EXPECT_EQ(w.cbWallpaperStyle.value, c.expected);
+        EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
+        EXPECT_EQ(w.lbDesktopFile.selected, 2);
+    }
+}
+
+// A picture in use named through the environment (REG_EXPAND_SZ) is listed, selected and previewed by
+// the path the system opens; the stored values keep their form.
+TEST_F(PictureListsTest, PicturesInUseNamedThroughTheEnvironment) {
+    auto& store = fake.registry.store;
+    store.environment = {{"SYSTEMROOT", "C:\\Windows"}, {"PICS", "C:\\tb"}};
+    store.set(kDesktopKey, "Wallpaper", "%SystemRoot%\\Web\\Wallpaper\\img0.jpg",
+              testing::RegistryType::ExpandableText);
+    store.set(kToolbarKey, "BackBitmap", "%pics%\\t1.bmp", testing::RegistryType::ExpandableText);
+    fake.files.addFile("C:\\Windows\\Web\\Wallpaper\\img0.jpg");
+    std::string previewed;
+    w.lbDesktopFile.onClick = [&](testing::MemoryList& list) { previewed = selectedPicture(list); };
+
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items,
+              (Items{none, "a.bmp", "b.bmp", "C:\\Windows\\Web\\Wallpaper\\img0.jpg"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+    EXPECT_EQ(previewed, "C:\\Windows\\Web\\Wallpaper\\img0.jpg");
+    // In the toolbar's own folder: selected by its bare name.
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 1);
+    EXPECT_EQ(store.get(kDesktopKey, "Wallpaper"), "%SystemRoot%\\Web\\Wallpaper\\img0.jpg");
+    EXPECT_EQ(store.get(kToolbarKey, "BackBitmap"), "%pics%\\t1.bmp");
+
+    // A variable that is not set stays as written, as the system leaves it.
+    store.set(kDesktopKey, "Wallpaper", "%NoSuch%\\x.bmp", testing::RegistryType::ExpandableText);
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items.back(), "%NoSuch%\\x.bmp");
+}
+
 TEST_F(PictureListsTest, FitFillAndSpanSelectTheirEntriesWhereTheBoxOffersThem) {
     const struct {
         const char* style;
@@ -280,7 +339,7 @@ TEST_F(PictureListsTest, RegistryReadErrorTouchesNoList) {
         SCOPED_TRACE(c.name);
         fake.registry.store.keys.clear();
         prepare();
-        fake.registry.store.set(c.key, c.name, std::string("\x01\0\0\0", 4), false);
+        fake.registry.store.set(c.key, c.name, std::string("\x01\0\0\0", 4), testing::RegistryType::Other);
         w.lbDesktopFile.items = {"old"};
         w.lbMsgrFile.items = {"old"};
         try {

@@ -235,6 +235,34 @@ TEST_F(ApplyTest, APictureThatHasGoneIsNeverPutInPlace) {
     EXPECT_EQ(store().liveObjects, 0);
 }
 
+// A picture in use that the profile names through the environment ("%SystemRoot%\\...") is set again by
+// that value and keeps its form; another picture chosen replaces it with its path.
+TEST_F(ApplyTest, PicturesInUseNamedThroughTheEnvironmentKeepTheirForm) {
+    store().environment = {{"SYSTEMROOT", "D:\\full"}, {"TB", "C:\\tb"}};
+    store().set(kDesktopKey, "Wallpaper", "%SystemRoot%\\w.bmp", testing::RegistryType::ExpandableText);
+    store().set(kToolbarKey, "BackBitmap", "%tb%\\t.bmp", testing::RegistryType::ExpandableText);
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = true;
+    w.cbWallpaperStyle.value = 2;
+    w.lbDesktopFile.items.push_back("D:\\full\\w.bmp");
+    w.lbDesktopFile.selected = 3;
+    w.lbIEToolbarFile.selected = 1;
+    apply();
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
+                            "wallpaper (in use) 3", "open " + kToolbarKey, "close"}));
+    EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "%tb%\\t.bmp");
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+
+    w.lbDesktopFile.selected = 1;
+    w.lbIEToolbarFile.items.push_back("D:\\full\\t.bmp");
+    w.lbIEToolbarFile.selected = 3;
+    log().clear();
+    apply();
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
+                            "wallpaper C:\\desk\\a.bmp 3", "open " + kToolbarKey,
+                            "write BackBitmap=D:\\full\\t.bmp", "close"}));
+    EXPECT_EQ(store().liveObjects, 0);
+}
+
 TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
     store().set(kDesktopKey, "Wallpaper", "C:\\Users\\photo.jpg");
     store().set(kToolbarKey, "BackBitmap", "C:\\old\\bar.bmp");
@@ -256,7 +284,7 @@ TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
 
     // A wallpaper value that cannot be read ends the command before anything is written.
     store().set(kDesktopKey, "WallpaperStyle", "0");
-    store().set(kDesktopKey, "Wallpaper", "\x01", false);
+    store().set(kDesktopKey, "Wallpaper", "\x01", testing::RegistryType::Other);
     log().clear();
     EXPECT_THROW(apply(), Error);
     EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "close"}));
