@@ -56,21 +56,32 @@ Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int wid
     return reduction.finish();
 }
 
-std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
-                                        const std::function<PreviewSize(int width, int height)>& fit,
-                                        const std::function<void()>& working) {
+bool withPictureSource(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                       const std::function<void(PictureSource& source)>& use) {
     const PictureKind kind = pictureKindOf(path);
     if (kind == PictureKind::Encoded) {
         if (!decoder) throw Error(kNoImagingComponent);
         const std::unique_ptr<PictureSource> source = decoder->open(path);
-        return loadFitted(*source, fit, working);
+        use(*source);
+        return true;
     }
-    if (kind != PictureKind::Bitmap) return std::nullopt;
+    if (kind != PictureKind::Bitmap) return false;
     const std::unique_ptr<FileReader> file = files.openFile(path);
-    if (!file) return std::nullopt;
+    if (!file) return false;
+    BmpSource source(*file);
+    use(source);
+    return true;
+}
+
+std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                                        const std::function<PreviewSize(int width, int height)>& fit,
+                                        const std::function<void()>& working) {
     // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
     // held; one that fits is read as it is.
-    return loadFitted(*file, fit, working);
+    std::optional<Bitmap> fitted;
+    withPictureSource(path, files, decoder,
+                      [&](PictureSource& source) { fitted = loadFitted(source, fit, working); });
+    return fitted;
 }
 
 void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {

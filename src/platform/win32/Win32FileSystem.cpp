@@ -415,13 +415,23 @@ std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
 }
 
 void Win32FileSystem::replaceFile(const std::string& path, const std::string& content) {
+    replaceFileWith(path, [&content](const auto& put) { put(content); });
+}
+
+void Win32FileSystem::replaceFileWith(const std::string& path, const ContentPieces& pieces) {
+    // The pieces go straight to the file; the first that cannot be written ends the writing.
+    const auto writeNew = [&pieces](HANDLE file) {
+        bool written = true;
+        pieces([&](std::string_view piece) { written = written && writeAll(file, piece); });
+        return written;
+    };
     const DWORD attributes = attributesOf(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && !replaceable(attributes)) throw cannotCreate(path);
     TemporaryFile temp(path);
     if (!temp.usable()) {
         // No new file can be made in the folder: an existing file may still be writable.
         if (attributes == INVALID_FILE_ATTRIBUTES) throw cannotCreate(path);
-        const InPlace result = rewriteInPlace(path, [&](HANDLE file) { return writeAll(file, content); });
+        const InPlace result = rewriteInPlace(path, writeNew);
         if (result == InPlace::NotOpened) throw cannotCreate(path);
         if (result == InPlace::NotWritten) throw cannotWrite();
         return;
@@ -430,7 +440,7 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
         FileHandle file(CreateFileW(temp.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) throw cannotCreate(path);
-        if (!writeAll(file.get(), content)) throw cannotWrite();
+        if (!writeNew(file.get())) throw cannotWrite();
         // The new content is on the disk before it takes the old file's place.
         if (!FlushFileBuffers(file.get()) || !file.reset()) throw cannotWrite();
     }
