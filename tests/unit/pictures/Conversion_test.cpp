@@ -81,7 +81,9 @@ TEST(ConversionTest, RefusesSidesOfZeroOrAboveTheLimit) {
         const SideOrProblem parsed = parseConvertedSide(c.text, "幅");
         EXPECT_EQ(parsed.side, c.side) << c.text;
         EXPECT_EQ(parsed.problem.empty(), c.side != 0) << c.text;
-        if (c.side == 0) EXPECT_EQ(parsed.problem.rfind("幅", 0), 0u) << parsed.problem;
+        if (c.side == 0) {
+            EXPECT_EQ(parsed.problem.rfind("幅", 0), 0u) << parsed.problem;
+        }
     }
 }
 
