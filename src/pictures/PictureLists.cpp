@@ -141,6 +141,27 @@ std::vector<std::string> listSearches(const std::string& desktopFolder, const st
             AddPathDelimiter(toolbarFolder) + "*.bmp", AddPathDelimiter(messengerFolder) + "*.gif"};
 }
 
+void showNewPicture(MainView& view, ListControl& list, Services& services, const std::string& path) {
+    const bool desktop = &list == &view.lbDesktopFile;
+    const std::string folder = (desktop ? view.edtDesktopFileDir : view.edtIEToolbarFileDir).text();
+    const bool everyDesktopKind = desktop && services.wallpaper.abilities().encodedPictures;
+    const std::vector<std::string> searches = listSearches(folder, folder, folder, everyDesktopKind);
+    std::vector<std::string> names = services.files.findFiles(searches[desktop ? 0 : 1]);
+    if (everyDesktopKind)
+        std::erase_if(names, [](const std::string& name) { return !isDesktopPictureName(name); });
+    std::vector<std::string> elsewhere;
+    for (int i = 1; i < list.count(); ++i)
+        if (!ExtractFilePath(list.item(i)).empty()) elsewhere.push_back(list.item(i));
+    list.clear();
+    fillFromFolder(list, "(なし)", folder, std::move(names));
+    list.addAll(std::move(elsewhere));
+    if (!selectInFolder(list, path) || list.itemIndex() < 0) {
+        list.add(path);
+        list.setItemIndex(list.count() - 1);
+    }
+    list.click(ClickReason::UserPicked); // the user asked for it just now
+}
+
 std::string selectedPicture(const ListControl& list) {
     const int index = list.itemIndex();
     if (index <= 0) return {};

@@ -26,6 +26,11 @@ std::vector<std::string> listSearches(const std::string& desktopFolder, const st
 // entries were found in, or "" for the pseudo-entry or no selection.
 std::string selectedPicture(const ListControl& list);
 
+// A picture just made in the desktop's or the toolbar's folder (`list` is lbDesktopFile or
+// lbIEToolbarFile): the list is filled from its folder again, the pictures it held from elsewhere kept,
+// and the new picture selected and shown (the list's click raised), ready for Apply.
+void showNewPicture(MainView& view, ListControl& list, Services& services, const std::string& path);
+
 // Which file dialog a browse button opens: bitmaps (with preview), the desktop's pictures (with
 // preview) or GIF files.
 enum class FileDialogKind { Bitmap, DesktopPicture, Gif };

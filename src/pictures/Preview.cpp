@@ -59,40 +59,42 @@ Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int wid
     return reduction.finish();
 }
 
-namespace {
-
-std::optional<Bitmap> loadFittedFile(const std::string& path, FileSystem& files, PictureDecoder* decoder,
-                                     const std::function<PreviewSize(int width, int height)>& fit,
-                                     const std::function<void()>& working) {
+bool withPictureSource(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                       const std::function<void(PictureSource& source)>& use) {
     const PictureKind named = pictureKindOf(path);
-    if (named != PictureKind::Bitmap && named != PictureKind::Encoded) return std::nullopt;
+    if (named != PictureKind::Bitmap && named != PictureKind::Encoded) return false;
     std::unique_ptr<FileReader> file = files.openFile(path);
-    if (!file) return std::nullopt;
+    if (!file) return false;
     // The content decides the decoder, whatever the extension says; and the extents the header declares
     // are checked before any decoder is asked, since the system's may decode the whole picture at once.
     const std::optional<PictureHeader> header = readPictureHeader(*file);
     const bool bitmap = header ? header->format == PictureFormat::Bmp : named == PictureKind::Bitmap;
     if (bitmap) {
-        // Read again from the start. The picture is shrunk while it is read, so that neither the file nor
-        // the whole picture is ever held; one that fits is read as it is.
+        // Read again from the start, through our reader.
         file = files.openFile(path);
-        if (!file) return std::nullopt;
-        return loadFitted(*file, fit, working);
+        if (!file) return false;
+        BmpSource source(*file);
+        use(source);
+        return true;
     }
     if (!header) throw Error(kDamagedPicture);
     file.reset();
     if (!decoder) throw Error(kNoImagingComponent);
     const std::unique_ptr<PictureSource> source = decoder->open(path);
-    return loadFitted(*source, fit, working);
+    use(*source);
+    return true;
 }
-
-} // namespace
 
 std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
                                         const std::function<PreviewSize(int width, int height)>& fit,
                                         const std::function<void()>& working) {
     try {
-        return loadFittedFile(path, files, decoder, fit, working);
+        // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
+        // held; one that fits is read as it is.
+        std::optional<Bitmap> fitted;
+        withPictureSource(path, files, decoder,
+                          [&](PictureSource& source) { fitted = loadFitted(source, fit, working); });
+        return fitted;
     } catch (const std::bad_alloc&) {
         // Within the limits, and yet more than the memory left: a matter of this system, not of the file.
         throw Error(kPictureTooLargeForSystem);

@@ -65,6 +65,13 @@ std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& fil
                                         const std::function<PreviewSize(int width, int height)>& fit,
                                         const std::function<void()>& working = {});
 
+// Opens the picture file `path` as a picture source, a bitmap through our reader, a JPEG, PNG, GIF or
+// TIFF picture through `decoder` (its first frame), and hands it to `use`. False, without calling `use`,
+// for a file that is not there (or not one of those kinds). Errors from opening propagate; an encoded
+// picture without a decoder is such an error.
+bool withPictureSource(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                       const std::function<void(PictureSource& source)>& use);
+
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only pictures are previewed). A bitmap
 // that fits is shown as loaded, keeping its pixel format and palette; a larger one is shrunk by

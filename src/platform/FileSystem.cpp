@@ -35,6 +35,12 @@ std::unique_ptr<FileReader> FileSystem::openFile(const std::string& path) {
     return std::make_unique<MemoryFileReader>(std::move(*content));
 }
 
+void FileSystem::replaceFileWith(const std::string& path, const ContentPieces& pieces) {
+    std::string content;
+    pieces([&content](std::string_view piece) { content += piece; });
+    replaceFile(path, content);
+}
+
 std::vector<std::vector<std::string>> FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
     std::vector<std::vector<std::string>> found;
     found.reserve(patterns.size());

@@ -2,9 +2,11 @@
 // Files and folders as the program uses them. Paths are UTF-8 text, every name as it is.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolmarin {
@@ -66,6 +68,11 @@ public:
     // Replaces the file's content; on any failure the previous file stays as it was. Throws Error with
     // the message of the failing step.
     virtual void replaceFile(const std::string& path, const std::string& content) = 0;
+    // The content of a file made a piece at a time: hands each piece, in order, to `put`.
+    using ContentPieces = std::function<void(const std::function<void(std::string_view piece)>& put)>;
+    // As replaceFile, for content that need not be held whole in memory (a large picture written row by
+    // row). The default gathers the pieces and calls replaceFile.
+    virtual void replaceFileWith(const std::string& path, const ContentPieces& pieces);
 
     // For a file kept in the system's ANSI code page: the path with each part the code page cannot spell
     // replaced by its short name, which reaches the same file or folder; nothing when such a part has no

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
+#include "toolkit/BusyCursor.h"
 #include "toolkit/Control.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Dpi.h"
@@ -86,8 +87,13 @@ void Application::run() {
 
 void Application::processMessages() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (!handleMessage(message)) break;
+        // Work that handles messages as it goes keeps its busy cursor where the mouse moves: the window
+        // under the mouse has just set its own.
+        if ((message.message == WM_MOUSEMOVE || message.message == WM_NCMOUSEMOVE) && BusyCursor::anyShown())
+            SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+    }
 }
 
 void Application::terminate() { PostQuitMessage(0); }

@@ -1,6 +1,9 @@
 #include "toolkit/PageControl.h"
 
+#include "platform/win32/SystemLibraries.h"
 #include "platform/win32/WideText.h"
+
+#include <shellapi.h>
 
 #include <algorithm>
 #include <commctrl.h>
@@ -122,6 +125,28 @@ TabSheet::TabSheet(PageControl& pageControl, const TabSheetArgs& args)
     registerWindowClass(L"TolmarinPage");
     createWindow(L"TolmarinPage", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, args.caption);
     pageControl.addPage(*this);
+}
+
+// The shell's drop functions: its library is loaded only by a page that takes drops.
+void TabSheet::acceptFiles(bool accept) {
+    win32::systemFunction<decltype(DragAcceptFiles)>(L"shell32.dll", "DragAcceptFiles")(handle(), accept);
+}
+
+LRESULT TabSheet::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_DROPFILES) return Container::windowProc(message, wParam, lParam);
+    const auto query = win32::systemFunction<decltype(DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+    const auto finish = win32::systemFunction<decltype(DragFinish)>(L"shell32.dll", "DragFinish");
+    const auto drop = reinterpret_cast<HDROP>(wParam);
+    std::vector<std::string> paths;
+    const UINT count = query(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(query(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(query(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(narrow(path));
+    }
+    finish(drop);
+    if (onDropFiles && !paths.empty()) dispatch([&] { onDropFiles(*this, paths); });
+    return 0;
 }
 
 } // namespace tolmarin::toolkit

@@ -2,6 +2,9 @@
 // A page control: a row of tabs, one page (TabSheet) per tab, one page shown at a time.
 #include "toolkit/Control.h"
 
+#include <string>
+#include <vector>
+
 namespace tolmarin::toolkit {
 
 class TabSheet;
@@ -62,6 +65,11 @@ public:
     PageControl& pageControl() const { return pageControl_; }
     // Raised when the page becomes the visible one (also when set by the program).
     NotifyEvent onShow;
+    // Files dropped onto the page (or onto a control of it that takes no drops itself), by their full
+    // paths. The page takes drops from acceptFiles(true) on.
+    std::function<void(Control& sender, const std::vector<std::string>& paths)> onDropFiles;
+    void acceptFiles(bool accept);
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     PageControl& pageControl_;

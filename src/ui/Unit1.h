@@ -8,6 +8,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "toolkit/PageControl.h"
+#include "toolkit/ProgressBar.h"
 #include "toolkit/StdControls.h"
 #include "ui/ControlViews.h"
 #include "view/MainView.h"
@@ -104,6 +105,23 @@ public:
     toolkit::ComboBox cbScheduleInterval;
     toolkit::CheckBox chkScheduleUnlock;
     toolkit::Label lblScheduleState;
+    // The picture conversion page: a picture, the size to make of it and how, where the bitmap goes.
+    toolkit::Edit edtConvSource;
+    toolkit::Button btnBrowseConvSource;
+    toolkit::Label lblConvSourceSize;
+    toolkit::Label lblConvWidth;
+    toolkit::Edit edtConvWidth;
+    toolkit::Label lblConvHeight;
+    toolkit::Edit edtConvHeight;
+    toolkit::Button btnConvScreenSize;
+    toolkit::Label lblConvFit;
+    toolkit::ComboBox cbConvFit;
+    toolkit::Label lblConvTarget;
+    toolkit::ComboBox cbConvTarget;
+    toolkit::Label lblConvName;
+    toolkit::Edit edtConvName;
+    toolkit::Button btnConvert;
+    toolkit::ProgressBar pbConvert;
 
     // Event handlers, named after control and event.
     void FormCreate(toolkit::Control& Sender);
@@ -120,6 +138,13 @@ public:
     void btnOKClick(toolkit::Control& Sender);
     void btnCancelClick(toolkit::Control& Sender);
     void btnApplyClick(toolkit::Control& Sender);
+    void btnBrowseConvSourceClick(toolkit::Control& Sender);
+    void tshConvPicDropFiles(toolkit::Control& Sender, const std::vector<std::string>& Paths);
+    void btnConvScreenSizeClick(toolkit::Control& Sender);
+    void btnConvertClick(toolkit::Control& Sender);
+    // True while a picture is being converted: the window repaints and moves, but nothing else of it
+    // acts until the bitmap is written.
+    bool converting() const { return converting_; }
     // The application's hint handler: the whole text of a list entry too wide for its list.
     void ListBoxShowHint(std::string& HintStr, bool& CanShow, toolkit::HintInfo& HintInfo);
 
@@ -145,6 +170,10 @@ private:
     void showSchedule(const ScheduleRegistration& registration);
     ScheduleChoice scheduleOnPage() const;
     void applyScheduleOnPage();
+    // The conversion page: a picture read for its size (a warning, and nothing changed, for one that
+    // cannot be read), and the conversion itself, with the window locked while it runs.
+    bool showConvSource(const std::string& path);
+    void convert();
 
     Services services_;
     std::string exeName_;
@@ -182,6 +211,8 @@ private:
     bool scheduleRead_ = false;  // and read: only then may Apply change it
     ScheduleAbilities scheduleAbilities_;
     int customIntervalMinutes_ = 60; // the box's entry after the offered ones, if any
+    bool converting_ = false;
+    std::string convAutoName_; // the name the page made for the result, while the user has not changed it
 };
 
 } // namespace tolmarin

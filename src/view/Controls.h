@@ -91,6 +91,9 @@ public:
     // The desktop page's picture dialog: every kind the desktop takes (the bitmap dialog where that is
     // bitmaps only).
     virtual bool openDesktopPicture(std::string& chosen) { return openPicture(chosen); }
+    // The picture dialog of the conversion page: every kind the program reads (bitmaps only where the
+    // system cannot decode the others).
+    virtual bool openAnyPicture(std::string& chosen) { return openPicture(chosen); }
     // The GIF save dialog with its file name preset; asks before overwriting.
     virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
     // The shell's folder browser; the chosen folder's path, every character as the system gives it, or

@@ -212,7 +212,8 @@ TEST_F(MainWindowTest, TabVisitsEachPagesControlsInTheirOrderThenTheButtons) {
     walk(3, {&f.pageMain, &f.edtDesktopFileDir, &f.edtMsgrFileDir, &f.edtIEToolbarFileDir,
              &f.chkSaveWallpaper, &f.edtMsgrPath, &f.btnBrowseDeskFold, &f.btnBrowseMsgrFold,
              &f.btnBrowseIETbarFold, &f.btnBrowseMsgrPath, &f.btnOK});
-    walk(4, {&f.pageMain, &f.btnOK});
+    walk(4, {&f.pageMain, &f.edtConvSource, &f.btnBrowseConvSource, &f.edtConvWidth, &f.edtConvHeight,
+             &f.btnConvScreenSize, &f.cbConvFit, &f.cbConvTarget, &f.edtConvName, &f.btnConvert, &f.btnOK});
     walk(5, {&f.pageMain, &f.btnHelp, &f.btnOK});
 }
 

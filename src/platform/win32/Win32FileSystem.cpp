@@ -67,6 +67,16 @@ std::optional<std::string> Win32FileSystem::readFile(const std::string& path) {
 }
 
 void Win32FileSystem::replaceFile(const std::string& path, const std::string& content) {
+    replaceFileWith(path, [&content](const auto& put) { put(content); });
+}
+
+void Win32FileSystem::replaceFileWith(const std::string& path, const ContentPieces& pieces) {
+    // The pieces go straight to the file; the first that cannot be written ends the writing.
+    const auto writeNew = [&pieces](HANDLE file) {
+        bool written = true;
+        pieces([&](std::string_view piece) { written = written && writeAll(file, piece); });
+        return written;
+    };
     const DWORD attributes = attributesOf(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && !isReplaceableAttributes(attributes))
         throw notReplaceable(path);
@@ -74,7 +84,7 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
     if (!temp.usable()) {
         // No new file can be made in the folder: an existing file may still be writable.
         if (attributes == INVALID_FILE_ATTRIBUTES) throw cannotCreate(path, GetLastError());
-        const InPlace result = rewriteInPlace(path, [&](HANDLE file) { return writeAll(file, content); });
+        const InPlace result = rewriteInPlace(path, writeNew);
         if (result == InPlace::NotOpened) throw cannotCreate(path, GetLastError());
         if (result == InPlace::NotWritten) throw cannotWrite(GetLastError());
         return;
@@ -83,7 +93,7 @@ void Win32FileSystem::replaceFile(const std::string& path, const std::string& co
         FileHandle file(CreateFileW(temp.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) throw cannotCreate(path, GetLastError());
-        if (!writeAll(file.get(), content)) throw cannotWrite(GetLastError());
+        if (!writeNew(file.get())) throw cannotWrite(GetLastError());
         // The new content is on the disk before it takes the old file's place.
         if (!FlushFileBuffers(file.get()) || !file.reset()) throw cannotWrite(GetLastError());
     }

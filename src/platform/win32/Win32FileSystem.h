@@ -36,6 +36,7 @@ public:
     // "ファイル %s を作成できません" when the file cannot be created or replaced,
     // "ストリームへの書き込みエラー" when the content cannot be written in full.
     void replaceFile(const std::string& path, const std::string& content) override;
+    void replaceFileWith(const std::string& path, const ContentPieces& pieces) override;
     std::optional<std::string> ansiSpellablePath(const std::string& path) override;
     std::string longNamePath(const std::string& path) override;
 

@@ -570,3 +570,31 @@ TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
 
 } // namespace
 } // namespace tolmarin
+
+namespace tolmarin {
+namespace {
+
+TEST_F(PictureListsTest, ANewPictureIsListedSelectedAndShownWithThePicturesFromElsewhereKept) {
+    build();
+    w.lbDesktopFile.add("E:\\other\\x.bmp");
+    w.lbDesktopFile.selected = 1;
+    const int toolbarClicks = w.lbIEToolbarFile.clicks;
+    fake.files.addFile("C:\\desk\\a_1920x1080.bmp");
+    showNewPicture(view, view.lbDesktopFile, services, "C:\\desk\\a_1920x1080.bmp");
+
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "a_1920x1080.bmp", "E:\\other\\x.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+    ASSERT_FALSE(w.lbDesktopFile.clickReasons.empty());
+    EXPECT_EQ(w.lbDesktopFile.clickReasons.back(), ClickReason::UserPicked)
+        << "the user made this picture: one that cannot be shown says why";
+    // The toolbar's folder, for the toolbar list; the other lists are left as they were.
+    fake.files.addFile("C:\\tb\\t1_468x30.bmp");
+    showNewPicture(view, view.lbIEToolbarFile, services, "C:\\tb\\t1_468x30.bmp");
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp", "t1_468x30.bmp", "D:\\else\\t.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 2);
+    EXPECT_EQ(w.lbIEToolbarFile.clicks, toolbarClicks + 1);
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+}
+
+} // namespace
+} // namespace tolmarin
