@@ -148,7 +148,7 @@ TEST(HighDensity, DISABLED_At144Dpi) {
 
     RECT client{};
     GetClientRect(f.handle(), &client);
-    EXPECT_EQ(client.right, 728); // 485 * 1.5, rounded
+    EXPECT_EQ(client.right, 728);  // 485 * 1.5, rounded
     EXPECT_EQ(client.bottom, 576); // 384 * 1.5
     const struct {
         Control* control;
