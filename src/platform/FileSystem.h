@@ -56,8 +56,9 @@ public:
     // most once. The default does nothing.
     virtual void searchAhead(const std::vector<std::string>& patterns) {}
     // Copies source over target, replacing an existing target. A failed copy never leaves a partly
-    // written target. False on failure.
-    virtual bool copyFile(const std::string& source, const std::string& target) = 0;
+    // written target; it throws Error "ファイル %s にコピーできません" (the target) with the system's
+    // reason.
+    virtual void copyFile(const std::string& source, const std::string& target) = 0;
 
     // Whole content of a file; nullopt when it does not exist (or is a folder). Throws Error when it
     // exists but cannot be read.

@@ -127,8 +127,13 @@ Outcome messengerHalf(MainView& view, Services& services, const ListControl& lis
     if (list.itemIndex() <= 0) return {file.target, Result::NothingToDo};
     if (!services.files.directoryExists(view.edtMsgrPath.text())) return {file.target, Result::NothingToDo};
     const std::string source = selectedPicture(list);
-    if (!services.files.copyFile(source, installedFile(view, file)))
-        return {file.target, Result::Failed, file.copyFailed};
+    try {
+        services.files.copyFile(source, installedFile(view, file));
+    } catch (const Error& error) {
+        // The warning, and on its next line why the system refused (a file in use, a full disk, no right
+        // to write there).
+        return {file.target, Result::Failed, std::string(file.copyFailed) + "\r\n" + error.what()};
+    }
     return {file.target};
 }
 
@@ -141,10 +146,13 @@ void backupOne(MainView& view, Services& services, const MessengerFile& file) {
     }
     std::string chosen;
     if (!services.dialogs.saveGif(file.backupName, chosen)) return;
-    if (services.files.copyFile(installedFile(view, file), chosen))
-        services.dialogs.information("バックアップしました。");
-    else
-        services.dialogs.warning("バックアップできませんでした。");
+    try {
+        services.files.copyFile(installedFile(view, file), chosen);
+    } catch (const Error& error) {
+        services.dialogs.warning(std::string("バックアップできませんでした。") + "\r\n" + error.what());
+        return;
+    }
+    services.dialogs.information("バックアップしました。");
 }
 
 } // namespace

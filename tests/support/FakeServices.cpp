@@ -191,13 +191,13 @@ std::vector<std::string> FakeFileSystem::findFiles(const std::string& pattern) {
     return names;
 }
 
-bool FakeFileSystem::copyFile(const std::string& source, const std::string& target) {
+void FakeFileSystem::copyFile(const std::string& source, const std::string& target) {
     const std::string* content = find(source);
-    if (!content || refusedTargets.count(upper(target)) || !directoryExists(parentOf(target))) return false;
+    if (!content || refusedTargets.count(upper(target)) || !directoryExists(parentOf(target)))
+        throw Error("ファイル " + target + " にコピーできません: " + kCopyRefusedReason);
     const std::string copy = *content;
     addFile(target, copy);
     copies.emplace_back(source, target);
-    return true;
 }
 
 std::optional<std::string> FakeFileSystem::readFile(const std::string& path) {

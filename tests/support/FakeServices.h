@@ -57,6 +57,9 @@ public:
     std::unique_ptr<Registry> create() override;
 };
 
+// The reason a refused copy gives, as the system's words would follow the program's own.
+inline constexpr const char* kCopyRefusedReason = "アクセスが拒否されました。 (5)";
+
 class FakeFileSystem : public FileSystem {
 public:
     // Folders and files by full path (compared ignoring case); findFiles lists a folder's files in the
@@ -77,7 +80,7 @@ public:
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
     std::vector<std::string> findFiles(const std::string& pattern) override;
-    bool copyFile(const std::string& source, const std::string& target) override;
+    void copyFile(const std::string& source, const std::string& target) override;
     std::optional<std::string> readFile(const std::string& path) override;
     void replaceFile(const std::string& path, const std::string& content) override;
     std::optional<std::string> ansiSpellablePath(const std::string& path) override;

@@ -241,7 +241,7 @@ TEST_F(FileSystemTest, EveryNameIsListedAndOpenedAsItIs) {
     EXPECT_EQ(fs.readFile(dir / "café\\x.bmp"), "BMcafé");
     EXPECT_TRUE(fs.directoryExists(dir / "café"));
     EXPECT_FALSE(fs.directoryExists(dir / "cafè"));
-    EXPECT_TRUE(fs.copyFile(dir / "cafe-☕.bmp", dir / "café\\☕.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "cafe-☕.bmp", dir / "café\\☕.gif"));
     fs.replaceFile(dir / "café\\☕.ini", "[☕]");
     EXPECT_EQ(entriesOf(dir / "café"), (Names{"x.bmp", "☕.gif", "☕.ini"}));
     EXPECT_EQ(entriesOf(dir / "cafe"), (Names{"x.bmp"}));
@@ -260,7 +260,7 @@ TEST_F(FileSystemTest, PathsOfMaxPathCharactersAndMore) {
     EXPECT_TRUE(fs.fileExists(folder + "\\a.bmp"));
     EXPECT_EQ(fs.findFiles(folder + "\\*.bmp"), Names{"a.bmp"});
     EXPECT_EQ(fs.readFile(folder + "\\a.bmp"), "BMlong");
-    EXPECT_TRUE(fs.copyFile(folder + "\\a.bmp", folder + "\\b.gif"));
+    EXPECT_NO_THROW(fs.copyFile(folder + "\\a.bmp", folder + "\\b.gif"));
     EXPECT_EQ(fs.readFile(folder + "\\b.gif"), "BMlong");
     EXPECT_FALSE(fs.directoryExists(folder + "\\missing"));
 }
@@ -373,21 +373,39 @@ TEST_F(FileSystemTest, CopyingFiles) {
     writeBytes(dir / "to\\lvback.gif", "GIF89a the old, longer picture");
 
     // Over an existing target, and to a new one.
-    EXPECT_TRUE(fs.copyFile(dir / "lvback.gif", dir / "to\\lvback.gif"));
-    EXPECT_TRUE(fs.copyFile(dir / "logo.gif", dir / "to\\logo.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "lvback.gif", dir / "to\\lvback.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "logo.gif", dir / "to\\logo.gif"));
     EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a new picture");
     EXPECT_EQ(readBytes(dir / "to\\logo.gif"), "GIF89a logo");
     EXPECT_EQ(readBytes(dir / "lvback.gif"), "GIF89a new picture");
 
     // Failures leave the target as it was and nothing else behind.
-    EXPECT_FALSE(fs.copyFile(dir / "missing.gif", dir / "to\\lvback.gif"));
-    EXPECT_FALSE(fs.copyFile(dir / "to", dir / "to\\lvback.gif"));
-    EXPECT_FALSE(fs.copyFile(dir / "logo.gif", dir / "missing\\logo.gif"));
+    EXPECT_THROW(fs.copyFile(dir / "missing.gif", dir / "to\\lvback.gif"), Error);
+    EXPECT_THROW(fs.copyFile(dir / "to", dir / "to\\lvback.gif"), Error);
+    EXPECT_THROW(fs.copyFile(dir / "logo.gif", dir / "missing\\logo.gif"), Error);
+    // Each says why, in the system's words after the target's name: a missing source and a target in
+    // use read differently.
+    const auto reasonOf = [&](const std::string& source) {
+        try {
+            fs.copyFile(source, dir / "to\\lvback.gif");
+        } catch (const Error& error) {
+            const std::string prefix = "ファイル " + (dir / "to\\lvback.gif") + " にコピーできません: ";
+            const std::string text = error.what();
+            EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+            return text.substr(std::min(prefix.size(), text.size()));
+        }
+        ADD_FAILURE() << "the copy from " << source << " did not fail";
+        return std::string();
+    };
+    const std::string missingSource = reasonOf(dir / "missing.gif");
     {
         OpenHandle lock(dir / "to\\lvback.gif", GENERIC_READ, 0);
         ASSERT_TRUE(lock.valid());
-        EXPECT_FALSE(fs.copyFile(dir / "logo.gif", dir / "to\\lvback.gif"));
+        const std::string inUse = reasonOf(dir / "logo.gif");
+        EXPECT_FALSE(inUse.empty());
+        EXPECT_NE(inUse, missingSource);
     }
+    EXPECT_FALSE(missingSource.empty());
     EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a new picture");
     EXPECT_EQ(entriesOf(dir / "to"), (Names{"logo.gif", "lvback.gif"}));
     EXPECT_EQ(entriesOf(dir.path), (Names{"logo.gif", "lvback.gif", "to"}));
@@ -454,7 +472,7 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
     EXPECT_EQ(entriesOf(dir.path), expected);
 
     writeBytes(dir / "new.gif", "GIF89a");
-    EXPECT_TRUE(fs.copyFile(dir / "new.gif", dir / "to\\lvback.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "new.gif", dir / "to\\lvback.gif"));
     expected = kept;
     expected.push_back("lvback.gif");
     std::sort(expected.begin(), expected.end());
@@ -514,8 +532,8 @@ TEST_F(FileSystemTest, DoubleByteFolderNames) {
     EXPECT_TRUE(fs.directoryExists(folder));
     EXPECT_TRUE(fs.fileExists(picture));
     EXPECT_EQ(fs.findFiles(folder + "\\*.gif"), Names{"ソ.gif"});
-    EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
-    EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
+    EXPECT_NO_THROW(fs.copyFile(picture, folder + "\\copy.gif"));
+    EXPECT_NO_THROW(fs.copyFile(picture, folder + "\\copy.gif"));
     fs.replaceFile(folder + "\\x.ini", "x");
     fs.replaceFile(folder + "\\x.ini", "y");
     EXPECT_EQ(fs.readFile(folder + "\\x.ini"), "y");
@@ -564,10 +582,10 @@ TEST_F(UnprivilegedFileSystem, ReadOnlySourceIsCopied) {
     ASSERT_TRUE(SetFileAttributesW(wide(dir / "a.gif").c_str(), FILE_ATTRIBUTE_READONLY));
     makeFolder(dir / "to");
     writeBytes(dir / "to\\lvback.gif", "GIF89a old");
-    EXPECT_TRUE(fs.copyFile(dir / "a.gif", dir / "to\\lvback.gif"));
-    EXPECT_TRUE(fs.copyFile(dir / "a.gif", dir / "to\\logo.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "a.gif", dir / "to\\lvback.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "a.gif", dir / "to\\logo.gif"));
     EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a a");
-    EXPECT_TRUE(fs.copyFile(dir / "b.gif", dir / "to\\logo.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "b.gif", dir / "to\\logo.gif"));
     EXPECT_EQ(readBytes(dir / "to\\logo.gif"), "GIF89a b");
     EXPECT_EQ(entriesOf(dir / "to"), (Names{"logo.gif", "lvback.gif"}));
 }
@@ -595,7 +613,7 @@ TEST_F(UnprivilegedFileSystem, ReadOnlyMessengerTargetIsNotOverwritten) {
     ASSERT_TRUE(SetFileAttributesW(wide(target).c_str(), FILE_ATTRIBUTE_READONLY));
     if (writable(target)) GTEST_SKIP() << "read-only files are writable for this user";
 
-    EXPECT_FALSE(fs.copyFile(dir / "new.gif", target));
+    EXPECT_THROW(fs.copyFile(dir / "new.gif", target), Error);
     EXPECT_EQ(readBytes(target), "GIF89a old");
     EXPECT_EQ(GetFileAttributesW(wide(target).c_str()) & FILE_ATTRIBUTE_READONLY,
               DWORD(FILE_ATTRIBUTE_READONLY));

@@ -47,8 +47,10 @@ Win32FileSystem::findFilesInEach(const std::vector<std::string>& patterns) {
     return ahead_.take(patterns);
 }
 
-bool Win32FileSystem::copyFile(const std::string& source, const std::string& target) {
-    return copyReplacing(source, target, machine_);
+void Win32FileSystem::copyFile(const std::string& source, const std::string& target) {
+    const DWORD error = copyReplacing(source, target, machine_);
+    if (error != ERROR_SUCCESS)
+        throw systemError(formatMessage("ファイル %s にコピーできません", target), error);
 }
 
 std::unique_ptr<FileReader> Win32FileSystem::openFile(const std::string& path) {

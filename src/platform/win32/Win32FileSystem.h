@@ -25,7 +25,7 @@ public:
     // On a thread it lets go (SearchAhead).
     void searchAhead(const std::vector<std::string>& patterns) override;
     // Through a temporary file renamed into the target's place (copyReplacing).
-    bool copyFile(const std::string& source, const std::string& target) override;
+    void copyFile(const std::string& source, const std::string& target) override;
     // Read while nobody writes to it (openForReading).
     std::optional<std::string> readFile(const std::string& path) override;
     std::unique_ptr<FileReader> openFile(const std::string& path) override;

@@ -78,7 +78,7 @@ public:
     bool fileExists(const std::string& path) override { return files.count(path) || path == unreadable; }
     bool directoryExists(const std::string&) override { return false; }
     std::vector<std::string> findFiles(const std::string&) override { return {}; }
-    bool copyFile(const std::string&, const std::string&) override { return false; }
+    void copyFile(const std::string&, const std::string&) override { throw Error("no copy"); }
     std::optional<std::string> readFile(const std::string& path) override {
         ++reads;
         if (path == unreadable) throw Error("read error");

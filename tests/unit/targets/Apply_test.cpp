@@ -11,6 +11,11 @@
 namespace tolmarin {
 namespace {
 
+// A refused copy's warning: the program's text, then on its next line why the system refused.
+std::string refusedCopy(const std::string& text, const std::string& target) {
+    return text + "\r\nファイル " + target + " にコピーできません: " + testing::kCopyRefusedReason;
+}
+
 using Items = std::vector<std::string>;
 
 const std::string kDesktopKey = "HKCU\\Control Panel\\desktop";
@@ -37,9 +42,9 @@ private:
 class JournalFiles : public testing::FakeFileSystem {
 public:
     explicit JournalFiles(Items& log) : log_(log) {}
-    bool copyFile(const std::string& source, const std::string& target) override {
+    void copyFile(const std::string& source, const std::string& target) override {
         log_.push_back("copy " + source + " > " + target);
-        return FakeFileSystem::copyFile(source, target);
+        FakeFileSystem::copyFile(source, target);
     }
 
 private:
@@ -403,13 +408,13 @@ TEST_F(ApplyTest, MessengerHalvesAreIndependent) {
          "C:\\Messenger",
          "C:\\Messenger\\lvback.gif",
          {{"C:\\msgr\\m2.gif", "C:\\Messenger\\logo.gif"}},
-         {lvbackFailed}},
+         {refusedCopy(lvbackFailed, "C:\\Messenger\\lvback.gif")}},
         {1,
          2,
          "C:\\Messenger",
          "C:\\Messenger\\logo.gif",
          {{"C:\\msgr\\m1.gif", "C:\\Messenger\\lvback.gif"}},
-         {logoFailed}},
+         {refusedCopy(logoFailed, "C:\\Messenger\\logo.gif")}},
     };
     w.chkPermitChangeMsgr.value = true;
     for (const Case& c : cases) {
@@ -434,7 +439,8 @@ TEST_F(ApplyTest, MissingSourcePictureIsReported) {
     w.lbMsgrFile.selected = 4;
     apply();
     EXPECT_EQ(fake.dialogs.texts("warning"),
-              Items{"メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。"});
+              Items{refusedCopy("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。",
+                                "C:\\Messenger\\lvback.gif")});
     EXPECT_EQ(*files.find("C:\\Messenger\\lvback.gif"), "C:\\Messenger\\lvback.gif");
 }
 
@@ -445,7 +451,8 @@ TEST_F(ApplyTest, EachTargetSaysWhatBecameOfIt) {
     using enum Target;
     const std::string wallpaperFailed = "デスクトップの壁紙設定ができませんでした。";
     const std::string toolbarFailed = "IEツールバーの背景設定ができませんでした。";
-    const std::string logoFailed = "メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。";
+    const std::string logoFailed = refusedCopy(
+        "メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。", "C:\\Messenger\\logo.gif");
     const struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -575,7 +582,7 @@ protected:
     const std::string logoNotice =
         "information: 次にlogo.gifをバックアップします。\r\nバックアップ先を指定してください。";
     const std::string done = "information: バックアップしました。";
-    const std::string failed = "warning: バックアップできませんでした。";
+    const std::string failed = "warning: " + refusedCopy("バックアップできませんでした。", "Q:\\none\\1.bak");
     const std::string notFound = "warning: ファイルが見つかりません。";
 };
 
