@@ -48,9 +48,10 @@ struct Workload {
 };
 
 const Workload kWorkloads[] = {
-    {"6000x4000->208x156", 6000, 4000, 208, 156}, {"1920x1080->208x117", 1920, 1080, 208, 117},
-    {"1600x1200->207x155", 1600, 1200, 207, 155}, {"1024x768->208x156", 1024, 768, 208, 156},
-    {"800x600->1920x1440", 800, 600, 1920, 1440},
+    {"6000x4000->208x156", 6000, 4000, 208, 156},     {"1920x1080->208x117", 1920, 1080, 208, 117},
+    {"1600x1200->207x155", 1600, 1200, 207, 155},     {"1024x768->208x156", 1024, 768, 208, 156},
+    {"800x600->1920x1440", 800, 600, 1920, 1440},     {"1920x1080->3840x2160", 1920, 1080, 3840, 2160},
+    {"6000x4000->1920x1080", 6000, 4000, 1920, 1080},
 };
 
 // A photograph-like picture: smooth gradients with fine noise, the same on every run.
@@ -206,10 +207,7 @@ int main(int argc, char** argv) {
 #if !BENCH_STB
     std::printf("NOTE stb_image_resize not built in (libstb-dev missing)\n");
 #endif
-    std::printf("NOTE stretch kernel %s\n",
-                tolmarin::bestStretchKernel() == tolmarin::StretchKernel::avx2   ? "avx2"
-                : tolmarin::bestStretchKernel() == tolmarin::StretchKernel::sse2 ? "sse2"
-                                                                                 : "plain");
+    std::printf("NOTE stretch kernel %s\n", tolmarin::kernelSetName(tolmarin::bestKernelSet()));
 
     for (const Workload& w : kWorkloads) {
         if (!only.empty() && only != w.name) continue;
@@ -252,11 +250,11 @@ int main(int argc, char** argv) {
                                    sink = result.scanLine(0)[0];
                                }});
         }
-        if (tolmarin::bestStretchKernel() == tolmarin::StretchKernel::avx2) {
+        if (tolmarin::bestKernelSet() == tolmarin::KernelSet::avx2) {
             // The kernel the Windows builds run.
             methods.push_back({"tolmarin-sse2", [&] { working = master; },
                                [&] {
-                                   tolmarin::stretchGraphicWith(tolmarin::StretchKernel::sse2, &working,
+                                   tolmarin::stretchGraphicWith(tolmarin::KernelSet::sse2, &working,
                                                                 w.newWidth, w.newHeight, nullptr);
                                }});
         }

@@ -1,6 +1,7 @@
 // Any bytes as a settings file: parsing, reading every key, writing the program's settings and more,
 // writing the image out and reading it again. Nothing may crash, the written text must read back to
 // the same image, and every key must read the same before and after.
+#include "platform/CodePage.h"
 #include "settings/IniFile.h"
 
 #include <cstddef>
@@ -65,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write("Path", "DesktopFileDir", lastValue);
     written.push_back({"MainWindow", "Left"});
     written.push_back({"Option", "SaveWallpaper"});
+
+    // The same bytes as a file, whose encoding they tell (a byte order mark, UTF-8 throughout, or the code
+    // page): read, written back in that encoding and read again.
+    const IniFile file = IniFile::fromFile(input, tolmarin::cp932());
+    const IniFile fileAgain = IniFile::fromFile(file.fileBytes(), tolmarin::cp932());
+    for (const Entry& e : keysOf(fileAgain))
+        fileAgain.ReadString(e.section, e.key, "");
 
     const std::string text = ini.text();
     const IniFile again(text);

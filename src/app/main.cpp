@@ -11,6 +11,7 @@
 #include "platform/win32/Win32TaskScheduler.h"
 #include "platform/win32/Win32Wallpaper.h"
 #include "settings/Settings.h"
+#include "targets/Unattended.h"
 #include "toolkit/Application.h"
 #include "toolkit/CommandLine.h"
 #include "ui/MainDialogs.h"
@@ -23,11 +24,6 @@
 #include <string>
 
 namespace {
-
-// Exit codes: 0 the run completed, 1 an unattended run fell back to the window, 2 the program could not
-// start (its window could not be made), 3 an unattended run ended but something failed on the way
-// (TfrmMain::exitCode).
-constexpr int kCouldNotStart = 2;
 
 // Tells why the program could not start: in a message box where the desktop can show one, and always to
 // the debug output, which a caller without a desktop can still read.
@@ -70,13 +66,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         TfrmMain frmMain(app, services, app.exeName(), arguments);
         app.setMainForm(frmMain);
         frmMain.unattendedRun(); // only when "-a" asked for it and the window was made without an error
-        app.run(frmMain);
+        app.run();
         // An unattended run that fell back to the window, or failed in part, tells its caller so.
         return frmMain.exitCode();
     } catch (const std::exception& error) {
         // Errors of the program's own work are shown inside the message loop; what arrives here kept the
         // window from being made at all.
         reportStartFailure(error);
-        return kCouldNotStart;
+        return tolmarin::kCouldNotStart;
     }
 }

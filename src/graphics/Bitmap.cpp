@@ -21,8 +21,7 @@ int bitsPerPixel(PixelFormat format) {
 
 void Bitmap::setSize(int width, int height) {
     if (width < 0 || height < 0) throw Error("ビットマップの大きさが正しくありません");
-    if (width > kMaxBitmapWidth ||
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBitmapPixels)
+    if (!withinPictureLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
         throw Error("ビットマップ画像が大きすぎます");
     const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * bitsPerPixel(format_);
     const std::uint64_t stride = ((rowBits + 31) / 32) * 4;
@@ -45,15 +44,10 @@ void Bitmap::setPixelFormat(PixelFormat format) {
     Bitmap result;
     result.setSize(width_, height_); // a new bitmap is 24-bit; checks the size before any work
 
-    const bool is555 = format_ == PixelFormat::pf15bit, is32 = format_ == PixelFormat::pf32bit;
-    graphics::RowLayout layout{.bits = bitsPerPixel(format_), .palette = palette_};
-    if (is555 || is32) {
-        layout.redMask = is555 ? 0x7C00 : 0xFF0000;
-        layout.greenMask = is555 ? 0x03E0 : 0xFF00;
-        layout.blueMask = is555 ? 0x001F : 0xFF;
-    } else {
-        layout.redMask = redMask, layout.greenMask = greenMask, layout.blueMask = blueMask;
-    }
+    const ChannelMasks masks = format_ == PixelFormat::pf15bit   ? kRgb555Masks
+                               : format_ == PixelFormat::pf32bit ? kBgrx32Masks
+                                                                 : ChannelMasks{redMask, greenMask, blueMask};
+    const graphics::RowLayout layout{.bits = bitsPerPixel(format_), .masks = masks, .palette = palette_};
     const graphics::RowConverter convert(layout, width_);
     for (int y = 0; y < height_; ++y)
         convert(scanLine(y), result.scanLine(y));

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/ChannelMask.h"
+
 namespace tolmarin {
 
 // Pictures with more pixels than this are refused before any pixel memory is reserved: no picture a
@@ -14,6 +16,21 @@ constexpr std::uint64_t kMaxBitmapPixels = 1ull << 28;
 // Nor is any picture wider than this: no screen, camera or panorama comes near, and a preview, which
 // holds a few rows of a picture at a time, keeps within a few MiB whatever the picture's height.
 constexpr int kMaxBitmapWidth = 1 << 20;
+
+// The one limits check of every picture, bitmap or not, made from the extents its header declares
+// before anything is decoded: within the width limit and at most maxPixels pixels.
+constexpr bool withinPictureLimits(std::uint64_t width, std::uint64_t height,
+                                   std::uint64_t maxPixels = kMaxBitmapPixels) {
+    return width <= static_cast<std::uint64_t>(kMaxBitmapWidth) &&
+           (width == 0 || height <= maxPixels / width);
+}
+
+// The extents of a picture, in pixels.
+struct Extent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent&) const = default;
+};
 
 enum class PixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
@@ -44,10 +61,9 @@ public:
 
     const std::vector<PaletteEntry>& palette() const { return palette_; }
     void setPalette(std::vector<PaletteEntry> palette) { palette_ = std::move(palette); }
-    void releasePalette() { palette_.clear(); }
 
     // For 16-bit pixels: the channel masks (5-6-5 by default; pf15bit is always 5-5-5).
-    std::uint32_t redMask = 0xF800, greenMask = 0x07E0, blueMask = 0x001F;
+    std::uint32_t redMask = kRgb565Masks.red, greenMask = kRgb565Masks.green, blueMask = kRgb565Masks.blue;
 
     std::uint8_t* scanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
     const std::uint8_t* scanLine(int y) const {

@@ -61,7 +61,7 @@ struct Header {
     int bits = 0;
     std::uint32_t compression = kBiRgb;
     std::uint32_t colorsUsed = 0;
-    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    ChannelMasks masks; // bit fields
     std::uint64_t paletteOffset = 0;
     std::uint32_t paletteCount = 0; // entries of the colour table
     std::uint64_t pixelOffset = 0;
@@ -110,8 +110,8 @@ Header readHeader(const Bytes& head, std::uint64_t fileSize, std::uint64_t maxPi
     height = height < 0 ? -height : height;
     if (height > INT32_MAX) invalid();
     header.height = static_cast<int>(height);
-    if (header.width > kMaxBitmapWidth ||
-        static_cast<std::uint64_t>(header.width) * header.height > maxPixels)
+    if (!withinPictureLimits(static_cast<std::uint64_t>(header.width),
+                             static_cast<std::uint64_t>(header.height), maxPixels))
         tooLarge();
 
     switch (header.compression) {
@@ -135,9 +135,7 @@ Header readHeader(const Bytes& head, std::uint64_t fileSize, std::uint64_t maxPi
     if (header.compression == kBiBitfields) {
         // With a 40-byte header the masks follow it; the larger headers hold them at the same place.
         if (header.size == kInfoHeaderSize) tableEnd += 12;
-        header.redMask = head.u32(54);
-        header.greenMask = head.u32(58);
-        header.blueMask = head.u32(62);
+        header.masks = {head.u32(54), head.u32(58), head.u32(62)};
     }
     header.paletteOffset = tableEnd;
     if (header.bits <= 8) {
@@ -377,17 +375,11 @@ private:
 // The layout of the file's rows, as the one row conversion takes it: masks only with bit fields, else
 // the fixed 5-5-5 and blue-green-red-unused layouts of 16 and 32 bits.
 graphics::RowLayout rowLayout(const Header& header, const std::vector<PaletteEntry>& palette) {
-    graphics::RowLayout layout{.bits = header.bits, .palette = palette};
-    if (header.compression == kBiBitfields) {
-        layout.redMask = header.redMask;
-        layout.greenMask = header.greenMask;
-        layout.blueMask = header.blueMask;
-    } else if (header.bits == 16) {
-        layout.redMask = 0x7C00, layout.greenMask = 0x03E0, layout.blueMask = 0x001F;
-    } else if (header.bits == 32) {
-        layout.redMask = 0xFF0000, layout.greenMask = 0xFF00, layout.blueMask = 0xFF;
-    }
-    return layout;
+    const ChannelMasks masks = header.compression == kBiBitfields ? header.masks
+                               : header.bits == 16                ? kRgb555Masks
+                               : header.bits == 32                ? kBgrx32Masks
+                                                                  : ChannelMasks{};
+    return graphics::RowLayout{.bits = header.bits, .masks = masks, .palette = palette};
 }
 
 // Bytes of room after each row that RLE rows are drawn into: runs are laid down in whole patterns.
@@ -594,15 +586,14 @@ Bitmap BmpReader::decodeAll() {
     } else if (header.bits == 16) {
         format = PixelFormat::pf15bit;
         if (header.compression == kBiBitfields) {
-            if (header.redMask == 0xF800 && header.greenMask == 0x07E0 && header.blueMask == 0x001F)
+            if (header.masks == kRgb565Masks)
                 format = PixelFormat::pf16bit;
-            else if (header.redMask != 0x7C00 || header.greenMask != 0x03E0 || header.blueMask != 0x001F)
+            else if (header.masks != kRgb555Masks)
                 format = PixelFormat::pf24bit, keepsFileLayout = false;
         }
     } else if (header.bits == 32) {
         format = PixelFormat::pf32bit;
-        if (header.compression == kBiBitfields &&
-            (header.redMask != 0xFF0000 || header.greenMask != 0xFF00 || header.blueMask != 0xFF))
+        if (header.compression == kBiBitfields && header.masks != kBgrx32Masks)
             format = PixelFormat::pf24bit, keepsFileLayout = false;
     }
 
@@ -610,9 +601,9 @@ Bitmap BmpReader::decodeAll() {
     bitmap.setSize(header.width, header.height);
     bitmap.setPalette(state_->palette);
     if (format == PixelFormat::pf16bit) {
-        bitmap.redMask = header.redMask;
-        bitmap.greenMask = header.greenMask;
-        bitmap.blueMask = header.blueMask;
+        bitmap.redMask = header.masks.red;
+        bitmap.greenMask = header.masks.green;
+        bitmap.blueMask = header.masks.blue;
     }
     const std::size_t stride = static_cast<std::size_t>(header.stride);
     if (keepsFileLayout) {
@@ -723,6 +714,13 @@ void BmpReader::readRows(int group, const RowSink& sink) {
         }
         deliver(fileRow, count);
     }
+}
+
+Extent checkBmpHeader(std::string_view headBytes, std::uint64_t fileSize, std::uint64_t maxPixels) {
+    const Bytes head(headBytes);
+    const Header header = readHeader(head, std::max<std::uint64_t>(fileSize, head.size()), maxPixels);
+    readPalette(head, header);
+    return {header.width, header.height};
 }
 
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels) {

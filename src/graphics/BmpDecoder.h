@@ -32,6 +32,12 @@ constexpr std::size_t kBmpReadSize = 256 * 1024;
 // throws Error.
 Bitmap decodeBmp(std::string_view fileBytes, std::uint64_t maxPixels = kMaxBitmapPixels);
 
+// The extents of a bitmap file of `fileSize` bytes whose first bytes are `head` (its header and colour
+// table at least, or the whole file), checked as BmpReader checks them when it opens the file: throws
+// Error for what it refuses, a file too short for its uncompressed pixels included.
+Extent checkBmpHeader(std::string_view head, std::uint64_t fileSize,
+                      std::uint64_t maxPixels = kMaxBitmapPixels);
+
 // A bitmap file read front to back through one buffer of kBmpReadSize bytes: the header, the colour
 // table and the pixels all take their bytes from it, and each read of the file fills it (pieces larger
 // than the buffer are read straight where they go). The header and colour table are checked when it is

@@ -33,4 +33,17 @@ private:
     int bits_ = 0;
 };
 
+// The three channel masks of a bit-field pixel.
+struct ChannelMasks {
+    std::uint32_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const ChannelMasks&, const ChannelMasks&) = default;
+};
+
+// The common layouts: 16 bits 5-5-5 (the top bit unused; what a 16-bit pixel without bit fields is),
+// 16 bits 5-6-5, and 32 bits of blue, green, red and an unused top byte (a 32-bit pixel without bit
+// fields).
+constexpr ChannelMasks kRgb555Masks{0x7C00, 0x03E0, 0x001F};
+constexpr ChannelMasks kRgb565Masks{0xF800, 0x07E0, 0x001F};
+constexpr ChannelMasks kBgrx32Masks{0xFF0000, 0xFF00, 0xFF};
+
 } // namespace tolmarin

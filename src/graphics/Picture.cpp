@@ -3,6 +3,7 @@
 #include "graphics/BmpDecoder.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/PathRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,12 +12,12 @@ namespace tolmarin {
 
 namespace {
 
-// The extension of the path's file name, without its dot; nullopt when the name has no dot. The file
-// system takes '/' between folders as well, so here it ends a folder name too. Whole characters: a
-// trail byte that looks like '.' or '\' is neither.
+// The extension of the path's file name, without its dot; nullopt when the name has no dot. The name
+// starts where the file system takes the folder to end, at a slash too. Whole characters: a trail byte
+// that looks like '.' or '\' is neither.
 std::optional<std::string_view> extensionOf(std::string_view path) {
     const CodePage& cp = utf8Text();
-    const std::size_t folderEnd = cp.findLastOf(path, "\\/:");
+    const std::size_t folderEnd = cp.findLastOf(path, kFolderEnds<char>);
     const std::string_view name = path.substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
     const std::size_t dot = cp.findLastOf(name, ".");
     if (dot == std::string::npos) return std::nullopt;
@@ -67,21 +68,30 @@ bool isWindowsMetafile(std::string_view bytes) {
 struct KindByExtension {
     const char* extension;
     PictureKind kind;
+    std::optional<PictureFormat> format; // none for icons and metafiles
 };
 
 constexpr KindByExtension kKinds[] = {
-    {"bmp", PictureKind::Bitmap},   {"dib", PictureKind::Bitmap},   {"ico", PictureKind::Icon},
-    {"emf", PictureKind::Metafile}, {"wmf", PictureKind::Metafile}, {"jpg", PictureKind::Encoded},
-    {"jpeg", PictureKind::Encoded}, {"jpe", PictureKind::Encoded},  {"jfif", PictureKind::Encoded},
-    {"png", PictureKind::Encoded},  {"gif", PictureKind::Encoded},  {"tif", PictureKind::Encoded},
-    {"tiff", PictureKind::Encoded},
+    {"bmp", PictureKind::Bitmap, PictureFormat::Bmp},
+    {"dib", PictureKind::Bitmap, PictureFormat::Bmp},
+    {"ico", PictureKind::Icon, std::nullopt},
+    {"emf", PictureKind::Metafile, std::nullopt},
+    {"wmf", PictureKind::Metafile, std::nullopt},
+    {"jpg", PictureKind::Encoded, PictureFormat::Jpeg},
+    {"jpeg", PictureKind::Encoded, PictureFormat::Jpeg},
+    {"jpe", PictureKind::Encoded, PictureFormat::Jpeg},
+    {"jfif", PictureKind::Encoded, PictureFormat::Jpeg},
+    {"png", PictureKind::Encoded, PictureFormat::Png},
+    {"gif", PictureKind::Encoded, PictureFormat::Gif},
+    {"tif", PictureKind::Encoded, PictureFormat::Tiff},
+    {"tiff", PictureKind::Encoded, PictureFormat::Tiff},
 };
 
-std::optional<PictureKind> kindOfExtension(const std::optional<std::string_view>& extension) {
-    if (!extension) return std::nullopt;
+const KindByExtension* kindOfExtension(const std::optional<std::string_view>& extension) {
+    if (!extension) return nullptr;
     for (const KindByExtension& known : kKinds)
-        if (utf8Text().sameText(*extension, known.extension)) return known.kind;
-    return std::nullopt;
+        if (utf8Text().sameText(*extension, known.extension)) return &known;
+    return nullptr;
 }
 
 } // namespace
@@ -89,13 +99,15 @@ std::optional<PictureKind> kindOfExtension(const std::optional<std::string_view>
 PictureKind pictureKindOf(const std::string& path) {
     const std::optional<std::string_view> extension = extensionOf(path);
     if (!extension || extension->empty()) throw Error("画像ファイルに拡張子がありません");
-    if (const std::optional<PictureKind> kind = kindOfExtension(extension)) return *kind;
+    if (const KindByExtension* known = kindOfExtension(extension)) return known->kind;
     throw Error(formatMessage("この種類の画像ファイルは表示できません (.%s)", std::string(*extension)));
 }
 
-bool isDesktopPictureName(const std::string& name) {
-    const std::optional<PictureKind> kind = kindOfExtension(extensionOf(name));
-    return kind == PictureKind::Bitmap || kind == PictureKind::Encoded;
+bool isDesktopPictureName(const std::string& name) { return pictureFormatOfName(name).has_value(); }
+
+std::optional<PictureFormat> pictureFormatOfName(const std::string& name) {
+    const KindByExtension* known = kindOfExtension(extensionOf(name));
+    return known ? known->format : std::nullopt;
 }
 
 Picture loadPictureFromBytes(const std::string& path, std::string_view bytes) {

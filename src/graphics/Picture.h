@@ -2,9 +2,12 @@
 // Picture files by kind: the kind comes from the file name's extension, the content must be a valid
 // picture of that kind. Bitmaps are decoded here; JPEG, PNG, GIF and TIFF pictures by the system's
 // imaging component (PictureSource.h); icons and metafiles are checked and carried as their kind alone
-// (the program shows them as an empty bitmap).
+// (the program shows them as an empty bitmap). Where a bitmap or an encoded picture is read, what the
+// file is, its content tells (PictureHeader.h): the extension only says that it is a picture.
 #include "graphics/Bitmap.h"
+#include "graphics/PictureHeader.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,11 @@ PictureKind pictureKindOf(const std::string& path);
 // True for a file name of a kind a desktop of Windows Vista or later takes as its wallpaper: a bitmap or
 // an encoded picture, by its extension in any letter case.
 bool isDesktopPictureName(const std::string& name);
+
+// The format a file name's extension names, in any letter case: "bmp" and "dib" Bmp, "jpg", "jpeg",
+// "jpe" and "jfif" Jpeg, "png" Png, "gif" Gif, "tif" and "tiff" Tiff; nothing for any other extension
+// (icons and metafiles included) or none. What the file holds, only its content tells (PictureHeader.h).
+std::optional<PictureFormat> pictureFormatOfName(const std::string& name);
 
 // Loads a picture from the file content, by the kind its path names. Throws Error for an unknown
 // extension and for content that is not a valid picture of that kind. An encoded picture is not looked

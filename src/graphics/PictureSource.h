@@ -16,12 +16,6 @@ namespace tolmarin {
 
 class FileReader;
 
-struct Extent {
-    int width = 0;
-    int height = 0;
-    bool operator==(const Extent&) const = default;
-};
-
 class PictureSource {
 public:
     virtual ~PictureSource() = default;

@@ -5,15 +5,12 @@
 namespace tolmarin::graphics {
 
 RowConverter::RowConverter(const RowLayout& layout, int width)
-    : bits_(layout.bits), width_(width), red_(layout.redMask), green_(layout.greenMask),
-      blue_(layout.blueMask) {
+    : bits_(layout.bits), width_(width), red_(layout.masks.red), green_(layout.masks.green),
+      blue_(layout.masks.blue) {
     for (std::size_t i = 0; i < layout.palette.size() && i < colours_.size(); ++i) {
         const PaletteEntry& entry = layout.palette[i];
         colours_[i] = entry.blue | entry.green << 8 | entry.red << 16;
     }
-    const auto masks = [&](std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-        return layout.redMask == red && layout.greenMask == green && layout.blueMask == blue;
-    };
     // The common layouts have kernels of their own; the general rule takes the rest.
     if (bits_ == 8)
         kind_ = Kind::indexed8;
@@ -21,11 +18,11 @@ RowConverter::RowConverter(const RowLayout& layout, int width)
         kind_ = Kind::palette;
     else if (bits_ == 24)
         kind_ = Kind::copy;
-    else if (bits_ == 32 && masks(0xFF0000, 0xFF00, 0xFF))
+    else if (bits_ == 32 && layout.masks == kBgrx32Masks)
         convert_ = bestRowKernels().bgrx32;
-    else if (bits_ == 16 && masks(0x7C00, 0x03E0, 0x001F))
+    else if (bits_ == 16 && layout.masks == kRgb555Masks)
         convert_ = bestRowKernels().rgb555;
-    else if (bits_ == 16 && masks(0xF800, 0x07E0, 0x001F))
+    else if (bits_ == 16 && layout.masks == kRgb565Masks)
         convert_ = bestRowKernels().rgb565;
     else
         kind_ = Kind::masked;

@@ -16,7 +16,7 @@ namespace tolmarin::graphics {
 // high bits), 24 bits blue, green, red, or 16 and 32 bits with a mask for each channel.
 struct RowLayout {
     int bits = 24;
-    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    ChannelMasks masks;
     std::vector<PaletteEntry> palette;
 };
 

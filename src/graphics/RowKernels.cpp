@@ -1,9 +1,6 @@
 #include "graphics/RowKernels.h"
 
-#include "platform/Processor.h"
-
 #include <cstring>
-#include <initializer_list>
 
 namespace tolmarin::graphics {
 
@@ -15,20 +12,20 @@ constexpr RowKernels kPlain{plainBgrx32, plainRgb565, plainRgb555, plainIndexed8
 
 } // namespace
 
-const RowKernels* rowKernels(RowKernelSet set) {
+const RowKernels* rowKernels(KernelSet set) {
+    if (!kernelSetRuns(set)) return nullptr;
     switch (set) {
-    case RowKernelSet::plain: return &kPlain;
-    case RowKernelSet::sse2: return processorHasSse2() ? sse2RowKernels() : nullptr;
-    case RowKernelSet::avx2: return processorHasAvx2() ? avx2RowKernels() : nullptr;
+    case KernelSet::plain: return &kPlain;
+    case KernelSet::sse2: return sse2RowKernels();
+    case KernelSet::avx2: return avx2RowKernels();
     }
     return nullptr;
 }
 
 const RowKernels& bestRowKernels() {
     static const RowKernels* const best = [] {
-        for (RowKernelSet set : {RowKernelSet::avx2, RowKernelSet::sse2})
-            if (const RowKernels* kernels = rowKernels(set)) return kernels;
-        return &kPlain;
+        const RowKernels* kernels = rowKernels(bestKernelSet());
+        return kernels ? kernels : &kPlain;
     }();
     return *best;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/Processor.h"
+
 namespace tolmarin::graphics {
 
 struct RowKernels {
@@ -20,11 +22,9 @@ struct RowKernels {
                      const std::uint32_t* colours);
 };
 
-enum class RowKernelSet { plain, sse2, avx2 };
-
 // Null where the build or the processor does not have the set.
-const RowKernels* rowKernels(RowKernelSet set);
-// The fastest set the processor runs, chosen once.
+const RowKernels* rowKernels(KernelSet set);
+// The kernels of bestKernelSet().
 const RowKernels& bestRowKernels();
 
 // The kernels of each instruction set, for rowKernels; null where the build has none.

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathRules.h"
 #include "platform/System.h"
+#include "platform/Unicode.h"
 #include "view/MainView.h"
 
 namespace tolmarin {
@@ -13,16 +14,24 @@ bool leaveOptionsPage(MainView& view, Services& services) {
     const struct {
         TextControl& edit;
         const char* missing;
+        const char* unreadable;
     } folders[] = {
-        {view.edtDesktopFileDir, "デスクトップに指定されたディレクトリは存在しません。"},
-        {view.edtMsgrFileDir, "メッセンジャーに指定されたディレクトリは存在しません。"},
-        {view.edtIEToolbarFileDir, "IEツールバーに指定されたディレクトリは存在しません。"},
+        {view.edtDesktopFileDir, "デスクトップに指定されたディレクトリは存在しません。",
+         "デスクトップに指定されたディレクトリの名前には読み取れない文字があります。"},
+        {view.edtMsgrFileDir, "メッセンジャーに指定されたディレクトリは存在しません。",
+         "メッセンジャーに指定されたディレクトリの名前には読み取れない文字があります。"},
+        {view.edtIEToolbarFileDir, "IEツールバーに指定されたディレクトリは存在しません。",
+         "IEツールバーに指定されたディレクトリの名前には読み取れない文字があります。"},
     };
     // Only the first missing folder is reported; the page stays, with the focus in that folder's edit, so
-    // that the user can correct it.
+    // that the user can correct it. A folder read from bytes that spell no text of the settings file's
+    // code page (a file from a system of another code page) shows U+FFFD where it could not be read:
+    // it is not that the folder is gone, and the warning says so.
     for (const auto& folder : folders) {
-        if (!services.files.directoryExists(folder.edit.text())) {
-            services.dialogs.warning(folder.missing);
+        const std::string text = folder.edit.text();
+        if (!services.files.directoryExists(text)) {
+            services.dialogs.warning(text.find(kUnreadable) == std::string::npos ? folder.missing
+                                                                                 : folder.unreadable);
             folder.edit.setFocus();
             return false;
         }

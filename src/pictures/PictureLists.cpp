@@ -24,10 +24,10 @@ struct InUse {
     std::string toolbar;
 };
 
-// A style value; a missing one reads as Windows' own default "0". A profile where no style has ever
-// been chosen (a new one) holds neither style value.
+// A style value, text or number; a missing one reads as Windows' own default "0". A profile where no
+// style has ever been chosen (a new one) holds neither style value.
 std::string readStyle(Registry& registry, const char* name) {
-    return registry.valueExists(name) ? registry.ReadString(name) : std::string("0");
+    return registry.valueExists(name) ? registry.readTextOrNumber(name) : std::string("0");
 }
 
 // Reads the state of the three targets. The registry object is released on every path out, so a failed
@@ -39,11 +39,13 @@ InUse readInUse(MainView& view, Services& services) {
         inUse.styleText = readStyle(*registry, keys::kWallpaperStyle);
         // Style "0" is centred or tiled; which of the two, TileWallpaper says.
         if (inUse.styleText == "0") inUse.styleText = readStyle(*registry, keys::kTileWallpaper);
-        inUse.wallpaper = registry->ReadString(keys::kWallpaper);
+        // The pictures in use by the paths the system opens, environment variables expanded: the list's
+        // selection, the preview and every file test go by them.
+        inUse.wallpaper = registry->readPath(keys::kWallpaper);
         registry->CloseKey();
     }
     if (registry->OpenKey(keys::kToolbar)) {
-        inUse.toolbar = registry->ReadString(keys::kBackBitmap);
+        inUse.toolbar = registry->readPath(keys::kBackBitmap);
         registry->CloseKey();
     }
     // A folder the user (or the settings file) gave is never replaced by the registry's. Messenger's key
@@ -57,22 +59,6 @@ InUse readInUse(MainView& view, Services& services) {
     }
     return inUse;
 }
-
-// Marks the view's click notifications as showing pictures the user did not pick, for as long as it
-// lives, errors included.
-class ShowingUnpicked {
-public:
-    explicit ShowingUnpicked(MainView& view) : view_(view), before_(view.showingUnpicked) {
-        view.showingUnpicked = true;
-    }
-    ~ShowingUnpicked() { view_.showingUnpicked = before_; }
-    ShowingUnpicked(const ShowingUnpicked&) = delete;
-    ShowingUnpicked& operator=(const ShowingUnpicked&) = delete;
-
-private:
-    MainView& view_;
-    bool before_;
-};
 
 // The list's entries become the pseudo-entry and the names found in its folder, which its bare entries
 // name from now on.
@@ -121,7 +107,7 @@ void buildPictureList(ListControl& list, const std::string& folderText, std::vec
         selectInUse(list, *inUse);
     else
         list.setItemIndex(-1);
-    list.click();
+    list.click(ClickReason::ProgramShows);
 }
 
 // Each monitor's picture as the system keeps it, where it keeps one per monitor and more than one
@@ -193,7 +179,6 @@ FolderNames searchFolders(MainView& view, Services& services) {
 } // namespace
 
 void BuildPictureLists(MainView& view, Services& services) {
-    const ShowingUnpicked showingInUse(view);
     const InUse inUse = readInUse(view, services);
     view.monitors = readMonitorPictures(services);
     view.pickedForAll.reset();
@@ -217,13 +202,33 @@ void BuildPictureLists(MainView& view, Services& services) {
     fillFromFolder(view.lbMsgrFile, "(変更しない)", view.edtMsgrFileDir.text(), std::move(names.messenger));
 
     view.lbMsgrLogoFile.assign(view.lbMsgrFile);
-    view.lbMsgrLogoFile.setEntryFolder(view.lbMsgrFile.entryFolder());
 }
 
 std::vector<std::string> listSearches(const std::string& desktopFolder, const std::string& toolbarFolder,
                                       const std::string& messengerFolder, bool everyDesktopKind) {
     return {AddPathDelimiter(desktopFolder) + (everyDesktopKind ? "*" : "*.bmp"),
             AddPathDelimiter(toolbarFolder) + "*.bmp", AddPathDelimiter(messengerFolder) + "*.gif"};
+}
+
+void showNewPicture(MainView& view, ListControl& list, Services& services, const std::string& path) {
+    const bool desktop = &list == &view.lbDesktopFile;
+    const std::string folder = (desktop ? view.edtDesktopFileDir : view.edtIEToolbarFileDir).text();
+    const bool everyDesktopKind = desktop && services.wallpaper.abilities().encodedPictures;
+    const std::vector<std::string> searches = listSearches(folder, folder, folder, everyDesktopKind);
+    std::vector<std::string> names = services.files.findFiles(searches[desktop ? 0 : 1]);
+    if (everyDesktopKind)
+        std::erase_if(names, [](const std::string& name) { return !isDesktopPictureName(name); });
+    std::vector<std::string> elsewhere;
+    for (int i = 1; i < list.count(); ++i)
+        if (!ExtractFilePath(list.item(i)).empty()) elsewhere.push_back(list.item(i));
+    list.clear();
+    fillFromFolder(list, "(なし)", folder, std::move(names));
+    list.addAll(std::move(elsewhere));
+    if (!selectInFolder(list, path) || list.itemIndex() < 0) {
+        list.add(path);
+        list.setItemIndex(list.count() - 1);
+    }
+    list.click(ClickReason::UserPicked); // the user asked for it just now
 }
 
 std::string selectedPicture(const ListControl& list) { return pictureAt(list, list.itemIndex()); }
@@ -264,12 +269,11 @@ void chooseMonitor(MainView& view) {
         picture = pictureToShow(view, view.monitors[static_cast<std::size_t>(chosen - 1)]);
     else
         picture = sharedPicture(view);
-    const ShowingUnpicked shown(view);
     if (picture)
         selectAgain(view.lbDesktopFile, *picture);
     else
         view.lbDesktopFile.setItemIndex(-1);
-    view.lbDesktopFile.click();
+    view.lbDesktopFile.click(ClickReason::ProgramShows); // the chosen monitor's picture, not a pick
 }
 
 void pickForMonitor(MainView& view) {
@@ -285,20 +289,19 @@ void pickForMonitor(MainView& view) {
         monitor.picked.reset();
 }
 
-void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Services& services) {
+void browseForPicture(ListControl& list, FileDialogKind kind, Services& services) {
     std::string chosen;
     const bool picked = kind == FileDialogKind::Bitmap           ? services.dialogs.openPicture(chosen)
                         : kind == FileDialogKind::DesktopPicture ? services.dialogs.openDesktopPicture(chosen)
                                                                  : services.dialogs.openGif(chosen);
     if (!picked) {
         // Nothing changes: the click shows again what was selected, which the user did not pick now.
-        const ShowingUnpicked unchanged(view);
-        list.click();
+        list.click(ClickReason::ProgramShows);
         return;
     }
     // A picture added to the list's folder since the last build is not listed and so selects nothing.
     selectAgain(list, chosen);
-    list.click();
+    list.click(ClickReason::UserPicked);
 }
 
 } // namespace tolmarin

@@ -13,10 +13,12 @@ struct Services;
 class ListControl;
 
 // Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
+// Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
 // folder from the registry (and, with more than one monitor where the system keeps a picture per monitor,
 // each monitor's picture from the system, into view.monitors), fills the four lists, selects the pictures in
-// use and raises the desktop and toolbar lists' click notifications, with view.showingUnpicked set. A missing
-// style value reads as "0". Errors (a registry read, a style value that is no number) propagate.
+// use and raises the desktop and toolbar lists' click notifications, as the program's showing
+// (ClickReason::ProgramShows). A missing style value reads as "0". Errors (a registry read, a style value
+// that is no number) propagate.
 void BuildPictureLists(MainView& view, Services& services);
 
 // The folder searches BuildPictureLists makes, in its order, for lists of these folders: on a desktop that
@@ -44,19 +46,25 @@ std::vector<std::string> monitorChoiceItems(const std::vector<Monitor>& monitors
 std::string monitorName(const std::vector<Monitor>& monitors, std::size_t index);
 // The monitor choice was changed: selects in the desktop list the picture the chosen monitor will show
 // (for every monitor, the one they share, else nothing) by the rule of the picture in use, and raises the
-// list's click notification with view.showingUnpicked set.
+// list's click notification as the program's showing (ClickReason::ProgramShows).
 void chooseMonitor(MainView& view);
-// The user picked the desktop list's selection: it becomes the chosen monitor's picture, or every
-// monitor's. Nothing where the desktop is one picture or nothing is selected.
+// The user picked the desktop list's selection (its click raised as ClickReason::UserPicked): it becomes the
+// chosen monitor's picture, or every monitor's. Nothing where the desktop is one picture or nothing is
+// selected.
 void pickForMonitor(MainView& view);
+
+// A picture just made in the desktop's or the toolbar's folder (`list` is lbDesktopFile or
+// lbIEToolbarFile): the list is filled from its folder again, the pictures it held from elsewhere kept,
+// and the new picture selected and shown (the list's click raised), ready for Apply.
+void showNewPicture(MainView& view, ListControl& list, Services& services, const std::string& path);
 
 // Which file dialog a browse button opens: bitmaps (with preview), the desktop's pictures (with
 // preview) or GIF files.
 enum class FileDialogKind { Bitmap, DesktopPicture, Gif };
 // A browse button: runs the file dialog of its kind and selects or appends the chosen picture in the
 // list; a picture of the folder the list was built from is selected by its bare name. Raises the list's
-// click notification, also after a cancel, then with view.showingUnpicked set: the selection is the one
-// that was there.
-void browseForPicture(MainView& view, ListControl& list, FileDialogKind kind, Services& services);
+// click notification: the user's pick (ClickReason::UserPicked), or after a cancel the program's showing
+// again of the selection that was there (ClickReason::ProgramShows).
+void browseForPicture(ListControl& list, FileDialogKind kind, Services& services);
 
 } // namespace tolmarin

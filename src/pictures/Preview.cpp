@@ -2,6 +2,7 @@
 
 #include "graphics/BmpDecoder.h"
 #include "graphics/Picture.h"
+#include "graphics/PictureHeader.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace tolmarin {
@@ -56,21 +59,48 @@ Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int wid
     return reduction.finish();
 }
 
+bool withPictureSource(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                       const std::function<void(PictureSource& source)>& use) {
+    const PictureKind named = pictureKindOf(path);
+    if (named != PictureKind::Bitmap && named != PictureKind::Encoded) return false;
+    std::unique_ptr<FileReader> file = files.openFile(path);
+    if (!file) return false;
+    // The content decides the decoder, whatever the extension says; and the extents the header declares
+    // are checked before any decoder is asked, since the system's may decode the whole picture at once.
+    const std::optional<PictureHeader> header = readPictureHeader(*file);
+    const bool bitmap = header ? header->format == PictureFormat::Bmp : named == PictureKind::Bitmap;
+    if (bitmap) {
+        // Read again from the start, through our reader.
+        file = files.openFile(path);
+        if (!file) return false;
+        BmpSource source(*file);
+        use(source);
+        return true;
+    }
+    if (!header) throw Error(kDamagedPicture);
+    file.reset();
+    if (!decoder) throw Error(kNoImagingComponent);
+    const std::unique_ptr<PictureSource> source = decoder->open(path);
+    use(*source);
+    return true;
+}
+
 std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
                                         const std::function<PreviewSize(int width, int height)>& fit,
                                         const std::function<void()>& working) {
-    const PictureKind kind = pictureKindOf(path);
-    if (kind == PictureKind::Encoded) {
-        if (!decoder) throw Error(kNoImagingComponent);
-        const std::unique_ptr<PictureSource> source = decoder->open(path);
-        return loadFitted(*source, fit, working);
+    try {
+        // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
+        // held; one that fits is read as it is.
+        std::optional<Bitmap> fitted;
+        withPictureSource(path, files, decoder,
+                          [&](PictureSource& source) { fitted = loadFitted(source, fit, working); });
+        return fitted;
+    } catch (const std::bad_alloc&) {
+        // Within the limits, and yet more than the memory left: a matter of this system, not of the file.
+        throw Error(kPictureTooLargeForSystem);
+    } catch (const std::length_error&) {
+        throw Error(kPictureTooLargeForSystem);
     }
-    if (kind != PictureKind::Bitmap) return std::nullopt;
-    const std::unique_ptr<FileReader> file = files.openFile(path);
-    if (!file) return std::nullopt;
-    // The picture is shrunk while it is read, so that neither the file nor the whole picture is ever
-    // held; one that fits is read as it is.
-    return loadFitted(*file, fit, working);
 }
 
 void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
@@ -97,7 +127,7 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files, Pi
         box->clear(); // gone since it was seen
 }
 
-bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
+bool showPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files, PictureDecoder* decoder) {
     try {
         ShowPreview(box, path, files, decoder);
         return true;

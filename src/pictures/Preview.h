@@ -55,12 +55,22 @@ Bitmap loadFitted(PictureSource& source, const std::function<PreviewSize(int wid
                   const std::function<void()>& working = {});
 
 // The picture file `path` at the extents `fit` gives: a bitmap through our reader (as loadFitted above),
-// a JPEG, PNG, GIF or TIFF picture through `decoder` (its first frame). Nothing for a file that is not
-// there (or not one of those kinds). Errors from reading or decoding propagate; an encoded picture
-// without a decoder is such an error.
+// a JPEG, PNG, GIF or TIFF picture through `decoder` (its first frame). The extension must name a
+// bitmap or one of those kinds; which of them the file is, its content decides (a PNG named .bmp is
+// decoded as a PNG), and the extents its header declares are checked against the limits of Bitmap.h
+// before any decoder is asked. Nothing for a file that is not there (or whose extension names another
+// kind). Errors from reading or decoding propagate; an encoded picture without a decoder is such an
+// error, and one that runs out of memory says it is too large for this system.
 std::optional<Bitmap> loadFittedPicture(const std::string& path, FileSystem& files, PictureDecoder* decoder,
                                         const std::function<PreviewSize(int width, int height)>& fit,
                                         const std::function<void()>& working = {});
+
+// Opens the picture file `path` as a picture source, a bitmap through our reader, a JPEG, PNG, GIF or
+// TIFF picture through `decoder` (its first frame), and hands it to `use`. False, without calling `use`,
+// for a file that is not there (or not one of those kinds). Errors from opening propagate; an encoded
+// picture without a decoder is such an error.
+bool withPictureSource(const std::string& path, FileSystem& files, PictureDecoder* decoder,
+                       const std::function<void(PictureSource& source)>& use);
 
 // Shows the picture file `path` in the box. No box: nothing happens. An empty path or a file that does
 // not exist clears the box. An icon or a metafile clears it too (only pictures are previewed). A bitmap
@@ -75,7 +85,7 @@ void ShowPreview(PreviewBox* box, const std::string& path, FileSystem& files,
 // The picture in use, shown as the lists are built: as ShowPreview, but a picture that cannot be shown
 // (a JPEG wallpaper, a damaged bitmap, a file that cannot be read) leaves the box empty and raises
 // nothing, so that it never stops the start or the unattended run. False when it could not be shown.
-bool ShowPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files,
+bool showPictureInUse(PreviewBox* box, const std::string& path, FileSystem& files,
                       PictureDecoder* decoder = nullptr);
 
 } // namespace tolmarin

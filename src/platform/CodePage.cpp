@@ -24,6 +24,7 @@ bool isAscii(std::string_view text) {
 }
 
 bool CodePage::sameText(std::string_view a, std::string_view b) const {
+    if (caseLength(a) != caseLength(b)) return false;
     if (isAscii(a) && isAscii(b)) {
         const auto upperAscii = [](char c) {
             return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -59,10 +60,40 @@ bool CodePage::endsWith(std::string_view text, char c) const {
     return last != std::string_view::npos && last + 1 == text.size() && text[last] == c;
 }
 
+std::string CodePage::toUtf8(std::string_view bytes) const {
+    if (const std::optional<std::u16string> whole = detail::decodeExactly(number_, bytes))
+        return fromUtf16(*whole);
+    std::string out;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t after = next(bytes, pos);
+        std::optional<std::u16string> character =
+            detail::decodeExactly(number_, bytes.substr(pos, after - pos));
+        if (!character) after = pos + 1; // the byte after a lead byte that starts nothing is read afresh
+        out += character ? fromUtf16(*character) : std::string(kUnreadable);
+        pos = after;
+    }
+    return out;
+}
+
+std::optional<std::string> CodePage::fromUtf8(std::string_view text) const {
+    const std::u16string units = toUtf16(text);
+    std::optional<std::string> bytes = detail::encodeExactly(number_, units);
+    // The way back must give the same text: some code pages map several characters to one spelling.
+    if (!bytes || detail::decodeExactly(number_, *bytes) != units) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> CodePage::exactText(std::string_view bytes) const {
+    std::string text = toUtf8(bytes);
+    if (fromUtf8(text) != bytes) return std::nullopt;
+    return text;
+}
+
 namespace {
 
 class Cp932 final : public CodePage {
 public:
+    Cp932() : CodePage(932) {}
     bool isLeadByte(unsigned char byte) const override {
         return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     }
@@ -88,6 +119,7 @@ public:
 // UTF-16, where the system's rule works.
 class Utf8 final : public CodePage {
 public:
+    Utf8() : CodePage(65001) {}
     bool isLeadByte(unsigned char byte) const override { return byte >= 0xC0; }
     std::size_t next(std::string_view text, std::size_t pos) const override {
         if (pos >= text.size()) return text.size();
@@ -101,9 +133,59 @@ public:
         upperUtf16(units);
         return fromUtf16(units);
     }
+    // The program's texts are UTF-8 already; bytes that are no UTF-8 show as U+FFFD.
+    std::string toUtf8(std::string_view bytes) const override { return fromUtf16(toUtf16(bytes)); }
+    std::optional<std::string> fromUtf8(std::string_view text) const override { return std::string(text); }
+    // One unit for each byte that starts a character, two for a character beyond the basic plane.
+    std::size_t caseLength(std::string_view text) const override {
+        std::size_t units = 0;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            units += (byte & 0xC0) != 0x80;
+            units += byte >= 0xF0;
+        }
+        return units;
+    }
+};
+
+// Another system's code page: its lead bytes as the platform knows them, each whole character
+// upper-cased through UTF-16 where the code page spells the capital.
+class OtherCodePage final : public CodePage {
+public:
+    explicit OtherCodePage(unsigned number) : CodePage(number) {}
+    bool isLeadByte(unsigned char byte) const override { return detail::isLeadByte(number(), byte); }
+    std::string upper(std::string_view text) const override {
+        std::string out;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t after = next(text, pos);
+            const std::string_view character = text.substr(pos, after - pos);
+            std::optional<std::string> capital;
+            if (std::optional<std::u16string> units = detail::decodeExactly(number(), character)) {
+                upperUtf16(*units);
+                capital = detail::encodeExactly(number(), *units);
+            }
+            if (capital && capital->size() != character.size())
+                capital.reset(); // in place, as the system does
+            out += capital.value_or(std::string(character));
+            pos = after;
+        }
+        return out;
+    }
 };
 
 } // namespace
+
+const CodePage* windowsCodePage(unsigned number) {
+    static const OtherCodePage known[] = {
+        OtherCodePage(874),  OtherCodePage(932),  OtherCodePage(936),  OtherCodePage(949),
+        OtherCodePage(950),  OtherCodePage(1250), OtherCodePage(1251), OtherCodePage(1252),
+        OtherCodePage(1253), OtherCodePage(1254), OtherCodePage(1255), OtherCodePage(1256),
+        OtherCodePage(1257), OtherCodePage(1258),
+    };
+    for (const OtherCodePage& cp : known)
+        if (cp.number() == number && detail::decodeExactly(number, "a")) return &cp;
+    return nullptr;
+}
 
 const CodePage& utf8Text() {
     static const Utf8 instance;

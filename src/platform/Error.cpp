@@ -8,6 +8,10 @@ std::string formatMessage(const std::string& pattern, const std::string& argumen
     return pattern.substr(0, at) + argument + pattern.substr(at + 2);
 }
 
+std::string withSystemReason(const std::string& text, const std::string& reason) {
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 ConversionError::ConversionError(const std::string& text)
     : Error(formatMessage("'%s' is not a valid integer value", text)) {}
 

@@ -28,4 +28,9 @@ public:
 // Formats a message with one %s (the only kind our messages take).
 std::string formatMessage(const std::string& pattern, const std::string& argument);
 
+// The one shape of a failure the system gave a reason for: the program's text for the user, then the
+// system's reason in its own words ("ファイル %s を作成できません: <reason>"), so that a locked file and a
+// damaged one read differently. The text alone when there is no reason.
+std::string withSystemReason(const std::string& text, const std::string& reason);
+
 } // namespace tolmarin

@@ -2,9 +2,11 @@
 // Files and folders as the program uses them. Paths are UTF-8 text, every name as it is.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolmarin {
@@ -18,6 +20,9 @@ public:
     // Fills up to `count` bytes from where the last read stopped; fewer only at the end of the file, 0
     // there. Throws Error when the file cannot be read.
     virtual std::size_t read(void* buffer, std::size_t count) = 0;
+    // Moves on by `count` bytes without handing them over, at most to the end of the file. Throws Error
+    // when the file cannot be read. The default reads them and lets them go.
+    virtual void skip(std::uint64_t count);
 };
 
 // A reader over content already in memory.
@@ -26,6 +31,7 @@ public:
     explicit MemoryFileReader(std::string content) : content_(std::move(content)) {}
     std::uint64_t size() const override { return content_.size(); }
     std::size_t read(void* buffer, std::size_t count) override;
+    void skip(std::uint64_t count) override;
 
 private:
     std::string content_;
@@ -50,8 +56,9 @@ public:
     // most once. The default does nothing.
     virtual void searchAhead(const std::vector<std::string>& patterns) {}
     // Copies source over target, replacing an existing target. A failed copy never leaves a partly
-    // written target. False on failure.
-    virtual bool copyFile(const std::string& source, const std::string& target) = 0;
+    // written target; it throws Error "ファイル %s にコピーできません" (the target) with the system's
+    // reason.
+    virtual void copyFile(const std::string& source, const std::string& target) = 0;
 
     // Whole content of a file; nullopt when it does not exist (or is a folder). Throws Error when it
     // exists but cannot be read.
@@ -62,6 +69,11 @@ public:
     // Replaces the file's content; on any failure the previous file stays as it was. Throws Error with
     // the message of the failing step.
     virtual void replaceFile(const std::string& path, const std::string& content) = 0;
+    // The content of a file made a piece at a time: hands each piece, in order, to `put`.
+    using ContentPieces = std::function<void(const std::function<void(std::string_view piece)>& put)>;
+    // As replaceFile, for content that need not be held whole in memory (a large picture written row by
+    // row). The default gathers the pieces and calls replaceFile.
+    virtual void replaceFileWith(const std::string& path, const ContentPieces& pieces);
 
     // For a file kept in the system's ANSI code page: the path with each part the code page cannot spell
     // replaced by its short name, which reaches the same file or folder; nothing when such a part has no

@@ -7,7 +7,9 @@ namespace tolmarin {
 namespace {
 
 // Offset of the last single-byte backslash or colon, or npos.
-std::size_t lastDelimiter(std::string_view path, const CodePage& cp) { return cp.findLastOf(path, "\\:"); }
+std::size_t lastDelimiter(std::string_view path, const CodePage& cp) {
+    return cp.findLastOf(path, kPathDelimiters);
+}
 
 } // namespace
 

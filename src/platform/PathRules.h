@@ -8,6 +8,17 @@ namespace tolmarin {
 
 class CodePage;
 
+// Where a folder's name ends in a path as the file system reads it: at a backslash, at a slash, which it
+// takes between folders as well, and at a drive's colon ("C:name" is name in drive C's current folder).
+// For the paths handed to the system as they are: a picture file's extension, the parts of a path spelled
+// in the code page.
+template <typename Char> inline constexpr Char kFolderEnds[] = {Char('\\'), Char('/'), Char(':'), Char()};
+
+// The design's rules below end a folder at a backslash or a colon only: they split the lists' entries and
+// folder texts, which are compared byte for byte as the settings file and the registry hold them, and a
+// slash there stays part of the name it is in.
+inline constexpr char kPathDelimiters[] = "\\:";
+
 // The text with one backslash ensured at its end; "" gives "\".
 std::string AddPathDelimiter(std::string_view text, const CodePage& cp);
 // Everything up to and including the last backslash or colon; "" when there is none.

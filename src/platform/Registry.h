@@ -23,9 +23,16 @@ public:
     virtual bool openKeyReadOnly(const std::string& path) = 0;
     // True when the open key holds a value of that name, of whatever type.
     virtual bool valueExists(const std::string& name) = 0;
-    // Text up to its first NUL; empty when missing. A value of another type than REG_SZ/REG_EXPAND_SZ
-    // throws Error("'%s' のデータ型が不正です").
+    // Text up to its first NUL, unexpanded; empty when missing. A value of another type than
+    // REG_SZ/REG_EXPAND_SZ throws Error("'%s' のデータ型が不正です").
     virtual std::string ReadString(const std::string& name) = 0;
+    // A value Windows keeps as text but that tweak tools and deployment scripts may store as a number
+    // (the wallpaper style values): a REG_DWORD reads as its signed number in decimal, text as
+    // ReadString. Other types throw as ReadString.
+    virtual std::string readTextOrNumber(const std::string& name) = 0;
+    // A path value as the system uses it: as ReadString, with the environment variables of a
+    // REG_EXPAND_SZ value expanded ("%SystemRoot%\Web\x.jpg"). The stored value keeps its form.
+    virtual std::string readPath(const std::string& name) = 0;
     // REG_SZ; a refused write throws Error("'%s' の設定に失敗しました").
     virtual void WriteString(const std::string& name, const std::string& value) = 0;
     virtual bool DeleteValue(const std::string& name) = 0;

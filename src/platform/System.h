@@ -19,8 +19,9 @@ public:
     // could not take the path whole (MAX_PATH characters or more).
     virtual bool setDeskWallpaper(const std::string& path, unsigned flags) = 0;
     // Sets the wallpaper now in use (the current user's Wallpaper value) again, so that a new style shows
-    // on it, by the very name the profile holds. A path the system could not take whole is left as it is.
-    // False when the system refuses.
+    // on it, by the very name the profile holds (its environment variables expanded for the system, the
+    // value itself kept in its form). A path the system could not take whole is left as it is. False when
+    // the system refuses.
     virtual bool reapplyDeskWallpaper(unsigned flags) = 0;
     // What the desktop of the running system takes; bitmaps in three styles unless told otherwise.
     virtual DesktopAbilities abilities() const { return {}; }

@@ -81,6 +81,16 @@ std::u16string toUtf16(std::string_view text) {
     return out;
 }
 
+bool isUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const char32_t c = decode(text, pos);
+        if (c == kReplacement && text.substr(start, pos - start) != kUnreadable) return false;
+        if (isHighSurrogate(c) || isLowSurrogate(c)) return false;
+    }
+    return true;
+}
+
 std::string fromUtf16(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Text.h"
+#include "platform/Unicode.h"
 
 #include <string>
 #include <utility>
@@ -42,6 +43,57 @@ IniFile::IniFile(const CodePage& cp) : cp_(&cp) {}
 IniFile::IniFile(std::string_view text) : IniFile(text, ansiCodePage()) {}
 IniFile::IniFile(std::string_view text, const CodePage& cp) : cp_(&cp) { parse(text); }
 
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+
+} // namespace
+
+IniFile IniFile::fromFile(std::string_view bytes, const CodePage& systemCodePage) {
+    if (bytes.starts_with(kUtf8Bom)) {
+        IniFile ini(bytes.substr(kUtf8Bom.size()), utf8Text());
+        ini.encoding_ = FileEncoding::Utf8WithBom;
+        return ini;
+    }
+    if (bytes.starts_with(kUtf16LeBom)) {
+        // A last odd byte is half a character: nothing to read.
+        bytes.remove_prefix(kUtf16LeBom.size());
+        std::u16string units(bytes.size() / 2, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                             static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        IniFile ini(fromUtf16(units), utf8Text());
+        ini.encoding_ = FileEncoding::Utf16Le;
+        return ini;
+    }
+    // The text ends at a NUL byte; what follows is never read, so it decides nothing.
+    const std::string_view read = bytes.substr(0, bytes.find('\0'));
+    if (!isAscii(read) && isUtf8(read)) {
+        IniFile ini(bytes, utf8Text());
+        ini.encoding_ = FileEncoding::Utf8;
+        return ini;
+    }
+    return IniFile(bytes, systemCodePage);
+}
+
+std::string IniFile::fileBytes() const {
+    switch (encoding_) {
+    case FileEncoding::CodePage:
+    case FileEncoding::Utf8: return text();
+    case FileEncoding::Utf8WithBom: return std::string(kUtf8Bom) + text();
+    case FileEncoding::Utf16Le: {
+        std::string bytes(kUtf16LeBom);
+        for (const char16_t unit : toUtf16(text())) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    }
+    }
+    return text();
+}
+
 void IniFile::parse(std::string_view text) {
     // A NUL byte ends the whole text.
     text = text.substr(0, text.find('\0'));
@@ -71,9 +123,8 @@ void IniFile::parse(std::string_view text) {
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
-    const std::string wanted = cp_->upper(name);
     for (auto it = sections_.rbegin(); it != sections_.rend(); ++it)
-        if (cp_->upper(it->name) == wanted) return &*it;
+        if (cp_->sameText(it->name, name)) return &*it;
     return nullptr;
 }
 
@@ -82,9 +133,8 @@ IniFile::Section* IniFile::findSection(std::string_view name) {
 }
 
 const IniFile::Line* IniFile::findKey(const Section& section, std::string_view key) const {
-    const std::string wanted = cp_->upper(key);
     for (auto it = section.lines.rbegin(); it != section.lines.rend(); ++it)
-        if (it->isKey && cp_->upper(it->key) == wanted) return &*it;
+        if (it->isKey && cp_->sameText(it->key, key)) return &*it;
     return nullptr;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The settings file held in memory: an ordered list of sections, each an ordered list of lines. It is
-// read from text, changed by name and written back as a whole. Texts are in the file's code page (the
-// system's ANSI one); names compare ignoring letter case by the code page's upper-casing of whole
-// characters.
+// read from text, changed by name and written back as a whole. Texts are in the image's code page: the
+// system's ANSI one, or UTF-8 for a file a Unicode editor saved; names compare ignoring letter case by
+// that code page's upper-casing of whole characters.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +11,15 @@
 namespace tolmarin {
 
 class CodePage;
+
+// How a settings file's bytes hold its text. A file the program writes from nothing is in the system's
+// code page, which every earlier version reads.
+enum class FileEncoding {
+    CodePage,    // the system's ANSI code page
+    Utf8,        // UTF-8 without a byte order mark
+    Utf8WithBom, // UTF-8 after the bytes EF BB BF
+    Utf16Le,     // UTF-16, little-endian, after the bytes FF FE
+};
 
 class IniFile {
 public:
@@ -31,6 +40,14 @@ public:
     // Parses the text of a file. Any bytes are accepted.
     explicit IniFile(std::string_view text);
     IniFile(std::string_view text, const CodePage& cp);
+    // Parses a file's bytes, telling their encoding from them: after a UTF-8 or a UTF-16 LE byte order
+    // mark, that encoding; without one, UTF-8 when the text is UTF-8 throughout and holds at least one
+    // character beyond ASCII (text in a legacy code page almost never is); else the system's code page.
+    static IniFile fromFile(std::string_view bytes, const CodePage& systemCodePage);
+
+    FileEncoding encoding() const { return encoding_; }
+    // The rules of the image's texts, and their conversion to and from the program's UTF-8.
+    const CodePage& codePage() const { return *cp_; }
 
     // The value of the key in the last section of that name (its last line of that key); nothing when
     // either is missing. A key present with nothing after its "=" reads as "".
@@ -50,6 +67,8 @@ public:
 
     // The file's new text: each section as "[name]", its lines and one empty line, all ending in CR LF.
     std::string text() const;
+    // The text in the encoding the file was read in, byte order mark included.
+    std::string fileBytes() const;
 
     const std::vector<Section>& sections() const { return sections_; }
 
@@ -61,6 +80,7 @@ private:
     void parse(std::string_view text);
 
     const CodePage* cp_;
+    FileEncoding encoding_ = FileEncoding::CodePage;
     std::vector<Section> sections_;
 };
 

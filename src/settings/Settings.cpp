@@ -18,28 +18,40 @@ constexpr const char* kPath = "Path";
 constexpr const char* kOption = "Option";
 constexpr const char* kChangePermission = "ChangePermission";
 
-// The file as it stands now; a missing file is an empty image.
-IniFile open(FileSystem& files, const std::string& path) {
-    return IniFile(files.readFile(path).value_or(""));
+// The file as it stands now, in the encoding it was saved in; a missing file is an empty image, which is
+// written in the system's code page.
+IniFile open(FileSystem& files, const std::string& path, const CodePage& systemCodePage) {
+    return IniFile::fromFile(files.readFile(path).value_or(""), systemCodePage);
 }
 
-// A folder as the file holds it, in Unicode. A part the code page could not spell was stored by its short
-// name (which holds a "~"): the user sees the long name they know.
+// A stored folder as the user sees it, in Unicode. A part the code page could not spell was stored by its
+// short name (which holds a "~"): the user sees the long name they know. Bytes that are no text of the
+// file's code page (a file from a system of another code page) are shown as well as they can be, with
+// U+FFFD for what cannot be read.
+std::string shownFolder(const IniFile& ini, FileSystem& files, const std::string& stored) {
+    const std::string text = ini.codePage().toUtf8(stored);
+    return text.find('~') == std::string::npos ? text : files.longNamePath(text);
+}
+
 std::string readFolder(const IniFile& ini, FileSystem& files, std::string_view key, const std::string& def) {
     const std::optional<std::string> stored = ini.value(kPath, key);
-    if (!stored) return def;
-    const std::string text = fromAnsi(*stored);
-    return text.find('~') == std::string::npos ? text : files.longNamePath(text);
+    return stored ? shownFolder(ini, files, *stored) : def;
 }
 
 // Stores a folder so that it reaches the same folder when read back: as it is where the code page spells
 // it, else by short names. Never a "?" nor a look-alike ("cafe" for "café"), which would name another
-// folder. False when there is no such spelling; the file then keeps what it held.
+// folder. Bytes that do not decode exactly are written back as they are while the edit still shows what
+// was read from them: what was shown is no spelling of the folder, and the bytes are the user's. False
+// when there is no spelling; the file then keeps what it held.
 bool writeFolder(IniFile& ini, FileSystem& files, std::string_view key, const std::string& text) {
-    std::optional<std::string> stored = toAnsi(text);
+    const CodePage& cp = ini.codePage();
+    const std::optional<std::string> held = ini.value(kPath, key);
+    std::optional<std::string> stored;
+    if (held && !cp.exactText(*held) && shownFolder(ini, files, *held) == text) stored = held;
+    if (!stored) stored = cp.fromUtf8(text);
     if (!stored)
         if (const std::optional<std::string> spellable = files.ansiSpellablePath(text))
-            stored = toAnsi(*spellable);
+            stored = cp.fromUtf8(*spellable);
     if (!stored) return false;
     ini.WriteString(kPath, key, *stored);
     return true;
@@ -58,8 +70,9 @@ std::string programFolder(const std::string& exeName) { return ExtractFileDir(ex
 
 std::string settingsFilePath(const std::string& exeName) { return ExtractFilePath(exeName) + "tolmarin.ini"; }
 
-void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName) {
-    const IniFile ini = open(files, settingsFilePath(exeName));
+void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName,
+                  const CodePage& systemCodePage) {
+    const IniFile ini = open(files, settingsFilePath(exeName), systemCodePage);
     // Each value goes into its control as soon as it is read; a missing position leaves the window where
     // the system placed it.
     view.window.setLeft(ini.ReadInteger(kMainWindow, "Left", view.window.left()));
@@ -80,18 +93,20 @@ void LoadSettings(MainView& view, FileSystem& files, const std::string& exeName)
     view.samePictureOnAllMonitors = ini.ReadBool(kOption, "SamePictureOnAllMonitors", false);
 }
 
-std::optional<PictureFolders> readPictureFolders(FileSystem& files, const std::string& exeName) {
+std::optional<PictureFolders> readPictureFolders(FileSystem& files, const std::string& exeName,
+                                                 const CodePage& systemCodePage) {
     try {
-        return pictureFolders(open(files, settingsFilePath(exeName)), files, exeName);
+        return pictureFolders(open(files, settingsFilePath(exeName), systemCodePage), files, exeName);
     } catch (const std::exception&) {
         return std::nullopt; // LoadSettings, reading it again, reports why
     }
 }
 
-std::vector<std::string> SaveSettings(MainView& view, FileSystem& files, const std::string& exeName) {
+std::vector<std::string> SaveSettings(MainView& view, FileSystem& files, const std::string& exeName,
+                                      const CodePage& systemCodePage) {
     // Read the file afresh, so that whatever else it holds survives, changes by others included.
     const std::string path = settingsFilePath(exeName);
-    IniFile ini = open(files, path);
+    IniFile ini = open(files, path, systemCodePage);
 
     ini.WriteInteger(kMainWindow, "Left", view.window.left());
     ini.WriteInteger(kMainWindow, "Top", view.window.top());
@@ -121,7 +136,7 @@ std::vector<std::string> SaveSettings(MainView& view, FileSystem& files, const s
     ini.WriteBool(kChangePermission, "Messenger", view.chkPermitChangeMsgr.checked());
     ini.WriteBool(kChangePermission, "IEToolbar", view.chkPermitChangeIETbar.checked());
 
-    files.replaceFile(path, ini.text());
+    files.replaceFile(path, ini.fileBytes());
     return unstored;
 }
 

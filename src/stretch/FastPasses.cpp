@@ -12,11 +12,12 @@ namespace tolmarin {
 
 namespace stretch {
 
-const Kernels* kernelsFor(StretchKernel kernel) {
-    switch (kernel) {
-    case StretchKernel::sse2: return processorHasSse2() ? sse2Kernels() : nullptr;
-    case StretchKernel::avx2: return processorHasAvx2() ? avx2Kernels() : nullptr;
-    case StretchKernel::plain: break;
+const Kernels* kernelsFor(KernelSet set) {
+    if (!kernelSetRuns(set)) return nullptr;
+    switch (set) {
+    case KernelSet::sse2: return sse2Kernels();
+    case KernelSet::avx2: return avx2Kernels();
+    case KernelSet::plain: break;
     }
     return nullptr;
 }
@@ -30,29 +31,38 @@ ReduceSpan reduceSpan(Boundary s, Boundary e) {
 
 namespace {
 
-CubicSpan cubicSpan(std::int32_t n, std::int32_t count, std::int32_t d) {
+CubicSpan cubicSpan(std::int32_t n, std::int32_t count, std::int32_t d, int fineBits) {
     const CubicTap tap = cubicTap(n, count, d);
     CubicSpan span{};
     for (int i = 0; i < 4; ++i)
         span.taps[i] = static_cast<std::uint32_t>(std::clamp(tap.first + i, 0, n - 1));
-    const auto high = [&](int i) { return tap.weights[i] >> 10; };
-    const auto low = [&](int i) { return tap.weights[i] & 1023; };
-    const auto pair = [](std::int32_t first, std::int32_t second) {
-        return static_cast<std::int32_t>((static_cast<std::uint32_t>(second) << 16) |
-                                         (static_cast<std::uint32_t>(first) & 0xFFFFu));
+    const std::int32_t* w = tap.weights.data();
+    const std::int32_t fine = (1 << fineBits) - 1;
+    const auto pair = [](std::int32_t first, std::int32_t second, int bits) {
+        const std::uint32_t mask = (1u << bits) - 1;
+        return (static_cast<std::uint32_t>(second) & mask) << bits |
+               (static_cast<std::uint32_t>(first) & mask);
     };
-    span.high01 = pair(high(0), high(1));
-    span.high23 = pair(high(2), high(3));
-    span.low01 = pair(low(0), low(1));
-    span.low23 = pair(low(2), low(3));
+    const auto coarse = [&](int i) { return w[i] >> fineBits; };
+    span.coarse01 = static_cast<std::int32_t>(pair(coarse(0), coarse(1), 16));
+    span.coarse23 = static_cast<std::int32_t>(pair(coarse(2), coarse(3), 16));
+    if (fineBits == 6) { // byte pairs, in both halves
+        span.fine01 = static_cast<std::int32_t>(
+            pair(pair(w[0] & fine, w[1] & fine, 8), pair(w[0] & fine, w[1] & fine, 8), 16));
+        span.fine23 = static_cast<std::int32_t>(
+            pair(pair(w[2] & fine, w[3] & fine, 8), pair(w[2] & fine, w[3] & fine, 8), 16));
+    } else {
+        span.fine01 = static_cast<std::int32_t>(pair(w[0] & fine, w[1] & fine, 16));
+        span.fine23 = static_cast<std::int32_t>(pair(w[2] & fine, w[3] & fine, 16));
+    }
     return span;
 }
 
-std::vector<CubicSpan> cubicSpans(std::int32_t n, std::int32_t count) {
+std::vector<CubicSpan> cubicSpans(std::int32_t n, std::int32_t count, int fineBits) {
     std::vector<CubicSpan> spans(static_cast<std::size_t>(count));
     ExtendedPrecision precision;
     for (std::int32_t d = 0; d < count; ++d)
-        spans[static_cast<std::size_t>(d)] = cubicSpan(n, count, d);
+        spans[static_cast<std::size_t>(d)] = cubicSpan(n, count, d, fineBits);
     return spans;
 }
 
@@ -92,14 +102,16 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
         const Kernels& k = *kernelSet();
         const int group = k.group;
         ReportProgress(0, progress);
-        const auto spans = cubicSpans(n, count);
+        const auto spans = cubicSpans(n, count, k.cubicFineBits);
         const auto src = sourceRows(source);
         const auto dst = destinationRows(destination);
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
 
         // Destination columns go in bands, each finished for all rows before the next: the columns are
-        // the lines of this pass, and each band's progress is reported when it is done.
-        constexpr int kBand = 512;
+        // the lines of this pass, and each band's progress is reported when it is done. Long bands write
+        // every row in long runs, which the processor streams far better than short pieces of many rows
+        // (a band of 512 columns took half as long again for 1920 -> 3840): a screen's width is one band.
+        constexpr int kBand = 4096;
         Scratch<std::uint8_t> spare(3 * static_cast<std::size_t>(std::max(n, count)));
         Scratch<std::uint8_t> columns((3 * static_cast<std::size_t>(n) + 16) * group);
         Scratch<std::uint8_t> results(3 * static_cast<std::size_t>(std::min(count, 2 * kBand)) * group);
@@ -141,13 +153,15 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(source.width());
         ReportProgress(50, progress);
         const auto src = sourceRows(source);
-        const auto spans = cubicSpans(n, count);
+        const auto spans = cubicSpans(n, count, k.cubicFineBits);
         for (int d = 0; d < count; ++d) {
             const CubicSpan& span = spans[static_cast<std::size_t>(d)];
             const std::uint8_t* rows[4];
             for (int i = 0; i < 4; ++i)
                 rows[i] = src[span.taps[i]];
-            k.cubicRow(destination.scanLine(d), rows, span, rowBytes);
+            const std::uint32_t next = span.taps[3] + 1;
+            k.cubicRow(destination.scanLine(d), rows, span, rowBytes,
+                       next < static_cast<std::uint32_t>(n) ? src[next] : nullptr);
             ReportProgress(linePercent(50, d, count), progress);
         }
     }
@@ -220,27 +234,16 @@ const PassSet plainPasses{plain::EnlargeHorizontal, plain::EnlargeVertical, plai
 
 } // namespace
 
-const PassSet& fastPasses(StretchKernel kernel) {
-    if (kernelsFor(kernel) == nullptr) return plainPasses;
-    switch (kernel) {
-    case StretchKernel::sse2: return FastPasses<sse2Kernels>::passes;
-    case StretchKernel::avx2: return FastPasses<avx2Kernels>::passes;
-    case StretchKernel::plain: break;
+const PassSet& fastPasses(KernelSet set) {
+    if (kernelsFor(set) == nullptr) return plainPasses;
+    switch (set) {
+    case KernelSet::sse2: return FastPasses<sse2Kernels>::passes;
+    case KernelSet::avx2: return FastPasses<avx2Kernels>::passes;
+    case KernelSet::plain: break;
     }
     return plainPasses;
 }
 
 } // namespace stretch
-
-bool stretchKernelAvailable(StretchKernel kernel) {
-    return kernel == StretchKernel::plain || stretch::kernelsFor(kernel) != nullptr;
-}
-
-StretchKernel bestStretchKernel() {
-    static const StretchKernel best = stretchKernelAvailable(StretchKernel::avx2)   ? StretchKernel::avx2
-                                      : stretchKernelAvailable(StretchKernel::sse2) ? StretchKernel::sse2
-                                                                                    : StretchKernel::plain;
-    return best;
-}
 
 } // namespace tolmarin

@@ -16,10 +16,10 @@
 
 namespace tolmarin::stretch {
 
-const PassSet& fastPasses(StretchKernel kernel);
+const PassSet& fastPasses(KernelSet set);
 
-// The kernel set of `kernel` where the build and the processor have it; null for the plain passes.
-const Kernels* kernelsFor(StretchKernel kernel);
+// The kernels of `set` where the build and the processor have it; null for the plain passes.
+const Kernels* kernelsFor(KernelSet set);
 
 // The reduction of the source pixels between two boundaries, as the kernels take it.
 ReduceSpan reduceSpan(Boundary s, Boundary e);

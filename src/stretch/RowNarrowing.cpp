@@ -197,7 +197,7 @@ struct RowNarrowing::Impl {
     }
 };
 
-RowNarrowing::RowNarrowing(StretchKernel kernel, std::uint32_t n, std::uint32_t count)
+RowNarrowing::RowNarrowing(KernelSet kernel, std::uint32_t n, std::uint32_t count)
     : impl_(std::make_unique<Impl>(kernelsFor(kernel), n, count)) {}
 
 RowNarrowing::RowNarrowing(const Kernels* kernels, std::uint32_t n, std::uint32_t count)

@@ -14,7 +14,7 @@ class RowNarrowing {
 public:
     // From n to count pixels (1 <= count < n) with the kernel, or the plain passes where the kernel is
     // not available or does not take this reduction.
-    RowNarrowing(StretchKernel kernel, std::uint32_t n, std::uint32_t count);
+    RowNarrowing(KernelSet kernel, std::uint32_t n, std::uint32_t count);
     // The same with a kernel set in hand (null: the plain pass).
     RowNarrowing(const Kernels* kernels, std::uint32_t n, std::uint32_t count);
     ~RowNarrowing();

@@ -39,7 +39,7 @@ struct StreamingReduction::Impl {
     std::vector<std::vector<std::uint64_t>> wideSlots;
     std::vector<int> freeSlots;
 
-    Impl(int width, int height, int newWidth, int newHeight, StretchKernel kernel)
+    Impl(int width, int height, int newWidth, int newHeight, KernelSet kernel)
         : width(width), height(height), newWidth(newWidth), newHeight(newHeight) {
         if (newWidth < 1 || newHeight < 1 || newWidth > width || newHeight > height)
             throw ProgrammingError("The picture cannot be reduced to these extents");
@@ -244,8 +244,7 @@ struct StreamingReduction::Impl {
     }
 };
 
-StreamingReduction::StreamingReduction(int width, int height, int newWidth, int newHeight,
-                                       StretchKernel kernel)
+StreamingReduction::StreamingReduction(int width, int height, int newWidth, int newHeight, KernelSet kernel)
     : impl_(std::make_unique<Impl>(width, height, newWidth, newHeight, kernel)) {}
 
 StreamingReduction::~StreamingReduction() = default;

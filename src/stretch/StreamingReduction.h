@@ -17,9 +17,9 @@ namespace tolmarin {
 // the number of rows they stand for.
 class StreamingReduction {
 public:
-    // Throws Error for extents out of range.
+    // Throws ProgrammingError for extents out of range.
     StreamingReduction(int width, int height, int newWidth, int newHeight,
-                       StretchKernel kernel = bestStretchKernel());
+                       KernelSet kernel = bestKernelSet());
     ~StreamingReduction();
     StreamingReduction(const StreamingReduction&) = delete;
     StreamingReduction& operator=(const StreamingReduction&) = delete;

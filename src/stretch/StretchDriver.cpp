@@ -29,10 +29,7 @@ Bitmap shapedLike(const Bitmap& bitmap, int width, int height) {
 void stretchWith(const PassSet& passes, Bitmap* bitmap, int newWidth, int newHeight,
                  TStretchProgress progress) {
     if (bitmap == nullptr || bitmap->empty()) return;
-    if (bitmap->pixelFormat() != PixelFormat::pf24bit) {
-        bitmap->setPixelFormat(PixelFormat::pf24bit);
-        bitmap->releasePalette();
-    }
+    bitmap->setPixelFormat(PixelFormat::pf24bit); // another format converts, its palette released
     // An extent of 0 (the preview can ask for one) or below would leave nothing to average into and
     // divide by zero; one pixel is the nearest picture there is. Negative extents are treated alike.
     newWidth = std::max(newWidth, 1);
@@ -82,15 +79,14 @@ std::vector<std::uint8_t*> destinationRows(Bitmap& bitmap) {
 
 using stretch::fastPasses;
 
-void stretchGraphicWith(StretchKernel kernel, Bitmap* bitmap, int newWidth, int newHeight,
+void stretchGraphicWith(KernelSet kernel, Bitmap* bitmap, int newWidth, int newHeight,
                         TStretchProgress progress) {
-    if (!stretchKernelAvailable(kernel))
-        throw ProgrammingError("This processor cannot run the chosen stretch kernel");
+    if (!kernelSetRuns(kernel)) throw ProgrammingError("This processor cannot run the chosen stretch kernel");
     stretch::stretchWith(fastPasses(kernel), bitmap, newWidth, newHeight, progress);
 }
 
 void StretchGraphicProgress(Bitmap* bitmap, int newWidth, int newHeight, TStretchProgress progress) {
-    stretch::stretchWith(fastPasses(bestStretchKernel()), bitmap, newWidth, newHeight, progress);
+    stretch::stretchWith(fastPasses(bestKernelSet()), bitmap, newWidth, newHeight, progress);
 }
 
 void StretchGraphic(Bitmap* bitmap, int newWidth, int newHeight) {
@@ -98,19 +94,19 @@ void StretchGraphic(Bitmap* bitmap, int newWidth, int newHeight) {
 }
 
 void EnlargeHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
-    fastPasses(bestStretchKernel()).enlargeHorizontal(source, destination, progress);
+    fastPasses(bestKernelSet()).enlargeHorizontal(source, destination, progress);
 }
 
 void EnlargeVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
-    fastPasses(bestStretchKernel()).enlargeVertical(source, destination, progress);
+    fastPasses(bestKernelSet()).enlargeVertical(source, destination, progress);
 }
 
 void ReduceHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
-    fastPasses(bestStretchKernel()).reduceHorizontal(source, destination, progress);
+    fastPasses(bestKernelSet()).reduceHorizontal(source, destination, progress);
 }
 
 void ReduceVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
-    fastPasses(bestStretchKernel()).reduceVertical(source, destination, progress);
+    fastPasses(bestKernelSet()).reduceVertical(source, destination, progress);
 }
 
 } // namespace tolmarin

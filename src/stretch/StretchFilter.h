@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/Processor.h"
+
 namespace tolmarin {
 
 class Bitmap;
@@ -25,7 +27,7 @@ void StretchGraphicProgress(Bitmap* bitmap, int newWidth, int newHeight, TStretc
 
 // The four passes. Source and destination are 24-bit; the destination already has the new extent on
 // the pass's axis and the source's extent on the other one. A pass writes every destination byte and
-// never changes the source. Extents that do not fit the pass throw Error.
+// never changes the source. Extents that do not fit the pass throw ProgrammingError.
 void EnlargeHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress);
 void EnlargeVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress);
 void ReduceHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgress progress);
@@ -55,13 +57,9 @@ void ReduceHorizontal(const Bitmap& source, Bitmap& destination, TStretchProgres
 void ReduceVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress);
 } // namespace plain
 
-// The implementations the production path can run on. `plain` is always there; the others depend on
-// the processor.
-enum class StretchKernel { plain, sse2, avx2 };
-bool stretchKernelAvailable(StretchKernel kernel);
-// The fastest available one; the unqualified functions use it.
-StretchKernel bestStretchKernel();
-void stretchGraphicWith(StretchKernel kernel, Bitmap* bitmap, int newWidth, int newHeight,
+// The production path with the kernels of one set (platform/Processor.h); a set the processor does not
+// run throws ProgrammingError. The unqualified functions use bestKernelSet().
+void stretchGraphicWith(KernelSet set, Bitmap* bitmap, int newWidth, int newHeight,
                         TStretchProgress progress);
 
 } // namespace tolmarin

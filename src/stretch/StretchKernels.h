@@ -19,11 +19,13 @@ struct ReduceSpan {
     std::uint32_t subtractStart;
 };
 
-// One destination pixel of a cubic pass: the four taps, clamped, and the weights split for 16-bit
-// multiply-adds: high = w >> 10 (signed), low = w & 1023, packed in pairs (tap 0 in the low half).
+// One destination pixel of a cubic pass: the four taps, clamped, and their weights split for the
+// kernels' multiply-adds, w = coarse * 2^b + fine with b the kernel set's cubicFineBits. Coarse parts
+// are packed in pairs of 16 bits (tap 0 in the low half), fine parts alike, or, where b is 6, in pairs of
+// bytes (tap 0 in the low byte) repeated in both halves.
 struct CubicSpan {
     std::uint32_t taps[4];
-    std::int32_t high01, high23, low01, low23;
+    std::int32_t coarse01, coarse23, fine01, fine23;
 };
 
 // A width reduction prepared for a kernel that narrows rows where they lie, without transposing them.
@@ -62,7 +64,8 @@ using NarrowRows = void (*)(const NarrowPlan& plan, const std::uint8_t* const* r
 // A kernel set for one instruction set. Buffers of 16-bit sums and 32-bit products are laid out in the
 // kernels' own lane order and padded to a whole number of vectors (`paddedCount`).
 struct Kernels {
-    int group; // rows per horizontal group
+    int group;         // rows per horizontal group
+    int cubicFineBits; // how the cubic weights are split (CubicSpan)
 
     // out[(b - begin) * group + r] = rows[r][b] for b in [begin, begin + count); rowBytes >= 16. May write
     // up to 16 columns past the end of `out`'s range.
@@ -81,8 +84,9 @@ struct Kernels {
                          std::uint8_t* out);
 
     // Vertical passes on rows of n bytes.
-    void (*cubicRow)(std::uint8_t* out, const std::uint8_t* const* rows, const CubicSpan& span,
-                     std::size_t n);
+    // `ahead`, the source row that comes next into use (or null), is fetched into the cache meanwhile.
+    void (*cubicRow)(std::uint8_t* out, const std::uint8_t* const* rows, const CubicSpan& span, std::size_t n,
+                     const std::uint8_t* ahead);
     // sums = row (first) or sums += row, as 16-bit lanes.
     void (*sumRow)(std::uint16_t* sums, const std::uint8_t* row, std::size_t n, bool first);
     // products = row * fraction, as 32-bit lanes.
@@ -99,7 +103,8 @@ struct Kernels {
 
 inline std::size_t paddedCount(std::size_t n) { return (n + 31) / 32 * 32; }
 
+// The kernels of each set, for kernelsFor; null where the build has none.
 const Kernels* sse2Kernels();
-const Kernels* avx2Kernels(); // null where the build has none
+const Kernels* avx2Kernels();
 
 } // namespace tolmarin::stretch

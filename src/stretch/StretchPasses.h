@@ -23,8 +23,8 @@ void stretchWith(const PassSet& passes, Bitmap* bitmap, int newWidth, int newHei
 
 enum class Axis { horizontal, vertical };
 enum class Direction { enlarge, reduce };
-// Throws Error unless source and destination fit a pass of that kind: both 24-bit and not empty, equal
-// on the other axis, and on the pass's axis larger (enlarge) or smaller (reduce) at the destination.
+// Throws ProgrammingError unless source and destination fit a pass of that kind: both 24-bit and not empty,
+// equal on the other axis, and on the pass's axis larger (enlarge) or smaller (reduce) at the destination.
 void checkPassShape(const Bitmap& source, const Bitmap& destination, Axis axis, Direction direction);
 
 // Row addresses through scanLine, once per row.

@@ -1,5 +1,7 @@
 #pragma once
 // The Apply command and the two buttons that act on the targets at once.
+#include "targets/Outcome.h"
+
 namespace tolmarin {
 
 struct MainView;
@@ -9,9 +11,11 @@ struct Services;
 // without a selection keeps its picture (the desktop section still writes the style, unless none is
 // selected, and sets the wallpaper in use again); "(なし)" removes it. A picture that does not exist is
 // never put in place: each target warns instead. With a picture per monitor (view.monitors), the desktop
-// section sets each monitor whose picture was picked, and the style for all. A failed registry write throws
-// Error and ends the command.
-void applyCommand(MainView& view, Services& services);
+// section sets each monitor whose picture was picked, and the style for all. Returns what happened to
+// each target, in this order (one without permission: nothing to do), each failure's warning shown as it
+// happened. A failed registry write ends the command: it is the last outcome, with its error, which the
+// caller raises again (raiseError) for the toolkit's error box.
+Outcomes applyCommand(MainView& view, Services& services);
 
 // btnDelIEToolbar: asks, then deletes the toolbar's BackBitmap value; silent otherwise.
 void deleteToolbarBackground(Services& services);

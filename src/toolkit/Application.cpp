@@ -4,14 +4,17 @@
 #include "platform/Error.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
+#include "toolkit/BusyCursor.h"
 #include "toolkit/Control.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Dpi.h"
-#include "toolkit/Form.h"
 #include "toolkit/Help.h"
 #include "toolkit/Hints.h"
 
 #include <commctrl.h>
+
+#include <new>
+#include <stdexcept>
 
 namespace tolmarin::toolkit {
 
@@ -25,6 +28,9 @@ std::string errorBoxText(const std::string& message) {
 
 namespace {
 
+// An operation that ran out of memory, in the user's words (UTF-8).
+constexpr char kOutOfMemory[] = "メモリが足りないため、この操作を中止しました";
+
 HICON loadIcon(HINSTANCE instance, int size) {
     if (auto icon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, 0)))
         return icon;
@@ -32,9 +38,10 @@ HICON loadIcon(HINSTANCE instance, int size) {
     return CopyIcon(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)));
 }
 
-Form* formOf(HWND window) {
+// The control of the top-level window that the window lies in; null for windows of other code.
+Control* topLevelOf(HWND window) {
     if (!window) return nullptr;
-    return dynamic_cast<Form*>(Control::fromHandle(GetAncestor(window, GA_ROOT)));
+    return Control::fromHandle(GetAncestor(window, GA_ROOT));
 }
 
 } // namespace
@@ -64,9 +71,8 @@ std::string Application::exeName() const {
     }
 }
 
-void Application::run(Form& mainForm) {
-    setMainForm(mainForm);
-    if (showMainForm) mainForm.setVisible(true);
+void Application::run() {
+    if (showMainForm && mainForm_) mainForm_->setVisible(true);
     while (!terminated_) {
         MSG message;
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
@@ -81,8 +87,13 @@ void Application::run(Form& mainForm) {
 
 void Application::processMessages() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (!handleMessage(message)) break;
+        // Work that handles messages as it goes keeps its busy cursor where the mouse moves: the window
+        // under the mouse has just set its own.
+        if ((message.message == WM_MOUSEMOVE || message.message == WM_NCMOUSEMOVE) && BusyCursor::anyShown())
+            SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+    }
 }
 
 void Application::terminate() { PostQuitMessage(0); }
@@ -101,25 +112,24 @@ bool Application::handleMessage(const MSG& message) {
     case WM_MOUSEWHEEL: hints_->cancel(); break;
     }
     hints_->messagePosted(message);
-    Form* form = formOf(message.hwnd);
-    if (!form || !form->preTranslateMessage(message)) {
+    Control* topLevel = topLevelOf(message.hwnd);
+    if (!topLevel || !topLevel->preTranslateMessage(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (Form* focusForm = formOf(GetFocus())) focusForm->updateDefaultButton();
+    if (Control* focusTopLevel = topLevelOf(GetFocus())) focusTopLevel->updateDefaultButton();
     return true;
 }
 
 std::chrono::milliseconds Application::boxAutoClose() const {
     const bool seen = mainForm_ && IsWindowVisible(mainForm_->handle());
-    return unattended && !seen ? boxTimeout : std::chrono::milliseconds{0};
+    return unattended && unattended() && !seen ? boxTimeout : std::chrono::milliseconds{0};
 }
 
 void Application::showException(const std::exception& error) { showErrorMessage(error.what()); }
 
 void Application::showErrorMessage(const std::string& message) {
     hints_->cancel();
-    ++errorBoxesShown_;
     showMessageBox(ownerWindow(), errorBoxText(message), wide(title), MB_OK | MB_ICONSTOP, boxAutoClose());
 }
 
@@ -134,6 +144,11 @@ void Application::guard(const std::function<void()>& handler) {
         handler();
     } catch (const ProgrammingError& error) {
         internalError(error.what());
+    } catch (const std::bad_alloc&) {
+        // The standard library's text ("std::bad_alloc") says nothing to a user.
+        showErrorMessage(kOutOfMemory);
+    } catch (const std::length_error&) { // a size past what this system can hold
+        showErrorMessage(kOutOfMemory);
     } catch (const std::exception& error) {
         showException(error);
     } catch (...) {

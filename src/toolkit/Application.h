@@ -11,7 +11,6 @@
 namespace tolmarin::toolkit {
 
 class Control;
-class Form;
 class HintManager;
 
 // What the application asks the hint handler before it shows a hint. Coordinates are client
@@ -48,25 +47,27 @@ public:
     // Full path of the running program file.
     std::string exeName() const;
 
-    // The window whose close ends the application; the process entry names it once the window is made.
-    void setMainForm(Form& form) { mainForm_ = &form; }
-    // Makes the form the main window, shows it unless showMainForm is false by then, and handles
-    // messages until the application is told to end.
-    void run(Form& mainForm);
+    // The window whose close ends the application (a form); the process entry names it once the window
+    // is made.
+    void setMainForm(Control& form) { mainForm_ = &form; }
+    // Shows the main form unless showMainForm is false by then, and handles messages until the
+    // application is told to end.
+    void run();
     // Handles the messages now waiting, then returns.
     void processMessages();
     // Asks the message loop to end.
     void terminate();
     bool terminated() const { return terminated_; }
-    Form* mainForm() const { return mainForm_; }
-    void formDestroyed(Form& form) {
+    Control* mainForm() const { return mainForm_; }
+    void formDestroyed(Control& form) {
         if (mainForm_ == &form) mainForm_ = nullptr;
     }
 
     // A run with nobody at the screen (started by a scheduler or a logon script) must not wait forever on
-    // a box: while `unattended` is set and the main form is not shown, an error, warning or information
-    // box closes by itself after boxTimeout, as if OK had been pressed, and says so.
-    bool unattended = false;
+    // a box: while `unattended` answers true and the main form is not shown, an error, warning or
+    // information box closes by itself after boxTimeout, as if OK had been pressed, and says so. The
+    // window that decides the mode answers it; nothing here keeps a copy.
+    std::function<bool()> unattended;
     std::chrono::milliseconds boxTimeout{60'000};
     // The time after which a box opened now closes by itself; zero when it waits for the user.
     std::chrono::milliseconds boxAutoClose() const;
@@ -74,8 +75,6 @@ public:
     // The error box: stop icon, the title as caption, the message with "." appended.
     void showException(const std::exception& error);
     void showErrorMessage(const std::string& message);
-    // How many error boxes have been shown so far.
-    int errorBoxesShown() const { return errorBoxesShown_; }
     // Runs an event handler; an exception ends it and is shown in the error box.
     void guard(const std::function<void()>& handler);
 
@@ -88,16 +87,16 @@ public:
     // The window a modal box opened now belongs to: the active window of this thread, else the main form.
     HWND ownerWindow() const;
 
-    // One message: the form's keys first, then translation and dispatch. False after WM_QUIT.
+    // One message: the keys of the top-level window it is for first (Control::preTranslateMessage), then
+    // translation and dispatch. False after WM_QUIT.
     bool handleMessage(const MSG& message);
 
 private:
     HINSTANCE instance_;
     IconHandle icon_;
     IconHandle smallIcon_;
-    Form* mainForm_ = nullptr;
+    Control* mainForm_ = nullptr;
     bool terminated_ = false;
-    int errorBoxesShown_ = 0;
     std::unique_ptr<HintManager> hints_;
 };
 

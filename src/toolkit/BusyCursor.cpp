@@ -6,10 +6,13 @@ void BusyCursor::show() {
     if (shown_) return;
     previous_ = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
     shown_ = true;
+    ++shownCount_;
 }
 
 BusyCursor::~BusyCursor() {
-    if (shown_) SetCursor(previous_);
+    if (!shown_) return;
+    --shownCount_;
+    SetCursor(previous_);
 }
 
 } // namespace tolmarin::toolkit

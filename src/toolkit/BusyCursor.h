@@ -1,5 +1,6 @@
 #pragma once
-// The busy cursor while the program works without handling messages.
+// The busy cursor while the program works: without handling messages, or handling them between steps of
+// its work (Application::processMessages keeps it over the window while one is shown).
 #include <windows.h>
 
 namespace tolmarin::toolkit {
@@ -15,10 +16,13 @@ public:
 
     void show(); // again while shown: nothing
     bool shown() const { return shown_; }
+    // True while any busy cursor is shown.
+    static bool anyShown() { return shownCount_ > 0; }
 
 private:
     HCURSOR previous_ = nullptr;
     bool shown_ = false;
+    static inline int shownCount_ = 0;
 };
 
 } // namespace tolmarin::toolkit

@@ -1,10 +1,7 @@
 #include "toolkit/Control.h"
 
-#include "platform/CodePage.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
-#include "toolkit/Application.h"
-#include "toolkit/Form.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -56,9 +53,13 @@ void Control::windowGone() {
 
 Form& Control::form() { return parent_->form(); }
 
-Application& Control::application() { return form().app(); }
+int Control::dpi() const { return parent_->dpi(); }
 
-int Control::dpi() { return form().dpi(); }
+HFONT Control::font() const { return parent_->font(); }
+
+void Control::restoreFocusTo(HWND control) { parent_->restoreFocusTo(control); }
+
+void Control::dispatch(const std::function<void()>& handler) { parent_->dispatch(handler); }
 
 Control* Control::fromHandle(HWND window) {
     if (!window) return nullptr;
@@ -76,13 +77,14 @@ Control* Control::owning(HWND window) {
 void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle, const std::string& text) {
     const RECT r = scale96(bounds96_, dpi());
     static int nextId = 1000;
-    HWND window = CreateWindowExW(exStyle, className, wide(text).c_str(), style | WS_CHILD | WS_CLIPSIBLINGS,
-                                  r.left, r.top, r.right - r.left, r.bottom - r.top, parent_->handle(),
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
-                                  application().instance(), this);
+    HWND window = CreateWindowExW(
+        exStyle, className, wide(text).c_str(), style | WS_CHILD | WS_CLIPSIBLINGS, r.left, r.top,
+        r.right - r.left, r.bottom - r.top, parent_->handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent_->handle(), GWLP_HINSTANCE)), this);
     if (!window) win32::throwLastError("CreateWindowEx");
     adoptWindow(window);
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form().font()), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
 }
 
 void Control::relayout() {
@@ -90,7 +92,7 @@ void Control::relayout() {
         const RECT r = scale96(bounds96_, dpi());
         SetWindowPos(handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form().font()), FALSE);
+        SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
     }
     for (Control* child : children_)
         child->relayout();
@@ -104,8 +106,6 @@ void Control::adoptWindow(HWND window) {
     controlsByWindow()[window] = this;
 }
 
-void Control::dispatch(const std::function<void()>& handler) { application().guard(handler); }
-
 std::string Control::caption() const {
     const HWND window = handle();
     const int length = GetWindowTextLengthW(window);
@@ -116,6 +116,8 @@ std::string Control::caption() const {
 }
 
 void Control::setCaption(const std::string& text) { SetWindowTextW(handle(), wide(text).c_str()); }
+
+void Control::setVisible(bool visible) { ShowWindow(handle(), visible ? SW_SHOW : SW_HIDE); }
 
 bool Control::showing() const {
     for (const Control* c = this; c && c->parent_; c = c->parent_)
@@ -128,7 +130,7 @@ bool Control::canFocus() const { return handle() && showing() && IsWindowEnabled
 void Control::setFocus() {
     // Also where the window puts the focus back when it is next activated: the focus may be set while it
     // is not active yet (a message box just closed, the system's activation of the window still to come).
-    form().restoreFocusTo(handle());
+    restoreFocusTo(handle());
     SetFocus(handle());
 }
 
@@ -157,10 +159,15 @@ wchar_t Control::acceleratorOf(const std::string& caption) {
             ++i; // "&&" is a literal ampersand
             continue;
         }
-        return static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
-            CharUpperW(reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(text[i + 1])))));
+        return acceleratorKey(text[i + 1]);
     }
     return 0;
+}
+
+wchar_t Control::acceleratorKey(wchar_t ch) {
+    // CharUpperW takes a single character in the low word of its pointer argument.
+    return static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
+        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(ch)))));
 }
 
 HBRUSH Control::reflectColour(HDC dc) { return nullptr; }

@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <dlgs.h>
 #include <shlobj.h>
+#include <utility>
 #include <vector>
 
 namespace tolmarin::toolkit {
@@ -29,14 +30,18 @@ namespace {
 // The hook lives only while one box opens and relabels the first box of this thread.
 thread_local HookHandle relabelHook;
 
-// The box that closes by itself, while it is up: its text, and when it goes.
+// A box that closes by itself, while it is up: its text (less the countdown line), when it goes, the
+// thread timer that counts down, and its window once found. A box may open over another (a handler run
+// inside the outer box's loop): each counts down on its own. None depends on the hook, which the system
+// may refuse.
 struct SelfClosingBox {
     std::wstring text;
     std::chrono::steady_clock::time_point closesAt;
+    UINT_PTR timer = 0;
+    HWND box = nullptr;
 };
-thread_local std::optional<SelfClosingBox> selfClosing;
+thread_local std::vector<SelfClosingBox*> selfClosingBoxes;
 
-constexpr UINT_PTR kCountdownTimer = 0x7A11;
 constexpr int kMessageTextId = 0xFFFF; // the static control of a message box's text
 
 std::wstring countdownLine(std::chrono::milliseconds left) {
@@ -44,16 +49,41 @@ std::wstring countdownLine(std::chrono::milliseconds left) {
     return L"(この画面は " + std::to_wstring(seconds) + L" 秒後に自動的に閉じます)";
 }
 
-void CALLBACK countDown(HWND box, UINT, UINT_PTR, DWORD) {
-    if (!selfClosing) return;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(selfClosing->closesAt -
-                                                                            std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-        KillTimer(box, kCountdownTimer);
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+// A message box of this thread that shows the box's text and is no other box's: the box's window.
+BOOL CALLBACK findBoxWindow(HWND window, LPARAM data) {
+    auto& wanted = *reinterpret_cast<SelfClosingBox*>(data);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wcscmp(className, L"#32770") != 0 ||
+        std::ranges::any_of(selfClosingBoxes, [window](const SelfClosingBox* b) { return b->box == window; }))
+        return TRUE;
+    const HWND textControl = GetDlgItem(window, kMessageTextId);
+    std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(textControl)) + 1, L'\0');
+    shown.resize(static_cast<std::size_t>(
+        std::max(0, GetWindowTextW(textControl, shown.data(), static_cast<int>(shown.size())))));
+    if (!shown.starts_with(wanted.text)) return TRUE;
+    wanted.box = window;
+    return FALSE;
+}
+
+void CALLBACK countDown(HWND, UINT, UINT_PTR timer, DWORD) {
+    const auto found = std::ranges::find_if(selfClosingBoxes,
+                                            [timer](const SelfClosingBox* b) { return b->timer == timer; });
+    if (found == selfClosingBoxes.end()) {
+        KillTimer(nullptr, timer);
         return;
     }
-    SetDlgItemTextW(box, kMessageTextId, (selfClosing->text + countdownLine(left)).c_str());
+    SelfClosingBox& box = **found;
+    if (!box.box) EnumThreadWindows(GetCurrentThreadId(), findBoxWindow, reinterpret_cast<LPARAM>(&box));
+    if (!box.box) return; // not up yet
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(box.closesAt -
+                                                                            std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        KillTimer(nullptr, std::exchange(box.timer, 0));
+        PostMessageW(box.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+    }
+    SetDlgItemTextW(box.box, kMessageTextId, (box.text + countdownLine(left)).c_str());
 }
 
 LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
@@ -65,7 +95,6 @@ LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
             if (HWND ok = GetDlgItem(box, IDOK)) SetWindowTextW(ok, L"OK");
             if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, L"はい(&Y)");
             if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, L"いいえ(&N)");
-            if (selfClosing) SetTimer(box, kCountdownTimer, 250, countDown);
             relabelHook.reset();
         }
     }
@@ -74,19 +103,27 @@ LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
+decltype(&SetWindowsHookExW) setMessageBoxHook = SetWindowsHookExW;
+
 int showMessageBox(HWND owner, const std::string& text, const std::wstring& caption, UINT style,
                    std::chrono::milliseconds autoClose) {
     std::wstring shown = wide(text);
+    SelfClosingBox selfClosing;
     // Only a box with one OK button can close by itself: a question has no answer to take for the user.
     if (autoClose.count() > 0 && (style & MB_TYPEMASK) == MB_OK) {
         shown += L"\r\n\r\n";
-        selfClosing = SelfClosingBox{shown, std::chrono::steady_clock::now() + autoClose};
+        selfClosing.text = shown;
+        selfClosing.closesAt = std::chrono::steady_clock::now() + autoClose;
         shown += countdownLine(autoClose);
+        // A thread timer: it runs in the box's own loop, and in that of any box opened over it.
+        selfClosing.timer = SetTimer(nullptr, 0, 250, countDown);
+        selfClosingBoxes.push_back(&selfClosing);
     }
-    relabelHook.reset(SetWindowsHookExW(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId()));
+    relabelHook.reset(setMessageBoxHook(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId()));
     const int result = MessageBoxW(owner, shown.c_str(), caption.c_str(), style);
     relabelHook.reset();
-    selfClosing.reset();
+    if (selfClosing.timer) KillTimer(nullptr, selfClosing.timer);
+    std::erase(selfClosingBoxes, &selfClosing);
     return result;
 }
 
@@ -156,20 +193,14 @@ namespace {
 // Posted by the hook once the dialog is up, so that it acts after the dialog has placed itself.
 constexpr UINT kPlaceDialogMessage = WM_APP + 0x31;
 
-// The whole dialog on the work area of the monitor nearest to it: no larger than the work area, moved in
-// by as little as it takes.
+// The whole dialog within reach (WorkArea.h): it is of use only whole.
 void keepDialogOnWorkArea(HWND dialog) {
-    RECT r{};
-    GetWindowRect(dialog, &r);
-    const std::optional<RECT> work = nearestWorkArea(dialog);
-    if (!work) return;
-    RECT fitted = r;
-    fitted.right = r.left + std::min(r.right - r.left, work->right - work->left);
-    fitted.bottom = r.top + std::min(r.bottom - r.top, work->bottom - work->top);
-    fitted = moveInside(fitted, *work);
-    if (!EqualRect(&fitted, &r))
-        SetWindowPos(dialog, nullptr, fitted.left, fitted.top, fitted.right - fitted.left,
-                     fitted.bottom - fitted.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now{};
+    GetWindowRect(dialog, &now);
+    const RECT reachable = placeWithinReach(dialog, Reach::Whole);
+    if (!EqualRect(&reachable, &now))
+        SetWindowPos(dialog, nullptr, reachable.left, reachable.top, reachable.right - reachable.left,
+                     reachable.bottom - reachable.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Keeps the pane at the right edge of the dialog, where the dialog, as it changes its size, moves its own
@@ -465,7 +496,7 @@ void OpenPictureDialog::drawPreview(const DRAWITEMSTRUCT& item) {
     const int saved = SaveDC(item.hDC);
     IntersectClipRect(item.hDC, area.left, area.top, area.right, area.bottom);
     drawBitmap(item.hDC, bitmap, area.left + (areaWidth - bitmap.width()) / 2,
-               area.top + (areaHeight - bitmap.height()) / 2, bitmap.width(), bitmap.height());
+               area.top + (areaHeight - bitmap.height()) / 2);
     RestoreDC(item.hDC, saved);
 }
 

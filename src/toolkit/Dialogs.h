@@ -1,6 +1,7 @@
 #pragma once
 // Modal dialogs: message dialogs captioned by kind, the system's file dialogs (one with a picture
-// preview pane) and the shell's folder browser. Texts are ANSI; chosen paths are the system's own.
+// preview pane) and the shell's folder browser, all through the system's wide functions: texts go in as
+// UTF-8, and chosen paths come back as the system gives them.
 #include "graphics/Bitmap.h"
 #include "toolkit/Handle.h"
 
@@ -28,6 +29,9 @@ ModalResult MessageDlg(HWND owner, const std::string& text, MessageKind kind, Me
 // The system's message box with the toolkit's button labels; MessageBox's result.
 int showMessageBox(HWND owner, const std::string& text, const std::wstring& caption, UINT style,
                    std::chrono::milliseconds autoClose = {});
+// How a message box's hook is set (the one that labels its buttons): the system's SetWindowsHookExW,
+// which a test replaces by one that fails, as the system's may.
+extern decltype(&SetWindowsHookExW) setMessageBoxHook;
 
 // "label|pattern|label|pattern" as the system's double-NUL-terminated filter; whole characters, so a
 // trail byte 0x7C is no separator.

@@ -3,8 +3,6 @@
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 #include "toolkit/Application.h"
-#include "toolkit/PageControl.h"
-#include "toolkit/StdControls.h"
 #include "toolkit/WorkArea.h"
 
 #include <algorithm>
@@ -50,26 +48,21 @@ Control* findAcceleratorIn(const Control& container, wchar_t ch) {
     return nullptr;
 }
 
-void keepLabelsClear(const Control& container) {
+// Every control below the container, depth first in the order they were made; the first for which the
+// action returns true, or null.
+Control* findBelow(const Control& container, const std::function<bool(Control&)>& action) {
     for (Control* child : container.children()) {
-        if (auto* label = dynamic_cast<Label*>(child)) label->keepClearOfNeighbours();
-        keepLabelsClear(*child);
-    }
-}
-
-void collectButtons(const Control& container, std::vector<Button*>& out) {
-    for (Control* child : container.children()) {
-        if (auto* button = dynamic_cast<Button*>(child)) out.push_back(button);
-        collectButtons(*child, out);
-    }
-}
-
-PageControl* firstPageControl(const Control& container) {
-    for (Control* child : container.children()) {
-        if (auto* pages = dynamic_cast<PageControl*>(child)) return pages;
-        if (PageControl* found = firstPageControl(*child)) return found;
+        if (action(*child)) return child;
+        if (Control* found = findBelow(*child, action)) return found;
     }
     return nullptr;
+}
+
+void forEachBelow(const Control& container, const std::function<void(Control&)>& action) {
+    findBelow(container, [&](Control& control) {
+        action(control);
+        return false;
+    });
 }
 
 // The width of title bar, beside its icon and buttons, that must show for the mouse to take hold of it.
@@ -104,7 +97,8 @@ void Form::changeDensity(int dpi, const RECT& outer) {
     SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
     for (Control* child : children_)
         child->relayout();
-    keepLabelsClear(*this);
+    // Before the first show nothing has been laid out yet: the first show runs the hooks, as at any start.
+    if (shownOnce_) forEachBelow(*this, [](Control& control) { control.laidOut(); });
     SetWindowPos(handle(), nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
@@ -123,7 +117,7 @@ Form::~Form() {
 // Whether the loop runs yet or not, closing the main form ends the application; any other form is hidden.
 // The window itself ends with the form object, as every control's does.
 void Form::close() {
-    CloseAction action = CloseAction::Hide;
+    CloseAction action = CloseAction::Close;
     if (onClose) onClose(*this, action);
     if (action == CloseAction::None) return;
     if (application_.mainForm() == this)
@@ -141,8 +135,11 @@ void Form::setVisible(bool visible) {
     if (!shownOnce_) {
         shownOnce_ = true;
         if (onFirstShow) onFirstShow();
-        keepLabelsClear(*this);
-        keepOnWorkArea();
+        forEachBelow(*this, [](Control& control) { control.laidOut(); });
+        RECT now{};
+        GetWindowRect(handle(), &now);
+        const RECT reachable = placeWithinReach(handle(), Reach::TitleBar, scale(kCaptionGrip96));
+        if (reachable.left != now.left || reachable.top != now.top) moveTo(reachable.left, reachable.top);
         // Accelerators stay underlined and the focus stays marked, as in a dialog of old.
         SendMessageW(handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
     }
@@ -188,24 +185,6 @@ void Form::setLeft(int left) { moveTo(left, top()); }
 
 void Form::setTop(int top) { moveTo(left(), top); }
 
-void Form::keepOnWorkArea() {
-    RECT window{};
-    GetWindowRect(handle(), &window);
-    if (!showsOnAWorkArea(window)) {
-        // Nothing of it shows: wholly onto the nearest work area.
-        if (const std::optional<RECT> work = nearestWorkArea(handle())) {
-            const RECT moved = moveInside(window, *work);
-            moveTo(moved.left, moved.top);
-        }
-        return;
-    }
-    // Part of it shows, yet perhaps not enough of the title bar to take hold of with the mouse.
-    POINT client{0, 0};
-    ClientToScreen(handle(), &client);
-    const POINT offset = keepCaptionReachable(window, client.y, scale(kCaptionGrip96), workAreas());
-    if (offset.x || offset.y) moveTo(window.left + offset.x, window.top + offset.y);
-}
-
 std::vector<Control*> Form::tabSequence() {
     std::vector<Control*> sequence;
     collectTabStops(*this, sequence);
@@ -232,9 +211,8 @@ void Form::selectFirst() {
 }
 
 Control* Form::findAccelerator(wchar_t ch) {
-    const auto upper = static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
-        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(ch)))));
-    return upper ? findAcceleratorIn(*this, upper) : nullptr;
+    const wchar_t key = acceleratorKey(ch);
+    return key ? findAcceleratorIn(*this, key) : nullptr;
 }
 
 int Form::focusHelpContext() {
@@ -245,11 +223,20 @@ int Form::focusHelpContext() {
     return 0;
 }
 
-bool Form::pressButton(Button* button) {
+Control* Form::buttonWith(bool ButtonRole::*role) {
+    return findBelow(*this, [role](Control& control) {
+        const ButtonRole r = control.buttonRole();
+        return r.push && r.*role;
+    });
+}
+
+bool Form::pressButton(Control* button) {
     if (!button || !button->canFocus()) return false;
-    dispatch([button] { button->click(); });
+    dispatch([button] { button->press(); });
     return true;
 }
+
+void Form::dispatch(const std::function<void()>& handler) { application_.guard(handler); }
 
 bool Form::preTranslateMessage(const MSG& message) {
     const HWND focusWindow = GetFocus();
@@ -268,13 +255,10 @@ bool Form::preTranslateMessage(const MSG& message) {
         switch (message.wParam) {
         case VK_TAB: {
             if (control) {
-                PageControl* pages = nullptr;
-                for (Control* c = focus; c && !pages; c = c->parent())
-                    pages = dynamic_cast<PageControl*>(c);
-                if (!pages) pages = firstPageControl(*this);
-                if (!pages) return false;
-                pages->selectNextPage(!shift);
-                return true;
+                const DialogKey key{.key = VK_TAB, .control = true, .shift = shift};
+                for (Control* c = focus; c; c = c->parent())
+                    if (c->dialogKey(key)) return true;
+                return findBelow(*this, [&](Control& c) { return c.dialogKey(key); }) != nullptr;
             }
             if (dialogCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
             selectNext(focus, !shift);
@@ -290,12 +274,12 @@ bool Form::preTranslateMessage(const MSG& message) {
             return true;
         case VK_RETURN: {
             if (dialogCode() & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
-            auto* button = dynamic_cast<Button*>(focus);
-            return pressButton(button && button->canFocus() ? button : defaultButton);
+            Control* button = focus && focus->buttonRole().push && focus->canFocus() ? focus : nullptr;
+            return pressButton(button ? button : buttonWith(&ButtonRole::isDefault));
         }
         case VK_ESCAPE:
             if (dialogCode() & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
-            return pressButton(cancelButton);
+            return pressButton(buttonWith(&ButtonRole::isCancel));
         case VK_F1: {
             const int context = focusHelpContext();
             if (context)
@@ -313,7 +297,7 @@ bool Form::preTranslateMessage(const MSG& message) {
     case WM_SYSCHAR: {
         Control* target = findAccelerator(static_cast<wchar_t>(message.wParam));
         if (!target) return false;
-        dispatch([target] { target->acceleratorPressed(); });
+        dispatch([target] { target->press(); });
         return true;
     }
     }
@@ -324,12 +308,13 @@ void Form::updateDefaultButton() {
     const HWND focusWindow = GetFocus();
     if (focusWindow == lastFocus_) return;
     lastFocus_ = focusWindow;
-    auto* focused = dynamic_cast<Button*>(Control::fromHandle(focusWindow));
-    Button* active = focused && &focused->form() == this ? focused : defaultButton;
-    std::vector<Button*> buttons;
-    collectButtons(*this, buttons);
-    for (Button* button : buttons)
-        button->setDefaultLook(button == active);
+    Control* focused = Control::fromHandle(focusWindow);
+    Control* active = focused && focused->buttonRole().push && &focused->form() == this
+                          ? focused
+                          : buttonWith(&ButtonRole::isDefault);
+    forEachBelow(*this, [active](Control& control) {
+        if (control.buttonRole().push) control.setDefaultLook(&control == active);
+    });
 }
 
 LRESULT Form::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {

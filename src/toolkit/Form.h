@@ -8,25 +8,26 @@
 
 namespace tolmarin::toolkit {
 
-class Button;
+class Application;
 
 struct FontArgs {
-    std::string face;  // ANSI
+    std::string face;
     int height96 = 12; // character height in 96-DPI pixels
     BYTE charset = DEFAULT_CHARSET;
 };
 
 struct FormArgs {
-    std::string caption;                    // ANSI
+    std::string caption;
     std::string className = "TolmarinForm"; // lets other programs find the window
     int clientWidth96 = 0;
     int clientHeight96 = 0;
     FontArgs font;
 };
 
-// What the close handler asks for: nothing (the close is refused), hidden, or released. Closing the
-// main form ends the application either way; the window itself ends with its form object.
-enum class CloseAction { None, Hide, Free };
+// What the close handler asks for: None refuses the close; Close lets it go on, which the form's close
+// handling turns into the end of the application for the main form and into hiding for any other. The
+// window itself ends with its form object, as every control's does.
+enum class CloseAction { None, Close };
 using CloseEvent = std::function<void(Control& sender, CloseAction& action)>;
 
 class Form : public Container {
@@ -37,9 +38,8 @@ public:
     Form& form() override { return *this; }
     Application& app() { return application_; }
     const Application& app() const { return application_; }
-    int dpi() const { return dpi_; }
-    int scale(int value96) const { return scale96(value96, dpi_); }
-    HFONT font() const { return font_.get(); }
+    int dpi() const override { return dpi_; }
+    HFONT font() const override { return font_.get(); }
     HFONT boldFont() const { return boldFont_.get(); }
 
     CloseEvent onClose;
@@ -57,14 +57,12 @@ public:
 
     // Runs the close handler; then ends the application (main form) or hides the window.
     void close();
-    void setVisible(bool visible);
+    // The first show places the window where the user can reach it, runs onFirstShow and every
+    // control's laidOut hook.
+    void setVisible(bool visible) override;
     bool visible() const;
     // True once the window has been shown.
     bool shownOnce() const { return shownOnce_; }
-
-    // Buttons that Enter and Esc press; a button sets itself here when created so.
-    Button* defaultButton = nullptr;
-    Button* cancelButton = nullptr;
 
     // The outer top-left corner where the window is shown when not minimised: a minimised window
     // reports, and is moved to, the place it comes back to.
@@ -86,13 +84,16 @@ public:
     int focusHelpContext();
 
     // The control that gets the focus when the window is next activated.
-    void restoreFocusTo(HWND control) { savedFocus_ = control; }
+    void restoreFocusTo(HWND control) override { savedFocus_ = control; }
     // Keys handled as a dialog does; true when the message was used up.
-    bool preTranslateMessage(const MSG& message);
+    bool preTranslateMessage(const MSG& message) override;
     // The default button's look follows the focus: a focused button is the one Enter presses.
-    void updateDefaultButton();
+    void updateDefaultButton() override;
 
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void dispatch(const std::function<void()>& handler) override;
 
 private:
     Application& application_;
@@ -102,17 +103,14 @@ private:
     FontHandle boldFont_;
     HWND savedFocus_ = nullptr;
     HWND lastFocus_ = nullptr;
-    Button* shownDefault_ = nullptr;
     bool shownOnce_ = false;
     bool firstPaintAsked_ = false;
     static constexpr UINT_PTR kFirstPaintTimer = 0x7E01;
     RECT restored_{}; // the outer rectangle when last not minimised
-    bool pressButton(Button* button);
+    // The form's first push button whose role says so (isDefault or isCancel), or null.
+    Control* buttonWith(bool ButtonRole::*role);
+    bool pressButton(Control* button);
     RECT restoredRect() const;
-    // A window placed where no part of it shows on any monitor's work area (a monitor removed since, a
-    // position saved elsewhere) comes wholly onto the nearest work area; one that shows in part moves the
-    // least distance that lets the mouse take hold of its title bar (keepCaptionReachable).
-    void keepOnWorkArea();
 };
 
 } // namespace tolmarin::toolkit

@@ -1,8 +1,8 @@
 #include "toolkit/Hints.h"
 
 #include "platform/win32/WideText.h"
+#include "toolkit/Application.h"
 #include "toolkit/Control.h"
-#include "toolkit/Form.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -12,38 +12,31 @@ namespace tolmarin::toolkit {
 
 namespace {
 
-constexpr UINT_PTR kTimerId = 0x48494e54; // "HINT"
-constexpr UINT kShortPause = 50;          // from one hint to the next
+constexpr UINT kShortPause = 50; // ms from one hint to the next
 
 } // namespace
 
 HintManager::HintManager(Application& application) : application_(application) {}
 
-HintManager::~HintManager() = default;
+// No pause outlives the manager: its timer would name a manager that is gone.
+HintManager::~HintManager() { cancel(); }
 
-void HintManager::attach(Control& control) {
-    if (!attached(control.handle())) attached_.push_back(&control);
-}
-
-void HintManager::detach(Control& control) {
-    std::erase(attached_, &control);
+void HintManager::controlGone(Control& control) {
     if (pending_ == &control) {
-        if (IsWindow(control.handle())) KillTimer(control.handle(), kTimerId);
+        if (IsWindow(control.handle())) KillTimer(control.handle(), timerId());
         pending_ = nullptr;
     }
     if (control_ == &control) hide();
 }
 
-Control* HintManager::attached(HWND window) const {
-    if (!window) return nullptr;
-    for (Control* control : attached_)
-        if (control->handle() == window) return control;
-    return nullptr;
+Control* HintManager::showingHints(HWND window) {
+    Control* control = Control::fromHandle(window);
+    return control && control->showsHints() ? control : nullptr;
 }
 
 void HintManager::messagePosted(const MSG& message) {
     if (message.message != WM_MOUSEMOVE && message.message != WM_MOUSELEAVE) return;
-    Control* control = attached(message.hwnd);
+    Control* control = showingHints(message.hwnd);
     if (!control) return;
     if (message.message == WM_MOUSEMOVE)
         mouseMoved(*control, POINT{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)});
@@ -53,23 +46,22 @@ void HintManager::messagePosted(const MSG& message) {
 
 // The pause is timed on the control's window with a procedure of its own, so that it ends in any message
 // loop and never reaches the control's window procedure.
-void CALLBACK HintManager::timerProc(HWND window, UINT, UINT_PTR, DWORD) {
-    Control* control = Control::fromHandle(window);
-    if (!control) {
-        KillTimer(window, kTimerId);
+void CALLBACK HintManager::timerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+    if (!showingHints(window)) {
+        KillTimer(window, id);
         return;
     }
-    control->application().hints().timerFired();
+    reinterpret_cast<HintManager*>(id)->timerFired();
 }
 
 void HintManager::mouseMoved(Control& control, POINT point) {
     if (shown_ && control_ == &control && PtInRect(&cursorRect_, point)) return;
     const bool wasShown = shown_;
     hide();
-    if (pending_ && pending_ != &control) KillTimer(pending_->handle(), kTimerId);
+    if (pending_ && pending_ != &control) KillTimer(pending_->handle(), timerId());
     pending_ = &control;
     pendingPoint_ = point;
-    SetTimer(control.handle(), kTimerId, wasShown ? kShortPause : static_cast<UINT>(application_.hintPause),
+    SetTimer(control.handle(), timerId(), wasShown ? kShortPause : static_cast<UINT>(application_.hintPause),
              timerProc);
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, control.handle(), 0};
     TrackMouseEvent(&track);
@@ -77,7 +69,7 @@ void HintManager::mouseMoved(Control& control, POINT point) {
 
 void HintManager::mouseLeft(Control& control) {
     if (pending_ == &control) {
-        KillTimer(control.handle(), kTimerId);
+        KillTimer(control.handle(), timerId());
         pending_ = nullptr;
     }
     if (control_ == &control) hide();
@@ -87,12 +79,12 @@ void HintManager::timerFired() {
     Control* control = pending_;
     pending_ = nullptr;
     if (!control) return;
-    KillTimer(control->handle(), kTimerId);
+    KillTimer(control->handle(), timerId());
     show(*control, pendingPoint_);
 }
 
 void HintManager::cancel() {
-    if (pending_) KillTimer(pending_->handle(), kTimerId);
+    if (pending_) KillTimer(pending_->handle(), timerId());
     pending_ = nullptr;
     hide();
 }

@@ -2,14 +2,13 @@
 // Hints: when the cursor rests on a control that shows hints, the application's hint handler is asked
 // for the text; a non-empty text is shown near the cursor until the cursor leaves the handler's
 // CursorRect, the control, or a key or button is pressed.
-#include "toolkit/Application.h"
 #include "toolkit/Handle.h"
 
 #include <string>
-#include <vector>
 
 namespace tolmarin::toolkit {
 
+class Application;
 class Control;
 
 class HintManager {
@@ -19,13 +18,13 @@ public:
     HintManager(const HintManager&) = delete;
     HintManager& operator=(const HintManager&) = delete;
 
-    // The control asks for hints from now on, until it is detached (its destructor does that).
-    void attach(Control& control);
-    void detach(Control& control);
-    // Looks at a message the application's loop is about to dispatch: mouse moves over and leaving an
-    // attached control. Watching the loop costs nothing per message sent to the control; a subclass of it
-    // would cost several window-property look-ups on each (under Wine each one a server call), and a list
-    // filled with thousands of entries is sent a message for every one.
+    // A control that shows hints (Control::showsHints) is going: its pending or shown hint goes with it.
+    void controlGone(Control& control);
+    // Looks at a message the application's loop is about to dispatch: mouse moves over and leaving a
+    // control that shows hints, found by the one way from a window to its control. Watching the loop
+    // costs nothing per message sent to the control; a subclass of it would cost several window-property
+    // look-ups on each (under Wine each one a server call), and a list filled with thousands of entries is
+    // sent a message for every one.
     void messagePosted(const MSG& message);
     // Hides a shown hint and forgets a pending one.
     void cancel();
@@ -38,7 +37,9 @@ public:
 
 private:
     static void CALLBACK timerProc(HWND window, UINT, UINT_PTR id, DWORD);
-    Control* attached(HWND window) const;
+    // The pause is timed on the control's window under an id that is the manager's address.
+    UINT_PTR timerId() const { return reinterpret_cast<UINT_PTR>(this); }
+    static Control* showingHints(HWND window);
     void mouseMoved(Control& control, POINT point);
     void mouseLeft(Control& control);
     void timerFired();
@@ -48,7 +49,6 @@ private:
 
     Application& application_;
     WindowHandle tooltip_;
-    std::vector<Control*> attached_;
     Control* pending_ = nullptr; // the control the cursor rests on
     POINT pendingPoint_{};
     Control* control_ = nullptr; // the control whose hint is shown

@@ -1,7 +1,5 @@
 #include "toolkit/Image.h"
 
-#include "toolkit/Form.h"
-
 #include <vector>
 
 namespace tolmarin::toolkit {
@@ -39,12 +37,12 @@ std::vector<std::uint8_t> bitmapInfo(const Bitmap& bitmap) {
 
 } // namespace
 
-void drawBitmap(HDC dc, const Bitmap& bitmap, int x, int y, int width, int height) {
+void drawBitmap(HDC dc, const Bitmap& bitmap, int x, int y) {
     if (bitmap.empty()) return;
     const std::vector<std::uint8_t> info = bitmapInfo(bitmap);
-    if (width != bitmap.width() || height != bitmap.height()) SetStretchBltMode(dc, HALFTONE);
-    StretchDIBits(dc, x, y, width, height, 0, 0, bitmap.width(), bitmap.height(), bitmap.scanLine(0),
-                  reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, x, y, bitmap.width(), bitmap.height(), 0, 0, bitmap.width(), bitmap.height(),
+                  bitmap.scanLine(0), reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                  SRCCOPY);
 }
 
 Image::Image(Control& parent, const ImageArgs& args)
@@ -70,7 +68,7 @@ void Image::setIcon(HICON icon) {
     bitmap_.reset();
     icon_ = icon;
     if (autoSize_ && icon_) {
-        const int size = form().scale(32);
+        const int size = scale(32);
         fitToPicture(size, size);
     }
     InvalidateRect(handle(), nullptr, TRUE);
@@ -84,9 +82,9 @@ void Image::paint(HDC dc) {
     RECT client{};
     GetClientRect(handle(), &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    if (bitmap_) drawBitmap(dc, *bitmap_, 0, 0, bitmap_->width(), bitmap_->height());
+    if (bitmap_) drawBitmap(dc, *bitmap_, 0, 0);
     if (icon_) {
-        const int size = form().scale(32);
+        const int size = scale(32);
         DrawIconEx(dc, 0, 0, icon_, size, size, 0, nullptr, DI_NORMAL);
     }
 }

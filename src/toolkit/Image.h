@@ -38,7 +38,8 @@ private:
     HICON icon_ = nullptr;
 };
 
-// Draws a bitmap at (x, y) in the given size (its own size for an unscaled copy).
-void drawBitmap(HDC dc, const Bitmap& bitmap, int x, int y, int width, int height);
+// Draws a bitmap at (x, y) at its own size: pictures reach the screen already fitted by the program's
+// own filter, never stretched by the system.
+void drawBitmap(HDC dc, const Bitmap& bitmap, int x, int y);
 
 } // namespace tolmarin::toolkit

@@ -1,8 +1,9 @@
 #include "toolkit/PageControl.h"
 
+#include "platform/win32/SystemLibraries.h"
 #include "platform/win32/WideText.h"
-#include "toolkit/Application.h"
-#include "toolkit/Form.h"
+
+#include <shellapi.h>
 
 #include <algorithm>
 #include <commctrl.h>
@@ -12,17 +13,18 @@ namespace tolmarin::toolkit {
 PageControl::PageControl(Control& parent, const PageControlArgs& args)
     : Control(&parent, args.tabOrder, args.bounds96) {
     createWindow(WC_TABCONTROLW, WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, "");
-    SetWindowSubclass(handle(), keyboardProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(handle(), keyboardProc, 1, 0);
 }
 
 // The arrow keys on the tab row change the page as a click does. The tab row's own handling would
 // select the new tab even when the change is refused.
 LRESULT CALLBACK PageControl::keyboardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR id, DWORD_PTR data) {
-    auto* self = reinterpret_cast<PageControl*>(data);
+                                           UINT_PTR id, DWORD_PTR) {
+    // The window is this page control's own: its control, by the one way from a window to its control.
+    auto* self = static_cast<PageControl*>(fromHandle(window));
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+        if (self && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
             const int next = self->active_ + (wParam == VK_RIGHT ? 1 : -1);
             if (self->active_ >= 0 && next >= 0 && next < self->pageCount()) self->userChange(next);
             if (self->active_ < 0 && self->pageCount() > 0) self->userChange(0);
@@ -112,6 +114,12 @@ void PageControl::selectNextPage(bool forward) {
     if (next != active_) userChange(next);
 }
 
+bool PageControl::dialogKey(const DialogKey& key) {
+    if (key.key != VK_TAB || !key.control) return false;
+    selectNextPage(!key.shift);
+    return true;
+}
+
 LRESULT PageControl::reflectNotify(NMHDR& header) {
     switch (header.code) {
     case TCN_SELCHANGING: return changeAllowed() ? FALSE : TRUE;
@@ -131,6 +139,28 @@ TabSheet::TabSheet(PageControl& pageControl, const TabSheetArgs& args)
     registerWindowClass(L"TolmarinPage");
     createWindow(L"TolmarinPage", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, args.caption);
     pageControl.addPage(*this);
+}
+
+// The shell's drop functions: its library is loaded only by a page that takes drops.
+void TabSheet::acceptFiles(bool accept) {
+    win32::systemFunction<decltype(DragAcceptFiles)>(L"shell32.dll", "DragAcceptFiles")(handle(), accept);
+}
+
+LRESULT TabSheet::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_DROPFILES) return Container::windowProc(message, wParam, lParam);
+    const auto query = win32::systemFunction<decltype(DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+    const auto finish = win32::systemFunction<decltype(DragFinish)>(L"shell32.dll", "DragFinish");
+    const auto drop = reinterpret_cast<HDROP>(wParam);
+    std::vector<std::string> paths;
+    const UINT count = query(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(query(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(query(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(narrow(path));
+    }
+    finish(drop);
+    if (onDropFiles && !paths.empty()) dispatch([&] { onDropFiles(*this, paths); });
+    return 0;
 }
 
 } // namespace tolmarin::toolkit

@@ -2,6 +2,9 @@
 // A page control: a row of tabs, one page (TabSheet) per tab, one page shown at a time.
 #include "toolkit/Control.h"
 
+#include <string>
+#include <vector>
+
 namespace tolmarin::toolkit {
 
 class TabSheet;
@@ -35,6 +38,9 @@ public:
     LRESULT reflectNotify(NMHDR& header) override;
     // Its pages take the display area anew.
     void relayout() override;
+    // Ctrl+Tab turns the pages (Shift backwards), when the focus is on this page control or inside it,
+    // or when the form has no page control nearer.
+    bool dialogKey(const DialogKey& key) override;
 
 private:
     friend class TabSheet;
@@ -64,6 +70,11 @@ public:
     NotifyEvent onShow;
     // A page's place is its page control's to give: only its controls are laid out again.
     void relayout() override;
+    // Files dropped onto the page (or onto a control of it that takes no drops itself), by their full
+    // paths. The page takes drops from acceptFiles(true) on.
+    std::function<void(Control& sender, const std::vector<std::string>& paths)> onDropFiles;
+    void acceptFiles(bool accept);
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     PageControl& pageControl_;

@@ -54,13 +54,12 @@ int fontLineHeight(HWND window) {
 
 // Button
 
-Button::Button(Control& parent, const ButtonArgs& args) : Control(&parent, args.tabOrder, args.bounds96) {
+Button::Button(Control& parent, const ButtonArgs& args)
+    : Control(&parent, args.tabOrder, args.bounds96), role_{.push = true,
+                                                            .isDefault = args.isDefault,
+                                                            .isCancel = args.isCancel} {
     createWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, args.caption);
-    if (args.isDefault) {
-        form().defaultButton = this;
-        setDefaultLook(true);
-    }
-    if (args.isCancel) form().cancelButton = this;
+    if (args.isDefault) setDefaultLook(true);
 }
 
 void Button::click() {
@@ -71,7 +70,7 @@ void Button::setDefaultLook(bool isDefault) {
     SendMessageW(handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
-bool Button::acceleratorPressed() {
+bool Button::press() {
     if (!canFocus()) return false;
     click();
     return true;
@@ -95,7 +94,7 @@ void CheckBox::setChecked(bool checked) {
     SendMessageW(handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool CheckBox::acceleratorPressed() {
+bool CheckBox::press() {
     if (!canFocus()) return false;
     setFocus();
     setChecked(!checked());
@@ -191,7 +190,7 @@ void Label::keepClearOfNeighbours() {
     SetWindowPos(handle(), nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool Label::acceleratorPressed() {
+bool Label::press() {
     if (!focusTarget_ || !focusTarget_->canFocus()) return false;
     focusTarget_->setFocus();
     return true;
@@ -219,19 +218,18 @@ ListBox::ListBox(Control& parent, const ListBoxArgs& args) : Control(&parent, ar
                  WS_EX_CLIENTEDGE, "");
     itemHeight96_ = args.itemHeight96;
     relayout();
-    showHint_ = args.showHint;
-    if (showHint_) application().hints().attach(*this);
+    if (args.showHint) hints_ = &form().app().hints();
 }
 
 void ListBox::relayout() {
     Control::relayout();
     // Rows at least as high as a line of the font, so that descenders are not cut off.
-    const int itemHeight = std::max(form().scale(itemHeight96_), fontLineHeight(handle()));
+    const int itemHeight = std::max(scale(itemHeight96_), fontLineHeight(handle()));
     SendMessageW(handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
 }
 
 ListBox::~ListBox() {
-    if (showHint_) application().hints().detach(*this);
+    if (hints_) hints_->controlGone(*this);
 }
 
 void ListBox::clear() {
@@ -281,14 +279,8 @@ int ListBox::count() const { return static_cast<int>(items_.size()); }
 std::string ListBox::item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
 
 int ListBox::indexOf(const std::string& text) const {
-    // A text in ASCII is compared entry by entry without a conversion; any other is upper-cased once.
-    const CodePage& cp = utf8Text();
-    const bool ascii = isAscii(text);
-    const std::string wanted = ascii ? std::string() : cp.upper(text);
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].size() != text.size()) continue;
-        if (ascii ? cp.sameText(items_[i], text) : cp.upper(items_[i]) == wanted) return static_cast<int>(i);
-    }
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (utf8Text().sameText(items_[i], text)) return static_cast<int>(i);
     return -1;
 }
 
@@ -383,7 +375,7 @@ void ComboBox::setItemIndex(int index) {
 
 void ComboBox::fitHeights(int items) {
     const HWND box = handle();
-    const int itemHeight = std::max(form().scale(itemHeight96_), fontLineHeight(box));
+    const int itemHeight = std::max(scale(itemHeight96_), fontLineHeight(box));
     SendMessageW(box, CB_SETITEMHEIGHT, 0, itemHeight);
     // The list that drops down shows every item; the closed box takes the height of the layout, its
     // selection field growing or shrinking to fit (the field's height is set after the window's, which

@@ -8,6 +8,8 @@
 
 namespace tolmarin::toolkit {
 
+class HintManager;
+
 // Height of a line of text in the window's font, descenders included.
 int fontLineHeight(HWND window);
 
@@ -25,10 +27,14 @@ public:
     NotifyEvent onClick;
     // Fires the click event as a user's click does (errors are not caught here).
     void click();
-    void setDefaultLook(bool isDefault);
+    void setDefaultLook(bool isDefault) override;
+    ButtonRole buttonRole() const override { return role_; }
     wchar_t accelerator() const override { return acceleratorOf(caption()); }
-    bool acceleratorPressed() override;
+    bool press() override;
     void reflectCommand(WORD code) override;
+
+private:
+    ButtonRole role_;
 };
 
 struct CheckBoxArgs {
@@ -45,7 +51,7 @@ public:
     bool checked() const;
     void setChecked(bool checked); // runs no handler
     wchar_t accelerator() const override { return acceleratorOf(caption()); }
-    bool acceleratorPressed() override;
+    bool press() override;
     void reflectCommand(WORD code) override;
     HBRUSH reflectColour(HDC dc) override;
 };
@@ -80,13 +86,15 @@ class Label : public Control {
 public:
     Label(Control& parent, const LabelArgs& args);
     // A label that has grown into the control below it (or to its right) moves up (or left) by as much,
-    // where that place is free; elsewhere it keeps its place. Run once every sibling exists.
+    // where that place is free; elsewhere it keeps its place. Run once every sibling is in place: as its
+    // form is first shown, and after the form was laid out at another density (laidOut).
     void keepClearOfNeighbours();
+    void laidOut() override { keepClearOfNeighbours(); }
     NotifyEvent onClick;
     Control* focusTarget() const { return focusTarget_; }
     bool isLink() const { return link_; }
     wchar_t accelerator() const override { return acceleratorOf(caption()); }
-    bool acceleratorPressed() override;
+    bool press() override;
     void reflectCommand(WORD code) override;
     HBRUSH reflectColour(HDC dc) override;
     bool reflectSetCursor() override;
@@ -141,14 +149,15 @@ public:
     // Width in pixels of a text in the list's font.
     int textWidth(const std::string& text) const;
     void reflectCommand(WORD code) override;
+    bool showsHints() const override { return hints_ != nullptr; }
+    void relayout() override;
 
 private:
     int itemHeight96_ = 12;
     void send(const std::string& entry);
 
     std::vector<std::string> items_; // each entry exactly as added
-    bool showHint_ = false;
-    void relayout() override;
+    HintManager* hints_ = nullptr;   // the application's, when the list shows hints
 };
 
 struct GroupBoxArgs {

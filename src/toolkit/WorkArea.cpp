@@ -67,4 +67,24 @@ POINT keepCaptionReachable(const RECT& window, LONG clientTop, int grip, const s
     return best;
 }
 
+RECT placeWithinReach(HWND window, Reach reach, int grip) {
+    RECT now{};
+    GetWindowRect(window, &now);
+    const std::optional<RECT> work = nearestWorkArea(window);
+    if (reach == Reach::Whole) {
+        if (!work) return now;
+        RECT fitted = now;
+        fitted.right = now.left + std::min(now.right - now.left, work->right - work->left);
+        fitted.bottom = now.top + std::min(now.bottom - now.top, work->bottom - work->top);
+        return moveInside(fitted, *work);
+    }
+    if (!showsOnAWorkArea(now)) return work ? moveInside(now, *work) : now;
+    // Part of it shows, yet perhaps not enough of the title bar to take hold of with the mouse.
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    const POINT offset = keepCaptionReachable(now, client.y, grip, workAreas());
+    OffsetRect(&now, offset.x, offset.y);
+    return now;
+}
+
 } // namespace tolmarin::toolkit

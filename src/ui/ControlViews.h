@@ -7,11 +7,19 @@
 #include "toolkit/StdControls.h"
 #include "view/Controls.h"
 
+#include <functional>
+#include <string>
+
 namespace tolmarin {
 
+// A list box and the folder its bare entries were found in. The window's own showings of a list's
+// selection reach the handler it binds to onClick, with their reason; the user's clicks reach the list
+// box's own click event.
 class ListBoxView final : public ListControl {
 public:
     explicit ListBoxView(toolkit::ListBox& box) : box_(box) {}
+    std::function<void(ClickReason reason)> onClick;
+
     void clear() override { box_.clear(); }
     void add(const std::string& entry) override { box_.add(entry); }
     void addAll(std::vector<std::string> entries) override { box_.addAll(std::move(entries)); }
@@ -26,11 +34,17 @@ public:
         for (int i = 0; i < other.count(); ++i)
             entries.push_back(other.item(i));
         box_.assign(std::move(entries));
+        entryFolder_ = other.entryFolder();
     }
-    void click() override { box_.click(); }
+    void click(ClickReason reason) override {
+        if (onClick) onClick(reason);
+    }
+    std::string entryFolder() const override { return entryFolder_; }
+    void setEntryFolder(const std::string& folder) override { entryFolder_ = folder; }
 
 private:
     toolkit::ListBox& box_;
+    std::string entryFolder_;
 };
 
 class EditView final : public TextControl {

@@ -40,7 +40,7 @@ MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files, b
       SaveDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
                    .options = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING}),
-      application_(application), everyDesktopKind_(everyDesktopKind) {
+      application_(application), everyDesktopKind_(everyDesktopKind), pictures_(pictures) {
     // The pane shows bitmaps, and the pictures the system's imaging component decodes; other pictures
     // and files that do not load show nothing. A picture is shrunk to the pane as the window's previews
     // are: a bitmap while it is read, so a huge picture neither freezes the dialog nor fills the memory;
@@ -93,6 +93,10 @@ bool MainDialogs::openGif(std::string& chosen) { return open(OpenDialog1, "", ch
 
 bool MainDialogs::openDesktopPicture(std::string& chosen) {
     return open(everyDesktopKind_ ? desktopPictureDialog : OpenPictureDialog1, "", chosen);
+}
+
+bool MainDialogs::openAnyPicture(std::string& chosen) {
+    return open(pictures_ && pictures_->present() ? desktopPictureDialog : OpenPictureDialog1, "", chosen);
 }
 
 bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {

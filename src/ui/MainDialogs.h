@@ -36,6 +36,7 @@ public:
     bool openPicture(std::string& chosen) override;
     bool openGif(std::string& chosen) override;
     bool openDesktopPicture(std::string& chosen) override;
+    bool openAnyPicture(std::string& chosen) override;
     bool saveGif(const std::string& presetName, std::string& chosen) override;
     std::string BrowseForFolder(const std::string& title, const std::string& startFolder) override;
 
@@ -43,6 +44,7 @@ private:
     bool open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen);
     toolkit::Application& application_;
     bool everyDesktopKind_;
+    PictureDecoder* pictures_;
 };
 
 } // namespace tolmarin

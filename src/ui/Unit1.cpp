@@ -2,11 +2,13 @@
 
 #include "graphics/PictureSource.h"
 #include "options/Options.h"
+#include "pictures/Conversion.h"
 #include "pictures/PictureLists.h"
 #include "pictures/Preview.h"
 #include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "platform/PathRules.h"
 #include "platform/System.h"
 #include "settings/Settings.h"
@@ -20,8 +22,10 @@
 #include "Version.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <utility>
 
 namespace tolmarin {
@@ -49,6 +53,33 @@ private:
     DWORD start_;
     BusyCursor busy_;
 };
+
+// The conversion's progress bar and the application whose messages it handles while the filter runs:
+// the filter's progress procedure is a plain function.
+struct ConversionProgress {
+    Application* application = nullptr;
+    ProgressBar* bar = nullptr;
+};
+ConversionProgress conversionProgress;
+
+void reportConversion(std::int32_t percent) {
+    if (!conversionProgress.bar) return;
+    conversionProgress.bar->setPosition(percent);
+    conversionProgress.application->processMessages();
+}
+
+// Characters that no file name may hold.
+bool isFileName(const std::string& name) {
+    return !name.empty() && name.find_first_of("\\/:*?\"<>|") == std::string::npos;
+}
+
+bool endsWithBmp(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".bmp";
+}
 
 // The intervals of the automatic change, in the box's order.
 std::vector<std::string> intervalItems() {
@@ -142,9 +173,10 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       Label14(tshOption, {.caption = "MSNメッセンジャーがインストールされているフォルダ(&P)",
                           .bounds96 = {8, 188, 282, 12},
                           .focusTarget = &edtMsgrPath}),
-      Label15(tshConvPic, {.caption = "利用できません。", .bounds96 = {52, 36, 88, 12}}),
-      Label16(tshConvPic, {.caption = "最新バージョンの確認", .bounds96 = {52, 76, 113, 12}}),
-      lblUrlCheckNew(tshConvPic, {.caption = homePageAddress(), .bounds96 = {52, 92, 170, 12}, .link = true}),
+      Label15(tshConvPic,
+              {.caption = "変換する画像(&F)", .bounds96 = {8, 8, 100, 12}, .focusTarget = &edtConvSource}),
+      Label16(tshConvPic, {.caption = "最新バージョンの確認", .bounds96 = {8, 268, 113, 12}}),
+      lblUrlCheckNew(tshConvPic, {.caption = homePageAddress(), .bounds96 = {8, 284, 170, 12}, .link = true}),
       imgAboutIcon(tshAbout, {.bounds96 = {32, 40, 32, 32}, .autoSize = true}),
       lblAppTitle(tshAbout, {.caption = "Tolmarin", .bounds96 = {96, 36, 95, 12}, .bold = true}),
       lblAppVersion(tshAbout, {.caption = "Version " TOLMARIN_VERSION, .bounds96 = {104, 56, 65, 12}}),
@@ -181,9 +213,31 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       lblMonitor(tshDesktop,
                  {.caption = "モニター(&M)", .bounds96 = {8, 238, 60, 12}, .focusTarget = &cbMonitor}),
       cbMonitor(tshDesktop, {.bounds96 = {80, 234, 221, 20}, .tabOrder = 4, .items = {}, .itemHeight96 = 12}),
-      dialogs_(services.dialogs), services_{services.registry, services.files,     services.wallpaper,
-                                            services.shell,    services.random,    dialogs_,
-                                            services.pictures, services.scheduler, services.monitors},
+      edtConvSource(tshConvPic, {.text = "", .bounds96 = {8, 22, 345, 20}, .tabOrder = 0}),
+      btnBrowseConvSource(tshConvPic, {.caption = "参照(&B)", .bounds96 = {360, 21, 89, 21}, .tabOrder = 1}),
+      lblConvSourceSize(tshConvPic, {.caption = "", .bounds96 = {8, 46, 441, 12}}),
+      lblConvWidth(tshConvPic,
+                   {.caption = "幅(&W)", .bounds96 = {8, 74, 40, 12}, .focusTarget = &edtConvWidth}),
+      edtConvWidth(tshConvPic, {.text = "", .bounds96 = {52, 70, 57, 20}, .tabOrder = 2}),
+      lblConvHeight(tshConvPic,
+                    {.caption = "高さ(&E)", .bounds96 = {120, 74, 44, 12}, .focusTarget = &edtConvHeight}),
+      edtConvHeight(tshConvPic, {.text = "", .bounds96 = {168, 70, 57, 20}, .tabOrder = 3}),
+      btnConvScreenSize(tshConvPic,
+                        {.caption = "画面の大きさ(&R)", .bounds96 = {236, 69, 113, 21}, .tabOrder = 4}),
+      lblConvFit(tshConvPic,
+                 {.caption = "合わせ方(&M)", .bounds96 = {8, 104, 72, 12}, .focusTarget = &cbConvFit}),
+      cbConvFit(tshConvPic,
+                {.bounds96 = {84, 100, 121, 20}, .tabOrder = 5, .items = {"収める", "埋める", "引き伸ばす"}}),
+      lblConvTarget(tshConvPic,
+                    {.caption = "保存先(&T)", .bounds96 = {8, 134, 72, 12}, .focusTarget = &cbConvTarget}),
+      cbConvTarget(
+          tshConvPic,
+          {.bounds96 = {84, 130, 121, 20}, .tabOrder = 6, .items = {"デスクトップ", "IEツールバー"}}),
+      lblConvName(tshConvPic,
+                  {.caption = "ファイル名(&N)", .bounds96 = {8, 164, 72, 12}, .focusTarget = &edtConvName}),
+      edtConvName(tshConvPic, {.text = "", .bounds96 = {84, 160, 365, 20}, .tabOrder = 7}),
+      btnConvert(tshConvPic, {.caption = "変換(&C)", .bounds96 = {8, 196, 89, 21}, .tabOrder = 8}),
+      pbConvert(tshConvPic, {.bounds96 = {104, 198, 345, 17}}), services_(services),
       exeName_(std::move(exeName)),
       unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
@@ -210,15 +264,18 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     cbMonitorView_.setShown(false);
     // The Messenger page says that it shows no pictures only where the system cannot decode a GIF.
     if (services_.pictures && services_.pictures->present()) ShowWindow(Label4.handle(), SW_HIDE);
+    cbConvFit.setItemIndex(0);
+    cbConvTarget.setItemIndex(0);
     pageMain.setItemIndex(0);
     bindEvents();
     // Nobody may be at the screen to answer a box of an unattended run while the window is hidden.
-    app().unattended = unattended_;
+    app().unattended = [this] { return unattended_; };
     app().guard([this] { FormCreate(*this); });
 }
 
 TfrmMain::~TfrmMain() {
     app().onShowHint = nullptr;
+    app().unattended = nullptr;
     // The window goes first, and all its controls' windows with it in one call, which the system does
     // far quicker than one window at a time as each control's destructor would. The controls let go of
     // theirs first; the form's own window finds no form any more, so its end ends no message loop.
@@ -226,9 +283,10 @@ TfrmMain::~TfrmMain() {
 }
 
 int TfrmMain::exitCode() const {
-    if (!unattended_) return 0;
-    if (!unattendedCompleted_) return kFellBackToWindow;
-    return dialogs_.warnings() > 0 || app().errorBoxesShown() > 0 ? kSomethingFailed : 0;
+    if (!unattended_) return kRunCompleted;
+    Outcomes outcomes = applied_;
+    outcomes.push_back(saved_);
+    return unattendedExitCode(unattendedCompleted_, outcomes);
 }
 
 void TfrmMain::bindEvents() {
@@ -256,11 +314,13 @@ void TfrmMain::bindEvents() {
     for (Button* button :
          {&btnBrowseDesktopFile, &btnBrowseMsgrFile, &btnBrowseMsgrLogoFile, &btnBrowseIEToolbarFile})
         button->onClick = bind(&TfrmMain::btnBrowseDesktopFileClick);
-    lbDesktopFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
+    for (const PreviewRow& row : previewRows()) {
+        row.list.onClick = bind(&TfrmMain::lbDesktopFileClick);
+        row.view.onClick = [this, &list = row.list](ClickReason reason) {
+            showSelectedPicture(list, reason);
+        };
+    }
     cbMonitor.onChange = [this](Control&) { chooseMonitor(view_); };
-    lbIEToolbarFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbMsgrFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
-    lbMsgrLogoFile.onClick = bind(&TfrmMain::lbDesktopFileClick);
     btnBackupMsgr.onClick = bind(&TfrmMain::btnBackupMsgrClick);
     btnDelIEToolbar.onClick = bind(&TfrmMain::btnDelIEToolbarClick);
     for (Button* button : {&btnBrowseDeskFold, &btnBrowseMsgrFold, &btnBrowseIETbarFold, &btnBrowseMsgrPath})
@@ -272,6 +332,12 @@ void TfrmMain::bindEvents() {
     btnOK.onClick = bind(&TfrmMain::btnOKClick);
     btnCancel.onClick = bind(&TfrmMain::btnCancelClick);
     btnApply.onClick = bind(&TfrmMain::btnApplyClick);
+    btnBrowseConvSource.onClick = bind(&TfrmMain::btnBrowseConvSourceClick);
+    btnConvScreenSize.onClick = bind(&TfrmMain::btnConvScreenSizeClick);
+    btnConvert.onClick = bind(&TfrmMain::btnConvertClick);
+    tshConvPic.onDropFiles = [this](Control& sender, const std::vector<std::string>& paths) {
+        tshConvPicDropFiles(sender, paths);
+    };
 }
 
 void TfrmMain::FormCreate(Control& Sender) {
@@ -282,6 +348,8 @@ void TfrmMain::FormCreate(Control& Sender) {
     LoadSettings(view_, services_.files, exeName_);
     settingsLoaded_ = true;
     BuildPictureLists(view_, services_);
+    btnConvScreenSizeClick(btnConvScreenSize);
+    if (!unattended_) tshConvPic.acceptFiles(true);
     createCompleted_ = true;
     if (!unattended_) setVisible(true);
 }
@@ -289,72 +357,73 @@ void TfrmMain::FormCreate(Control& Sender) {
 void TfrmMain::unattendedRun() {
     if (!unattended_ || !createCompleted_ || unattendedCompleted_) return;
     app().guard([this] {
-        unattendedPicks(view_, services_.random);
+        unattendedPicks(view_, services_);
         if (btnApply.onClick) btnApply.onClick(*this);
         app().showMainForm = false;
         app().processMessages();
-        close();
-        app().terminate();
+        close(); // the main window's: the message loop ends
         unattendedCompleted_ = true;
     });
 }
 
 void TfrmMain::FormClose(Control& Sender, CloseAction& Action) {
+    // A conversion under way finishes first: the window closes when the user asks again.
+    if (converting_) {
+        Action = CloseAction::None;
+        return;
+    }
     // A settings file that cannot be written is reported, and the window closes all the same: the user
     // must be able to end the program, and an unattended run must end. A file that could not be read at
     // start is left as it is.
     if (settingsLoaded_) {
-        try {
-            const std::vector<std::string> unstored = SaveSettings(view_, services_.files, exeName_);
-            if (!unstored.empty()) {
-                std::string text =
-                    "次のフォルダは、名前に設定ファイルで扱えない文字が含まれているため、保存できません"
-                    "でした。次回の起動では前の設定に戻ります。";
-                for (const std::string& folder : unstored)
-                    text += "\r\n" + folder;
-                services_.dialogs.warning(text);
-            }
-        } catch (const std::exception& error) {
-            app().showException(error);
-        }
+        saved_ = saveSettingsAtClose(view_, services_.files, exeName_);
+        warnOf(saved_, services_.dialogs);
+        if (saved_.error) app().showErrorMessage(saved_.reason);
     }
-    Action = CloseAction::Free;
+    Action = CloseAction::Close;
 }
 
 void TfrmMain::pageMainChanging(Control& Sender, bool& AllowChange) {
+    if (converting_) {
+        AllowChange = false;
+        return;
+    }
     if (pageMain.activePage() == &tshOption) AllowChange = leaveOptionsPage(view_, services_);
 }
 
 void TfrmMain::btnBrowseDesktopFileClick(Control& Sender) {
     if (&Sender == &btnBrowseDesktopFile)
-        browseForPicture(view_, view_.lbDesktopFile, FileDialogKind::DesktopPicture, services_);
+        browseForPicture(view_.lbDesktopFile, FileDialogKind::DesktopPicture, services_);
     else if (&Sender == &btnBrowseMsgrFile)
-        browseForPicture(view_, view_.lbMsgrFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseMsgrLogoFile)
-        browseForPicture(view_, view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
+        browseForPicture(view_.lbMsgrLogoFile, FileDialogKind::Gif, services_);
     else if (&Sender == &btnBrowseIEToolbarFile)
-        browseForPicture(view_, view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
+        browseForPicture(view_.lbIEToolbarFile, FileDialogKind::Bitmap, services_);
 }
 
 TfrmMain::PreviewRows TfrmMain::previewRows() {
-    return {{{lbDesktopFile, view_.lbDesktopFile, imgDesktopSel},
-             {lbIEToolbarFile, view_.lbIEToolbarFile, imgIEToolbarSel},
-             {lbMsgrFile, view_.lbMsgrFile, imgMsgrSel},
-             {lbMsgrLogoFile, view_.lbMsgrLogoFile, imgMsgrLogoSel}}};
+    return {{{lbDesktopFile, lbDesktopFileView_, imgDesktopSel},
+             {lbIEToolbarFile, lbIEToolbarFileView_, imgIEToolbarSel},
+             {lbMsgrFile, lbMsgrFileView_, imgMsgrSel},
+             {lbMsgrLogoFile, lbMsgrLogoFileView_, imgMsgrLogoSel}}};
 }
 
-void TfrmMain::lbDesktopFileClick(Control& Sender) {
+void TfrmMain::lbDesktopFileClick(Control& Sender) { showSelectedPicture(Sender, ClickReason::UserPicked); }
+
+void TfrmMain::showSelectedPicture(Control& sender, ClickReason reason) {
     const PreviewRows rows = previewRows();
     const auto row =
-        std::find_if(rows.begin(), rows.end(), [&Sender](const PreviewRow& r) { return &Sender == &r.list; });
+        std::find_if(rows.begin(), rows.end(), [&sender](const PreviewRow& r) { return &sender == &r.list; });
     if (row == rows.end()) return;
     const std::string path = selectedPicture(row->view);
     // A desktop picture the user picks goes to the monitor chosen (or to all of them).
-    if (&Sender == &lbDesktopFile && !view_.showingUnpicked) pickForMonitor(view_);
+    const bool programShows = reason == ClickReason::ProgramShows;
+    if (&sender == &lbDesktopFile && !programShows) pickForMonitor(view_);
     // Nobody sees the previews of an unattended run, and a large photograph takes a while to decode: the
     // pictures in use are previewed only if the window opens after all (the run stopped at an error),
     // then as they were when the lists were built.
-    if (unattended_ && view_.showingUnpicked && !shownOnce()) {
+    if (unattended_ && programShows && !shownOnce()) {
         previewsWhenShown_[static_cast<std::size_t>(row - rows.begin())] = path;
         return;
     }
@@ -365,8 +434,8 @@ void TfrmMain::lbDesktopFileClick(Control& Sender) {
     // as its note says.
     const bool messenger = &row->box == &imgMsgrSel || &row->box == &imgMsgrLogoSel;
     const bool decodes = services_.pictures && services_.pictures->present();
-    if (view_.showingUnpicked || (messenger && !decodes))
-        ShowPictureInUse(&box, path, services_.files, services_.pictures);
+    if (programShows || (messenger && !decodes))
+        showPictureInUse(&box, path, services_.files, services_.pictures);
     else
         ShowPreview(&box, path, services_.files, services_.pictures);
 }
@@ -376,7 +445,7 @@ void TfrmMain::showPreviewsLeftForTheWindow() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (previewsWhenShown_[i].empty()) continue;
         ImagePreview box(rows[i].box);
-        ShowPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
+        showPictureInUse(&box, std::exchange(previewsWhenShown_[i], std::string()), services_.files,
                          services_.pictures);
     }
 }
@@ -387,7 +456,7 @@ void TfrmMain::refitPreviews() {
     for (const PreviewRow& row : previewRows()) {
         if (row.view.itemIndex() < 0) continue;
         ImagePreview box(row.box);
-        ShowPictureInUse(&box, selectedPicture(row.view), services_.files, services_.pictures);
+        showPictureInUse(&box, selectedPicture(row.view), services_.files, services_.pictures);
     }
 }
 
@@ -418,6 +487,7 @@ void TfrmMain::lblMailToClick(Control& Sender) { openMailTo(services_, lblMailTo
 void TfrmMain::btnHelpClick(Control& Sender) { app().HelpCommand(HELP_FINDER, 0); }
 
 void TfrmMain::btnOKClick(Control& Sender) {
+    if (converting_) return;
     if (btnApply.onClick) btnApply.onClick(btnOK);
     close();
 }
@@ -425,10 +495,14 @@ void TfrmMain::btnOKClick(Control& Sender) {
 void TfrmMain::btnCancelClick(Control& Sender) { close(); }
 
 void TfrmMain::btnApplyClick(Control& Sender) {
+    if (converting_) return;
     // The schedule first: the permission boxes gate the pictures, not the schedule, and an error of the
     // pictures' Apply abandons what comes after it.
     applyScheduleOnPage();
-    applyCommand(view_, services_);
+    applied_ = applyCommand(view_, services_);
+    // An error that ended the command goes on to the toolkit's error box, and the caller's remaining steps
+    // (OK's close, the unattended run's save and end) do not run.
+    raiseError(applied_);
 }
 
 void TfrmMain::readSchedule() {
@@ -501,6 +575,154 @@ void TfrmMain::applyScheduleOnPage() {
     if (outcome.kind == ScheduleOutcome::Kind::NothingToDo) return;
     if (outcome.kind == ScheduleOutcome::Kind::Failed) services_.dialogs.warning(outcome.message);
     showSchedule(outcome.now);
+}
+
+void TfrmMain::btnBrowseConvSourceClick(Control& Sender) {
+    if (converting_) return;
+    std::string chosen;
+    if (services_.dialogs.openAnyPicture(chosen)) showConvSource(chosen);
+}
+
+void TfrmMain::tshConvPicDropFiles(Control& Sender, const std::vector<std::string>& Paths) {
+    if (converting_ || Paths.empty()) return;
+    showConvSource(Paths.front());
+}
+
+void TfrmMain::btnConvScreenSizeClick(Control& Sender) {
+    // The program is aware of the screen's DPI: these are the screen's own pixels.
+    edtConvWidth.setText(std::to_string(GetSystemMetrics(SM_CXSCREEN)));
+    edtConvHeight.setText(std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+}
+
+namespace {
+
+ConversionFit fitOf(int index) {
+    return index == 1 ? ConversionFit::Fill : index == 2 ? ConversionFit::Stretch : ConversionFit::Contain;
+}
+
+} // namespace
+
+bool TfrmMain::showConvSource(const std::string& path) {
+    std::optional<PictureFileInfo> info;
+    try {
+        info = readPictureFileInfo(path, services_.files, services_.pictures);
+    } catch (const Error& error) {
+        services_.dialogs.warning("画像を読み込めません。\r\n" + path + "\r\n" + error.what());
+        return false;
+    }
+    if (!info) {
+        services_.dialogs.warning("画像が見つからないか、変換できない種類のファイルです。\r\n" + path);
+        return false;
+    }
+    edtConvSource.setText(path);
+    std::string size =
+        std::to_string(info->upright.width) + " x " + std::to_string(info->upright.height) + " ピクセル";
+    if (info->orientation != 1) size += "（撮影時の向きに回転します）";
+    lblConvSourceSize.setCaption(size);
+    // The result's name follows the picture and the size until the user writes a name of their own.
+    const std::string name = edtConvName.text();
+    if (name.empty() || name == convAutoName_) {
+        const SideOrProblem width = parseConvertedSide(edtConvWidth.text(), "幅");
+        const SideOrProblem height = parseConvertedSide(edtConvHeight.text(), "高さ");
+        if (width.problem.empty() && height.problem.empty()) {
+            const Extent result =
+                planConversion(info->upright, {width.side, height.side}, fitOf(cbConvFit.itemIndex())).result;
+            convAutoName_ = convertedName(path, result);
+            edtConvName.setText(convAutoName_);
+        }
+    }
+    return true;
+}
+
+void TfrmMain::btnConvertClick(Control& Sender) {
+    if (!converting_) convert();
+}
+
+void TfrmMain::convert() {
+    Dialogs& dialogs = services_.dialogs;
+    const std::string source = edtConvSource.text();
+    if (source.empty()) {
+        dialogs.warning("変換する画像を指定してください。");
+        edtConvSource.setFocus();
+        return;
+    }
+    for (Edit* edit : {&edtConvWidth, &edtConvHeight}) {
+        const SideOrProblem side = parseConvertedSide(edit->text(), edit == &edtConvWidth ? "幅" : "高さ");
+        if (side.problem.empty()) continue;
+        dialogs.warning(side.problem);
+        edit->setFocus();
+        return;
+    }
+    const Extent requested{parseConvertedSide(edtConvWidth.text(), "幅").side,
+                           parseConvertedSide(edtConvHeight.text(), "高さ").side};
+    if (!showConvSource(source)) return; // the picture again, and the name made for the size now
+    std::string name = edtConvName.text();
+    if (!isFileName(name)) {
+        dialogs.warning("ファイル名を入力してください (\\ / : * ? \" < > | は使えません)。");
+        edtConvName.setFocus();
+        return;
+    }
+    if (!endsWithBmp(name)) name += ".bmp";
+    const bool desktop = cbConvTarget.itemIndex() != 1;
+    const std::string folder = (desktop ? edtDesktopFileDir : edtIEToolbarFileDir).text();
+    if (!services_.files.directoryExists(folder)) {
+        dialogs.warning("保存先のフォルダがありません。オプションのページで指定してください。\r\n" + folder);
+        return;
+    }
+    const std::string target = AddPathDelimiter(folder) + name;
+    if (services_.files.fileExists(target) &&
+        !dialogs.confirm(target + " は既にあります。\r\n置き換えますか?"))
+        return;
+
+    std::optional<Bitmap> converted;
+    {
+        // The window repaints and moves while the picture is converted, and nothing else of it acts.
+        converting_ = true;
+        const std::initializer_list<Control*> locked{&pageMain, &btnOK, &btnCancel, &btnApply};
+        for (Control* control : locked)
+            EnableWindow(control->handle(), FALSE);
+        const auto unlock = [&] {
+            for (Control* control : locked)
+                EnableWindow(control->handle(), TRUE);
+            converting_ = false;
+            conversionProgress = {};
+            btnConvert.setFocus();
+        };
+        BusyCursor busy;
+        busy.show();
+        pbConvert.setPosition(0);
+        conversionProgress = {&app(), &pbConvert};
+        DWORD lastMessages = GetTickCount();
+        const auto working = [&] {
+            constexpr DWORD kMoment = 50; // ms, as often as the filter reports
+            if (GetTickCount() - lastMessages < kMoment) return;
+            app().processMessages();
+            lastMessages = GetTickCount();
+        };
+        try {
+            converted = convertPictureFile(source, services_.files, services_.pictures, requested,
+                                           fitOf(cbConvFit.itemIndex()), reportConversion, working);
+            if (converted) {
+                pbConvert.setPosition(100);
+                saveConvertedPicture(services_.files, target, *converted);
+            }
+        } catch (const std::exception& error) {
+            unlock();
+            pbConvert.setPosition(0);
+            const bool made = converted.has_value();
+            dialogs.warning(
+                std::string(made ? "変換した画像を保存できませんでした。\r\n" + target
+                                 : "画像を変換できませんでした。\r\n" + source) +
+                "\r\n" + (dynamic_cast<const std::bad_alloc*>(&error) ? "メモリが足りません" : error.what()));
+            return;
+        }
+        unlock();
+    }
+    if (!converted) {
+        dialogs.warning("画像が見つかりません。\r\n" + source);
+        return;
+    }
+    showNewPicture(view_, desktop ? view_.lbDesktopFile : view_.lbIEToolbarFile, services_, target);
 }
 
 void TfrmMain::ListBoxShowHint(std::string& HintStr, bool& CanShow, HintInfo& HintInfo) {

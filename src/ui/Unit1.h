@@ -3,10 +3,12 @@
 // conversion, version) above the OK, Cancel and Apply buttons. The controls hold the program's state;
 // the handlers read them, call the program's logic and write them back.
 #include "platform/TaskScheduler.h"
+#include "targets/Outcome.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "toolkit/PageControl.h"
+#include "toolkit/ProgressBar.h"
 #include "toolkit/StdControls.h"
 #include "ui/ControlViews.h"
 #include "view/MainView.h"
@@ -25,20 +27,16 @@ public:
              std::vector<std::string> arguments);
     ~TfrmMain() override;
 
-    // True when the first argument asked for the unattended run ("-a"), decided once, at creation.
-    bool unattended() const { return unattended_; }
     // The unattended run: random pictures applied once, the settings saved, and the end, without the
     // window ever shown. The process entry takes this step once the window is made and is the main window;
-    // it does nothing unless the run was asked for and the window's creation completed without an error.
-    // An error in it is shown in the error box and leaves the window to be shown.
+    // it does nothing unless the first argument asked for the run ("-a") and the window's creation
+    // completed without an error. An error in it is shown in the error box and leaves the window to be
+    // shown.
     void unattendedRun();
     // True once an unattended run ("-a") has applied, saved and ended without showing the window.
     bool unattendedCompleted() const { return unattendedCompleted_; }
-    // The process's exit code. 0, and for an unattended run: 1 when it fell back to the window after an
-    // error, 3 when it ran to its end but showed a warning or an error box on the way (a picture that
-    // could not be set or copied, settings that could not be saved), so that a scheduler or a logon script
-    // can tell a change that did not happen from one that did.
-    static constexpr int kFellBackToWindow = 1, kSomethingFailed = 3;
+    // The process's exit code: kRunCompleted for the window's own runs; for an unattended run, what its
+    // Apply command and its settings' save did (unattendedExitCode).
     int exitCode() const;
 
     toolkit::PageControl pageMain;
@@ -110,6 +108,23 @@ public:
     // The desktop page's monitor choice, shown only where there is more than one monitor to choose.
     toolkit::Label lblMonitor;
     toolkit::ComboBox cbMonitor;
+    // The picture conversion page: a picture, the size to make of it and how, where the bitmap goes.
+    toolkit::Edit edtConvSource;
+    toolkit::Button btnBrowseConvSource;
+    toolkit::Label lblConvSourceSize;
+    toolkit::Label lblConvWidth;
+    toolkit::Edit edtConvWidth;
+    toolkit::Label lblConvHeight;
+    toolkit::Edit edtConvHeight;
+    toolkit::Button btnConvScreenSize;
+    toolkit::Label lblConvFit;
+    toolkit::ComboBox cbConvFit;
+    toolkit::Label lblConvTarget;
+    toolkit::ComboBox cbConvTarget;
+    toolkit::Label lblConvName;
+    toolkit::Edit edtConvName;
+    toolkit::Button btnConvert;
+    toolkit::ProgressBar pbConvert;
 
     // Event handlers, named after control and event.
     void FormCreate(toolkit::Control& Sender);
@@ -126,6 +141,13 @@ public:
     void btnOKClick(toolkit::Control& Sender);
     void btnCancelClick(toolkit::Control& Sender);
     void btnApplyClick(toolkit::Control& Sender);
+    void btnBrowseConvSourceClick(toolkit::Control& Sender);
+    void tshConvPicDropFiles(toolkit::Control& Sender, const std::vector<std::string>& Paths);
+    void btnConvScreenSizeClick(toolkit::Control& Sender);
+    void btnConvertClick(toolkit::Control& Sender);
+    // True while a picture is being converted: the window repaints and moves, but nothing else of it
+    // acts until the bitmap is written.
+    bool converting() const { return converting_; }
     // The application's hint handler: the whole text of a list entry too wide for its list.
     void ListBoxShowHint(std::string& HintStr, bool& CanShow, toolkit::HintInfo& HintInfo);
 
@@ -133,42 +155,17 @@ public:
     MainView& view() { return view_; }
 
 private:
-    // The dialogs of the services, counting the warnings shown: in an unattended run each one is a
-    // failure (Apply warns only of what it could not do).
-    class CountedDialogs final : public Dialogs {
-    public:
-        explicit CountedDialogs(Dialogs& dialogs) : dialogs_(dialogs) {}
-        int warnings() const { return warnings_; }
-        void warning(const std::string& text) override {
-            ++warnings_;
-            dialogs_.warning(text);
-        }
-        void information(const std::string& text) override { dialogs_.information(text); }
-        bool confirm(const std::string& text) override { return dialogs_.confirm(text); }
-        bool openPicture(std::string& chosen) override { return dialogs_.openPicture(chosen); }
-        bool openGif(std::string& chosen) override { return dialogs_.openGif(chosen); }
-        bool openDesktopPicture(std::string& chosen) override { return dialogs_.openDesktopPicture(chosen); }
-        bool saveGif(const std::string& presetName, std::string& chosen) override {
-            return dialogs_.saveGif(presetName, chosen);
-        }
-        std::string BrowseForFolder(const std::string& title, const std::string& startFolder) override {
-            return dialogs_.BrowseForFolder(title, startFolder);
-        }
-
-    private:
-        Dialogs& dialogs_;
-        int warnings_ = 0;
-    };
-
     void bindEvents();
     // Each list with its control, the logic's view of it and its preview box.
     struct PreviewRow {
         toolkit::ListBox& list;
-        ListControl& view;
+        ListBoxView& view;
         toolkit::Image& box;
     };
     using PreviewRows = std::array<PreviewRow, 4>;
     PreviewRows previewRows();
+    // lbDesktopFileClick, told why the list's selection is shown.
+    void showSelectedPicture(toolkit::Control& sender, ClickReason reason);
     void showPreviewsLeftForTheWindow();
     // At another density the previews and the icon are made again for their boxes' new sizes.
     void refitPreviews();
@@ -178,11 +175,15 @@ private:
     void showSchedule(const ScheduleRegistration& registration);
     ScheduleChoice scheduleOnPage() const;
     void applyScheduleOnPage();
+    // The conversion page: a picture read for its size (a warning, and nothing changed, for one that
+    // cannot be read), and the conversion itself, with the window locked while it runs.
+    bool showConvSource(const std::string& path);
+    void convert();
 
-    CountedDialogs dialogs_;
     Services services_;
     std::string exeName_;
-    bool unattended_;
+    // Decided once, at creation, from the first argument ("-a"); the application asks it when a box opens.
+    const bool unattended_;
     // The controls lent to the program's logic, declared before the view made of them.
     FormPlacement windowView_{*this};
     IndexView<toolkit::PageControl> pageMainView_{pageMain};
@@ -202,6 +203,9 @@ private:
     ChoiceView cbMonitorView_{cbMonitor, lblMonitor};
     MainView view_;
     bool unattendedCompleted_ = false;
+    // What the last Apply command and the last save of the settings did: an unattended run's exit code.
+    Outcomes applied_;
+    Outcome saved_{Target::Settings, Result::NothingToDo};
     // Pictures in use whose previews an unattended run leaves until the window shows, by list (desktop,
     // toolbar, Messenger, logo); empty for none.
     std::array<std::string, 4> previewsWhenShown_;
@@ -213,6 +217,8 @@ private:
     bool scheduleRead_ = false;  // and read: only then may Apply change it
     ScheduleAbilities scheduleAbilities_;
     int customIntervalMinutes_ = 60; // the box's entry after the offered ones, if any
+    bool converting_ = false;
+    std::string convAutoName_; // the name the page made for the result, while the user has not changed it
 };
 
 } // namespace tolmarin

@@ -6,6 +6,11 @@
 
 namespace tolmarin {
 
+// Why a list's click notification is raised: the user picked the entry selected now, or the program
+// shows a selection the user did not pick just now (the pictures in use as the lists are built, the
+// selection that a cancelled browse leaves as it was).
+enum class ClickReason { UserPicked, ProgramShows };
+
 class ListControl {
 public:
     virtual ~ListControl() = default;
@@ -24,18 +29,17 @@ public:
     virtual int itemIndex() const = 0;
     // An index that names no entry leaves nothing selected. Never raises the click notification.
     virtual void setItemIndex(int index) = 0;
-    // Replaces the entries by a copy of other's; nothing selected afterwards.
+    // Replaces the entries by a copy of other's, with the folder they were found in; nothing selected
+    // afterwards.
     virtual void assign(const ListControl& other) = 0;
-    // Raises the list's click notification (the handler bound to it runs with this list as sender).
-    virtual void click() = 0;
+    // Raises the list's click notification: the handler bound to it runs with this list as sender, told
+    // why.
+    virtual void click(ClickReason reason) = 0;
 
     // The folder the list's bare entries were found in: its folder text as it stood when the list was
     // built. An entry names the file it was listed from, also after that text has been edited.
-    const std::string& entryFolder() const { return entryFolder_; }
-    void setEntryFolder(const std::string& folder) { entryFolder_ = folder; }
-
-private:
-    std::string entryFolder_;
+    virtual std::string entryFolder() const = 0;
+    virtual void setEntryFolder(const std::string& folder) = 0;
 };
 
 class TextControl {
@@ -88,18 +92,19 @@ public:
     virtual void information(const std::string& text) = 0; // caption "情報", one OK button
     virtual bool confirm(const std::string& text) = 0;     // warning with はい/いいえ; true for Yes
     // The bitmap dialog (with preview) and the GIF dialog, file name cleared, no start folder.
-    // The chosen file's full path, or nothing when cancelled. Chosen paths are spelled in the code page,
-    // by short names where it lacks a character; one that cannot be is refused with a message, as if
-    // cancelled.
+    // The chosen file's full path, every character as the system gives it, or nothing when cancelled.
     virtual bool openPicture(std::string& chosen) = 0;
     virtual bool openGif(std::string& chosen) = 0;
     // The desktop page's picture dialog: every kind the desktop takes (the bitmap dialog where that is
     // bitmaps only).
     virtual bool openDesktopPicture(std::string& chosen) { return openPicture(chosen); }
+    // The picture dialog of the conversion page: every kind the program reads (bitmaps only where the
+    // system cannot decode the others).
+    virtual bool openAnyPicture(std::string& chosen) { return openPicture(chosen); }
     // The GIF save dialog with its file name preset; asks before overwriting.
     virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
-    // The shell's folder browser; the chosen folder's path, or "" when cancelled or not a file-system
-    // folder (or refused as above).
+    // The shell's folder browser; the chosen folder's path, every character as the system gives it, or
+    // "" when cancelled or not a file-system folder.
     virtual std::string BrowseForFolder(const std::string& title, const std::string& startFolder) = 0;
 };
 

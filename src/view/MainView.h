@@ -29,11 +29,6 @@ struct MainView {
     CheckControl& chkPermitChangeMsgr;
     CheckControl& chkPermitChangeIETbar;
 
-    // True while a click notification shows a picture the user did not pick just now: the pictures in use
-    // as BuildPictureLists selects them, and the selection that a cancelled browse leaves as it was. One
-    // that cannot be shown (a JPEG wallpaper) leaves its preview empty without a message.
-    bool showingUnpicked = false;
-
     // The desktop page's monitor choice: "すべてのモニター", then each monitor; none on a window without it.
     ChoiceControl* cbMonitor = nullptr;
     // Each monitor with its picture, where the system keeps one per monitor and more than one monitor is

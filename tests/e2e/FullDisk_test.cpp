@@ -37,14 +37,18 @@ TEST(FullDiskTest, ACopyThatCannotFinishPutsTheOldMessengerPictureBack) {
     ScratchFolder folder;
     // Larger than what the disk has left, were the old picture's space free.
     for (const char* name : {"one.gif", "two.gif"})
-        writeFile(folder.file(name), "GIF89a " + std::string(64 * 1024, name[0]));
+        writeFile(folder.file(name), gifBytes(std::string(64 * 1024, name[0])));
     writeFile(folder.file("tolmarin.ini"), "[Path]\r\nMessengerPath=" + std::string(messengerFolder) +
                                                "\r\nMessengerFileDir=" + folder.ansi() +
                                                "\r\n[ChangePermission]\r\nMessenger=1\r\n");
 
     Program program(folder, "-a");
-    EXPECT_EQ(messageOfSelfClosingBox(program.answerDialog("警告", "OK")),
-              wide("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。"));
+    // The program's warning, and on its next line why: the target and the system's reason.
+    const std::wstring message = messageOfSelfClosingBox(program.answerDialog("警告", "OK"));
+    const std::wstring warning =
+        wide("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。\r\nファイル ");
+    EXPECT_EQ(message.substr(0, warning.size()), warning) << std::string(message.begin(), message.end());
+    EXPECT_NE(message.find(L"lvback.gif " + wide("にコピーできません: ")), std::wstring::npos);
     EXPECT_EQ(program.waitForExit(), 3u);
     EXPECT_TRUE(readFile(messenger / L"lvback.gif") == old) << "lvback.gif was not put back";
     EXPECT_EQ(entriesOf(messenger), before);

@@ -89,6 +89,17 @@ std::string bitmapBytes(int width, int height, unsigned char blue, unsigned char
     return encodeBmp24(bitmap);
 }
 
+std::string gifBytes(const std::string& comment) {
+    std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
+    gif += "\x21\xFE";
+    for (std::size_t at = 0; at < comment.size(); at += 255) {
+        const std::string part = comment.substr(at, 255);
+        gif += char(part.size()) + part;
+    }
+    gif += std::string("\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4C\x01\x00;", 17);
+    return gif;
+}
+
 std::optional<std::string> readRegistryText(HKEY root, const std::string& key, const std::string& name) {
     HKEY handle;
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
@@ -113,6 +124,26 @@ void writeRegistryText(HKEY root, const std::string& key, const std::string& nam
     RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    DWORD(value.size() + 1));
     RegCloseKey(handle);
+}
+
+void writeRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                        const std::string& bytes) {
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                   DWORD(bytes.size()));
+    RegCloseKey(handle);
+}
+
+DWORD registryValueType(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return REG_NONE;
+    DWORD type = REG_NONE;
+    if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+        type = REG_NONE;
+    RegCloseKey(handle);
+    return type;
 }
 
 void deleteRegistryValue(HKEY root, const std::string& key, const std::string& name) {

@@ -41,12 +41,19 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
 // A small 24-bit bitmap of one colour.
 std::string bitmapBytes(int width, int height, unsigned char blue, unsigned char green, unsigned char red);
+// A whole GIF of one pixel, told apart from others by its comment (of any length).
+std::string gifBytes(const std::string& comment);
 
 // Registry values under the current user or the machine, as ANSI text. view: 0 for the native view of
 // the registry, KEY_WOW64_32KEY for the one 32-bit programs see.
 std::optional<std::string> readRegistryText(HKEY root, const std::string& key, const std::string& name);
 void writeRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& value,
                        REGSAM view = 0);
+// A value of any type, as its stored bytes (a REG_DWORD as its four bytes, a text with its NUL).
+void writeRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                        const std::string& bytes);
+// The stored type of a value; REG_NONE when it is missing.
+DWORD registryValueType(HKEY root, const std::string& key, const std::string& name);
 void deleteRegistryValue(HKEY root, const std::string& key, const std::string& name);
 void deleteRegistryKey(HKEY root, const std::string& key, REGSAM view = 0);
 bool registryKeyExists(HKEY root, const std::string& key);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cctype>
@@ -515,6 +516,43 @@ TEST_F(ProgramTest, AProfileWithoutStyleValuesRotatesAsCentred) {
     EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
 }
 
+// Tweak tools and deployment scripts store the style values as numbers and name the wallpaper through
+// the environment: the window starts without a message, the unattended run rotates and ends.
+TEST_F(ProgramTest, StyleValuesStoredAsNumbersAndAWallpaperNamedThroughTheEnvironment) {
+    addBitmaps({"a.bmp", "b.bmp"});
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
+    ASSERT_TRUE(SetEnvironmentVariableA("TOLMARIN_PICTURES", folder.ansi().c_str()));
+    const auto number = [](char n) { return std::string{n, '\0', '\0', '\0'}; };
+    writeRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", REG_DWORD, number(2));
+    writeRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", REG_DWORD, number(0));
+    const std::string stored = "%TOLMARIN_PICTURES%\\a.bmp";
+    writeRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper", REG_EXPAND_SZ, stored + '\0');
+
+    {
+        Program program(folder, "");
+        HWND window = program.waitForWindow("Tolmarin");
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(showsWindowOfClass(program, L"#32770"));
+        HWND list = listBoxOfSize(window, 221, 173);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(listItem(list, 1), L"a.bmp");
+        EXPECT_EQ(SendMessageW(Program::findControlByClass(window, L"ComboBox"), CB_GETCURSEL, 0, 0), 2);
+        program.clickButton(window, "キャンセル");
+        EXPECT_EQ(program.waitForExit(), 0u);
+    }
+    EXPECT_EQ(registryValueType(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), DWORD(REG_EXPAND_SZ));
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), stored);
+
+    // The picture in use is known by its path: the run moves to the other one, and the style is written
+    // back as text, as Windows writes it.
+    EXPECT_EQ(runUnattended(folder), 0u);
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("b.bmp"));
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"), "2");
+    EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"), "0");
+    SetEnvironmentVariableA("TOLMARIN_PICTURES", nullptr);
+}
+
 TEST_F(ProgramTest, FillFitAndSpanStayWhileTheWallpaperRotates) {
     addBitmaps({"a.bmp", "b.bmp"});
     writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n[ChangePermission]\r\nDesktop=1\r\n");
@@ -874,6 +912,100 @@ TEST_F(WindowsVersionTest, JpegAndPngPreviewsAreTheDecodersPicturesFittedByOurFi
     EXPECT_EQ(program.waitForExit(), 0u);
 }
 
+// A JPEG of a few hundred bytes that declares 30000 x 30000 pixels: the frame and tables of a real
+// photo, its scan cut to a few bytes, as a hostile or broken file may be.
+std::string tinyJpegDeclaringAHugePicture() {
+    std::string jpeg = readFile(besideTests(L"sample-photo.jpg"));
+    const std::size_t frame = jpeg.find("\xFF\xC0"), scan = jpeg.find("\xFF\xDA");
+    if (frame == std::string::npos || scan == std::string::npos) return {};
+    const std::size_t scanHeader =
+        (std::size_t(std::uint8_t(jpeg[scan + 2])) << 8) | std::uint8_t(jpeg[scan + 3]);
+    std::string tiny = jpeg.substr(0, scan + 2 + scanHeader) + std::string(32, '\0') + "\xFF\xD9";
+    for (const std::size_t at : {frame + 5, frame + 7}) // height and width
+        tiny[at] = char(30000 >> 8), tiny[at + 1] = char(30000 & 0xFF);
+    return tiny;
+}
+
+// Picked in the list, the file is refused from its header with the usual message: the imaging
+// component never decodes (nor the program holds) the gigabytes it declares.
+TEST_F(WindowsVersionTest, ATinyJpegDeclaringAHugePictureIsRefusedFromItsHeader) {
+    runAs("win10");
+    const std::string tiny = tinyJpegDeclaringAHugePicture();
+    ASSERT_GT(tiny.size(), 0u);
+    ASSERT_LT(tiny.size(), 2048u);
+    writeFile(folder.file("huge.jpg"), tiny);
+    writeSettings("[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n");
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    HWND list = listBoxOfSize(window, 221, 173);
+    ASSERT_NE(list, nullptr);
+    const auto index = SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"huge.jpg"));
+    ASSERT_GE(index, 1);
+    selectEntry(list, int(index));
+    // The error box, not the window, which is captioned "Tolmarin" too.
+    HWND box = nullptr;
+    waitUntil([&] {
+        return (box = program.findWindowWhere([](HWND w) { return hasClass(w, L"#32770"); })) != nullptr;
+    });
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::text(box), wide("Tolmarin"));
+    wchar_t message[256] = {};
+    GetDlgItemTextW(box, 0xFFFF, message, int(std::size(message)));
+    EXPECT_EQ(std::wstring(message), wide("画像が大きすぎます."));
+    Program::click(Program::findControl(box, "OK"));
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.processId());
+    ASSERT_NE(process, nullptr);
+    PROCESS_MEMORY_COUNTERS memory{};
+    EXPECT_TRUE(GetProcessMemoryInfo(process, &memory, sizeof memory));
+    CloseHandle(process);
+    EXPECT_LT(memory.PeakWorkingSetSize, SIZE_T(256) << 20);
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
+// Run after run, "-a" over folders of broken files and one good picture each puts the good one in
+// place, and so never a file the desktop, Messenger or the toolbar cannot show.
+TEST_F(WindowsVersionTest, UnattendedRunsApplyOnlyPicturesTheTargetsCanShow) {
+    runAs("win10");
+    const std::string photo = readFile(besideTests(L"sample-photo.jpg"));
+    ASSERT_FALSE(photo.empty());
+    const std::string bitmap = bitmapBytes(8, 6, 10, 20, 30);
+    std::string noise(3000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    writeFile(folder.file("empty.jpg"), "");
+    writeFile(folder.file("noise.png"), noise);
+    writeFile(folder.file("half.jpg"), photo.substr(0, photo.size() / 2));
+    writeFile(folder.file("huge.jpg"), tinyJpegDeclaringAHugePicture());
+    writeFile(folder.file("cut.bmp"), bitmap.substr(0, bitmap.size() - 10));
+    writeFile(folder.file("good.bmp"), bitmap);
+    const auto msgr = folder.path() / L"msgr", gifs = folder.path() / L"gifs", bars = folder.path() / L"tb";
+    for (const auto& made : {msgr, gifs, bars})
+        CreateDirectoryW(made.c_str(), nullptr);
+    writeFile(msgr / L"lvback.gif", gifBytes("old"));
+    const std::string goodGif = gifBytes("good");
+    writeFile(gifs / L"cut.gif", goodGif.substr(0, goodGif.size() - 1));
+    writeFile(gifs / L"bitmap.gif", bitmap);
+    writeFile(gifs / L"empty.gif", "");
+    writeFile(gifs / L"good.gif", goodGif);
+    writeFile(bars / L"u.bmpx", bitmap); // found by "*.bmp" through its short name
+    writeFile(bars / L"photo.bmp", photo);
+    writeFile(bars / L"t.bmp", bitmap);
+    writeRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap", "");
+    writeSettings("[Path]\r\nMessengerPath=" + at("msgr") + "\r\nDesktopFileDir=" + folder.ansi() +
+                  "\r\nMessengerFileDir=" + at("gifs") + "\r\nIEToolbarFileDir=" + at("tb") +
+                  "\r\n[ChangePermission]\r\nDesktop=1\r\nMessenger=1\r\nIEToolbar=1\r\n");
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(runUnattended(folder), 0u);
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kDesktopKey, "Wallpaper"), at("good.bmp"));
+        EXPECT_EQ(readFile(msgr / L"lvback.gif"), goodGif);
+        EXPECT_EQ(readRegistryText(HKEY_CURRENT_USER, kToolbarKey, "BackBitmap"), at("tb\\t.bmp"));
+    }
+}
+
 TEST_F(WindowsVersionTest, MessengerPageShowsTheSelectedGifsAndClearsForNoChange) {
     runAs("win10");
     writeFile(folder.file("blue.gif"), readFile(besideTests(L"msgr-blue.gif")));
@@ -1035,7 +1167,7 @@ TEST_F(ProgramTest, OverlappingUnattendedRunsWithOldPicturesAllSucceed) {
     then.QuadPart -= 3ull * 3600 * 10'000'000;
     const FILETIME old{then.LowPart, then.HighPart};
     for (const wchar_t* name : {L"x.gif", L"y.gif", L"z.gif"}) {
-        writeFile(gifs / name, "GIF89a " + std::string(256 * 1024, char(name[0])));
+        writeFile(gifs / name, gifBytes(std::string(256 * 1024, char(name[0]))));
         HANDLE file =
             CreateFileW((gifs / name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         SetFileTime(file, &old, &old, &old);
@@ -1054,7 +1186,9 @@ TEST_F(ProgramTest, OverlappingUnattendedRunsWithOldPicturesAllSucceed) {
     for (const auto& entry : std::filesystem::directory_iterator(install))
         left.push_back(entry.path().filename().wstring());
     EXPECT_EQ(left, std::vector<std::wstring>{L"lvback.gif"});
-    EXPECT_EQ(readFile(install / L"lvback.gif").rfind("GIF89a ", 0), 0u);
+    const std::string copied = readFile(install / L"lvback.gif");
+    EXPECT_TRUE(copied == readFile(gifs / L"x.gif") || copied == readFile(gifs / L"y.gif") ||
+                copied == readFile(gifs / L"z.gif"));
 }
 
 } // namespace

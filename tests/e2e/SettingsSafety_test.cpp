@@ -1,5 +1,6 @@
 // The user's settings file under the conditions that used to lose it: a file another program holds at
-// start, and several unattended runs at once on one program folder.
+// start, several unattended runs at once on one program folder, and files written on a system of another
+// code page or by a Unicode editor.
 #include "e2e/Harness.h"
 
 #include <gtest/gtest.h>
@@ -42,13 +43,68 @@ TEST_F(SettingsSafetyTest, AFileThatCannotBeReadAtStartIsLeftByteForByte) {
 
     Program program(folder, "");
     const std::wstring message = program.answerDialog("Tolmarin", "OK");
-    EXPECT_NE(message.find(wide("は開けません.")), std::wstring::npos) << message.size();
+    // The system's reason follows the text: a file in use, not a damaged one.
+    EXPECT_NE(message.find(wide("は開けません: ")), std::wstring::npos) << message.size();
+    // The box adds no period after the number that closes the reason, as after any text that ends below
+    // the period's code.
+    EXPECT_TRUE(message.ends_with(L"(32)")) << message.size();
     CloseHandle(lock);
     HWND window = program.waitForWindow("Tolmarin");
     ASSERT_NE(window, nullptr);
     program.clickButton(window, "キャンセル");
     EXPECT_EQ(program.waitForExit(), 0u);
     EXPECT_EQ(readFile(ini()), mine);
+}
+
+// A whole file as the program writes it, with the given bytes as the desktop folder and a line of the
+// user's own: closing the window without a change, or an unattended run, gives it back byte for byte.
+std::string settingsText(const std::string& desk) {
+    return "[MainWindow]\r\nLeft=100\r\nTop=80\r\nTab=0\r\n\r\n"
+           "[Path]\r\nMessengerPath=C:\\m\r\nDesktopFileDir=" +
+           desk +
+           "\r\nMessengerFileDir=C:\\m\r\nIEToolbarFileDir=C:\\t\r\n\r\n"
+           "[Option]\r\nSaveWallpaper=1\r\n\r\n"
+           "[ChangePermission]\r\nDesktop=0\r\nMessenger=0\r\nIEToolbar=0\r\n\r\n"
+           "[Mine]\r\nNote=" +
+           desk + "\r\n\r\n";
+}
+
+std::string utf16File(const std::string& utf8Text) {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t unit : wide(utf8Text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Under the Japanese code page: a file from an English Windows ("café" as the byte E9, which starts a
+// double-byte character here), one Notepad saved as UTF-8 with its mark, and one in UTF-16. (Under an
+// English code page, run by english-code-page.sh, the first is that system's own text.)
+TEST_F(SettingsSafetyTest, FilesOfOtherCodePagesAndUnicodeEditorsComeBackByteForByte) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"code page 1252", settingsText("C:\\caf\xE9")},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + settingsText("D:\\画像")},
+        {"UTF-16", utf16File(settingsText("D:\\画像-☕"))},
+    };
+    for (const auto& file : files) {
+        for (const char* close : {"キャンセル", "OK", "-a"}) {
+            SCOPED_TRACE(std::string(file.what) + ", " + close);
+            writeFile(ini(), file.bytes);
+            const bool unattended = std::string(close) == "-a";
+            Program program(folder, unattended ? "-a" : "");
+            if (!unattended) {
+                HWND window = program.waitForWindow("Tolmarin");
+                ASSERT_NE(window, nullptr);
+                program.clickButton(window, close);
+            }
+            EXPECT_EQ(program.waitForExit(), 0u);
+            EXPECT_EQ(readFile(ini()), file.bytes);
+        }
+    }
 }
 
 TEST_F(SettingsSafetyTest, AMomentaryLockIsWaitedFor) {
@@ -130,7 +186,7 @@ TEST_F(SettingsSafetyTest, LeftoversOfAKilledRunGoAtTheNextSave) {
     std::filesystem::create_directory(msgr);
     writeFile(msgr / L"lvback.gif", "GIF89a old");
     for (const char* name : {"x.gif", "y.gif"})
-        writeFile(folder.file(name), std::string("GIF89a ") + name);
+        writeFile(folder.file(name), gifBytes(name));
     const std::string settings = "[Path]\r\nMessengerPath=" + folder.ansi() +
                                  "\\msgr\r\nMessengerFileDir=" + folder.ansi() +
                                  "\r\n[ChangePermission]\r\nMessenger=1\r\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The end-to-end tests of names and texts once more on a Windows whose code page is not Japanese: a prefix
 # of its own made with LANG=C.UTF-8, which gives Wine's code page 1252. The window's Japanese texts,
-# names no code page spells and the settings file's code page must hold there too.
+# names no code page spells, the settings file's code page and the settings files of Unicode editors must
+# hold there too.
 #
 # Usage: english-code-page.sh E2E_TESTS_EXE   (run by ctest with the display set up)
 set -u
@@ -22,7 +23,7 @@ if [ "$codepage" != 1252 ]; then
   exit 1
 fi
 wine "$tests" --gtest_brief=1 \
-  --gtest_filter='*NoCodePageSpells*:*TextsAndTypedFoldersAreExact*:*NamesTheCodePageCannotSpellNeverBecomeQuestionMarks*'
+  --gtest_filter='*NoCodePageSpells*:*TextsAndTypedFoldersAreExact*:*NamesTheCodePageCannotSpellNeverBecomeQuestionMarks*:*UnicodeEditors*'
 status=$?
 stop_wineserver
 exit $status

@@ -27,9 +27,14 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 mkdir -p "$work/prog" "$work/msgr" "$work/pics"
 cp "$exe" "$work/prog/tolmarin.exe"
-printf 'GIF89a one' >"$work/pics/one.gif"
-printf 'GIF89a two' >"$work/pics/two.gif"
-printf 'GIF89a the old picture' >"$work/msgr/lvback.gif"
+# Whole GIFs of one pixel, told apart by a comment of three letters: an unattended run takes no other.
+gif() {
+  printf 'GIF89a\001\000\001\000\200\000\000\000\000\000\377\377\377!\376\003%s\000' "$1"
+  printf ',\000\000\000\000\001\000\001\000\000\002\002L\001\000;'
+}
+gif one >"$work/pics/one.gif"
+gif two >"$work/pics/two.gif"
+gif old >"$work/msgr/lvback.gif"
 if [ -z "$saved_style" ]; then
   # A profile's wallpaper style: list building needs it.
   wine reg add "$desktop" /v WallpaperStyle /t REG_SZ /d 0 /f >/dev/null 2>&1
@@ -60,11 +65,8 @@ ini=$(tr -d '\r' <"$work/prog/tolmarin.ini")
 for line in '[MainWindow]' 'Messenger=1' '[Mine]' 'Keep=1' "MessengerPath=$msgr"; do
   grep -qxF -- "$line" <<<"$ini" || fail "the saved settings lack '$line': $ini"
 done
-picture=$(cat "$work/msgr/lvback.gif")
-case "$picture" in
-  'GIF89a one' | 'GIF89a two') ;;
-  *) fail "lvback.gif was not replaced: '$picture'" ;;
-esac
+cmp -s "$work/msgr/lvback.gif" "$work/pics/one.gif" || cmp -s "$work/msgr/lvback.gif" "$work/pics/two.gif" ||
+  fail "lvback.gif was not replaced: '$(od -c "$work/msgr/lvback.gif" | head -3)'"
 [ "$(ls -A "$work/prog" | tr '\n' ' ')" = "tolmarin.exe tolmarin.ini " ] || fail "left in the program folder: $(ls -A "$work/prog")"
 [ "$(ls -A "$work/msgr" | tr '\n' ' ')" = "lvback.gif " ] || fail "left in the Messenger folder: $(ls -A "$work/msgr")"
 echo "restricted folders: settings rewritten in place, Messenger picture copied"

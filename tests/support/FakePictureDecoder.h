@@ -6,6 +6,7 @@
 #include "stretch/StretchFilter.h"
 
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +22,13 @@ public:
     std::map<std::string, Entry> pictures;
     bool isPresent = true;
     std::vector<Extent> readAt; // the extents of each read of rows
+    std::vector<std::string> opened;
+    bool outOfMemory = false; // each open runs out of memory, as a 32-bit program's decoder may
 
     bool present() override { return isPresent; }
     std::unique_ptr<PictureSource> open(const std::string& path, std::uint64_t) override {
+        opened.push_back(path);
+        if (outOfMemory) throw std::bad_alloc();
         const auto it = pictures.find(path);
         if (!isPresent || it == pictures.end()) throw Error("cannot decode " + path);
         return std::make_unique<Source>(*this, it->second);

@@ -47,13 +47,24 @@ public:
     std::string ReadString(const std::string& name) override {
         const RegistryValue* value = find(name);
         if (!value) return {};
-        if (!value->isText) throw registryTypeError(name);
+        if (value->type != RegistryType::Text && value->type != RegistryType::ExpandableText)
+            throw registryTypeError(name);
         return value->data.substr(0, value->data.find('\0'));
+    }
+    std::string readTextOrNumber(const std::string& name) override {
+        const RegistryValue* value = find(name);
+        if (value && value->type == RegistryType::Number) return value->data;
+        return ReadString(name);
+    }
+    std::string readPath(const std::string& name) override {
+        const std::string text = ReadString(name);
+        const RegistryValue* value = find(name);
+        return value && value->type == RegistryType::ExpandableText ? expand(text) : text;
     }
     void WriteString(const std::string& name, const std::string& value) override {
         store_.log.push_back("write " + name + "=" + value);
         if (readOnly_ || store_.refusedWrites.count(name)) throw registryWriteError(name);
-        store_.keys.at(key_)[upper(name)] = RegistryValue{value, true};
+        store_.keys.at(key_)[upper(name)] = RegistryValue{value, RegistryType::Text};
     }
     bool DeleteValue(const std::string& name) override {
         store_.log.push_back("delete " + name);
@@ -66,6 +77,24 @@ public:
     }
 
 private:
+    // Each %NAME% the environment sets is replaced by its value; any other stays as written.
+    std::string expand(const std::string& text) const {
+        std::string result;
+        for (std::size_t at = 0;;) {
+            const std::size_t open = text.find('%', at);
+            const std::size_t close = open == std::string::npos ? open : text.find('%', open + 1);
+            if (close == std::string::npos) return result + text.substr(at);
+            const auto variable = store_.environment.find(upper(text.substr(open + 1, close - open - 1)));
+            if (variable == store_.environment.end()) {
+                result += text.substr(at, close - at);
+                at = close;
+                continue;
+            }
+            result += text.substr(at, open - at) + variable->second;
+            at = close + 1;
+        }
+    }
+
     const RegistryValue* find(const std::string& name) const {
         auto& values = store_.keys.at(key_);
         auto it = values.find(upper(name));
@@ -107,8 +136,8 @@ std::string withoutTrailingBackslashes(std::string folder) {
 void FakeRegistryStore::addKey(const std::string& rootedPath) { keys[upper(rootedPath)]; }
 
 void FakeRegistryStore::set(const std::string& rootedPath, const std::string& name, const std::string& data,
-                            bool isText) {
-    keys[upper(rootedPath)][upper(name)] = RegistryValue{data, isText};
+                            RegistryType type) {
+    keys[upper(rootedPath)][upper(name)] = RegistryValue{data, type};
 }
 
 bool FakeRegistryStore::hasKey(const std::string& rootedPath) const {
@@ -162,13 +191,13 @@ std::vector<std::string> FakeFileSystem::findFiles(const std::string& pattern) {
     return names;
 }
 
-bool FakeFileSystem::copyFile(const std::string& source, const std::string& target) {
+void FakeFileSystem::copyFile(const std::string& source, const std::string& target) {
     const std::string* content = find(source);
-    if (!content || refusedTargets.count(upper(target)) || !directoryExists(parentOf(target))) return false;
+    if (!content || refusedTargets.count(upper(target)) || !directoryExists(parentOf(target)))
+        throw Error("ファイル " + target + " にコピーできません: " + kCopyRefusedReason);
     const std::string copy = *content;
     addFile(target, copy);
     copies.emplace_back(source, target);
-    return true;
 }
 
 std::optional<std::string> FakeFileSystem::readFile(const std::string& path) {
@@ -246,12 +275,12 @@ std::vector<std::string> FakeDialogs::texts(const std::string& kind) const {
 }
 
 std::optional<std::string> FakeFileSystem::ansiSpellablePath(const std::string& path) {
-    if (toAnsi(path)) return path;
+    if (ansiCodePage().fromUtf8(path)) return path;
     std::string result;
     for (std::size_t start = 0;;) {
         const std::size_t end = path.find('\\', start);
         const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
-        if (toAnsi(part)) {
+        if (ansiCodePage().fromUtf8(part)) {
             result += part;
         } else {
             const auto shortName = shortNames.find(path.substr(0, end));

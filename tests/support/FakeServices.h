@@ -21,16 +21,23 @@
 namespace tolmarin::testing {
 
 // Registry keys are "HKCU\\Control Panel\\desktop" style paths; names compare ignoring case.
+enum class RegistryType {
+    Text,           // REG_SZ
+    ExpandableText, // REG_EXPAND_SZ: %NAME% expanded from the store's environment by readPath
+    Number,         // REG_DWORD, its data the number in decimal
+    Other,          // REG_BINARY, say
+};
+
 struct RegistryValue {
     std::string data;
-    bool isText = true; // false: a value of another type (e.g. REG_DWORD)
+    RegistryType type = RegistryType::Text;
 };
 
 class FakeRegistryStore {
 public:
     void addKey(const std::string& rootedPath);
     void set(const std::string& rootedPath, const std::string& name, const std::string& data,
-             bool isText = true);
+             RegistryType type = RegistryType::Text);
     bool hasKey(const std::string& rootedPath) const;
     bool has(const std::string& rootedPath, const std::string& name) const;
     std::string get(const std::string& rootedPath, const std::string& name) const;
@@ -40,6 +47,8 @@ public:
     // "open HKCU\\...", "open-read HKLM\\...", "write Name=Value", "delete Name", "close"
     std::vector<std::string> log;
     int liveObjects = 0; // registry objects not yet released
+    // The environment that REG_EXPAND_SZ values are expanded from: upper-cased name -> value.
+    std::map<std::string, std::string> environment;
 
     std::map<std::string, std::map<std::string, RegistryValue>> keys; // upper-cased path -> upper-cased name
 };
@@ -49,6 +58,9 @@ public:
     FakeRegistryStore store;
     std::unique_ptr<Registry> create() override;
 };
+
+// The reason a refused copy gives, as the system's words would follow the program's own.
+inline constexpr const char* kCopyRefusedReason = "アクセスが拒否されました。 (5)";
 
 class FakeFileSystem : public FileSystem {
 public:
@@ -70,7 +82,7 @@ public:
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
     std::vector<std::string> findFiles(const std::string& pattern) override;
-    bool copyFile(const std::string& source, const std::string& target) override;
+    void copyFile(const std::string& source, const std::string& target) override;
     std::optional<std::string> readFile(const std::string& path) override;
     void replaceFile(const std::string& path, const std::string& content) override;
     std::optional<std::string> ansiSpellablePath(const std::string& path) override;

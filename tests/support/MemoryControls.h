@@ -15,7 +15,9 @@ public:
     std::vector<std::string> items;
     int selected = -1;
     int clicks = 0;
+    std::vector<ClickReason> clickReasons; // of every click, in order
     std::function<void(MemoryList&)> onClick;
+    std::string folder; // the folder the bare entries were found in
 
     void clear() override { items.clear(), selected = -1; }
     void add(const std::string& entry) override { items.push_back(entry); }
@@ -33,11 +35,15 @@ public:
         for (int i = 0; i < other.count(); ++i)
             items.push_back(other.item(i));
         selected = -1;
+        folder = other.entryFolder();
     }
-    void click() override {
+    void click(ClickReason reason) override {
         ++clicks;
+        clickReasons.push_back(reason);
         if (onClick) onClick(*this);
     }
+    std::string entryFolder() const override { return folder; }
+    void setEntryFolder(const std::string& entryFolder) override { folder = entryFolder; }
 };
 
 class MemoryText : public TextControl {

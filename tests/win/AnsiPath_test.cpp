@@ -41,7 +41,7 @@ TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
 
     const std::optional<std::wstring> path = ansiSpellablePath(file);
     ASSERT_TRUE(path);
-    const std::optional<std::string> ansi = exactAnsi(*path);
+    const std::optional<std::string> ansi = ansiCodePage().fromUtf8(narrow(*path));
     ASSERT_TRUE(ansi) << narrow(*path);
     EXPECT_EQ(ansi->find('?'), std::string::npos) << *ansi;
     // The parts the code page spells stay as they are.
@@ -64,8 +64,18 @@ TEST(AnsiPathTest, PartsTheCodePageCannotSpellAreReachedByTheirShortNames) {
     // match another file's.
     EXPECT_EQ(ansiSpellablePath(cafe + L"\\\u2615.bak"), std::nullopt);
     EXPECT_EQ(ansiSpellablePath(cafe + L"\\*\u2615.bmp"), std::nullopt);
-    EXPECT_EQ(exactAnsi(L"caf\u00e9"), std::nullopt);
-    EXPECT_EQ(exactAnsi(L""), "");
+    EXPECT_EQ(ansiCodePage().fromUtf8("caf\u00e9"), std::nullopt);
+    EXPECT_EQ(ansiCodePage().fromUtf8(""), "");
+
+    // A path from a drive's current folder ("Z:café") keeps its drive before the short name.
+    ASSERT_EQ(root.substr(1, 1), L":");
+    const std::wstring drive = root.substr(0, 2);
+    std::wstring saved(MAX_PATH, L'\0');
+    saved.resize(GetCurrentDirectoryW(MAX_PATH, saved.data()));
+    ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
+    const std::optional<std::wstring> relative = ansiSpellablePath(drive + L"caf\u00e9");
+    SetCurrentDirectoryW(saved.c_str());
+    EXPECT_EQ(relative, drive + folder->substr(root.size() + 1, folder->size() - root.size() - 2));
 }
 
 } // namespace

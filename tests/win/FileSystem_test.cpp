@@ -4,7 +4,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/MachineIdentity.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/SystemPath.h"
+#include "platform/win32/TemporaryFile.h"
 #include "platform/win32/WideText.h"
 #include "settings/Settings.h"
 #include "support/MemoryControls.h"
@@ -238,7 +241,7 @@ TEST_F(FileSystemTest, EveryNameIsListedAndOpenedAsItIs) {
     EXPECT_EQ(fs.readFile(dir / "café\\x.bmp"), "BMcafé");
     EXPECT_TRUE(fs.directoryExists(dir / "café"));
     EXPECT_FALSE(fs.directoryExists(dir / "cafè"));
-    EXPECT_TRUE(fs.copyFile(dir / "cafe-☕.bmp", dir / "café\\☕.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "cafe-☕.bmp", dir / "café\\☕.gif"));
     fs.replaceFile(dir / "café\\☕.ini", "[☕]");
     EXPECT_EQ(entriesOf(dir / "café"), (Names{"x.bmp", "☕.gif", "☕.ini"}));
     EXPECT_EQ(entriesOf(dir / "cafe"), (Names{"x.bmp"}));
@@ -257,7 +260,7 @@ TEST_F(FileSystemTest, PathsOfMaxPathCharactersAndMore) {
     EXPECT_TRUE(fs.fileExists(folder + "\\a.bmp"));
     EXPECT_EQ(fs.findFiles(folder + "\\*.bmp"), Names{"a.bmp"});
     EXPECT_EQ(fs.readFile(folder + "\\a.bmp"), "BMlong");
-    EXPECT_TRUE(fs.copyFile(folder + "\\a.bmp", folder + "\\b.gif"));
+    EXPECT_NO_THROW(fs.copyFile(folder + "\\a.bmp", folder + "\\b.gif"));
     EXPECT_EQ(fs.readFile(folder + "\\b.gif"), "BMlong");
     EXPECT_FALSE(fs.directoryExists(folder + "\\missing"));
 }
@@ -278,7 +281,9 @@ TEST_F(FileSystemTest, ReadFile) {
 TEST_F(FileSystemTest, FileOpenElsewhereCannotBeRead) {
     const std::string path = dir / "locked.ini";
     writeBytes(path, "[s]");
-    const std::string expected = "ファイル " + path + " は開けません";
+    // The system's reason follows: a file in use reads otherwise than a damaged one.
+    const std::string expected =
+        "ファイル " + path + " は開けません: " + win32::systemErrorText(ERROR_SHARING_VIOLATION);
     {
         // Locked against everyone.
         OpenHandle lock(path, GENERIC_READ, 0);
@@ -345,15 +350,18 @@ TEST_F(FileSystemTest, FailedReplaceLeavesTheFile) {
         // Held open by another program that shares nothing.
         OpenHandle lock(path, GENERIC_READ, 0);
         ASSERT_TRUE(lock.valid());
-        EXPECT_EQ(messageOf([&] { fs.replaceFile(path, "new"); }), cannotCreate(path));
+        // The system's reason follows the text.
+        const std::string message = messageOf([&] { fs.replaceFile(path, "new"); });
+        EXPECT_TRUE(message.starts_with(cannotCreate(path) + ": ") && message.ends_with(")")) << message;
     }
     EXPECT_EQ(readBytes(path), "old\r\n");
 
+    // A folder is our own refusal: no system reason.
     EXPECT_EQ(messageOf([&] { fs.replaceFile(dir / "folder.ini", "new"); }),
               cannotCreate(dir / "folder.ini"));
     EXPECT_TRUE(fs.directoryExists(dir / "folder.ini"));
     EXPECT_EQ(messageOf([&] { fs.replaceFile(dir / "missing\\x.ini", "new"); }),
-              cannotCreate(dir / "missing\\x.ini"));
+              cannotCreate(dir / "missing\\x.ini") + ": " + win32::systemErrorText(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(entriesOf(dir.path), (Names{"folder.ini", "settings.ini"}));
     EXPECT_EQ(entriesOf(dir / "folder.ini"), Names{});
 }
@@ -365,21 +373,39 @@ TEST_F(FileSystemTest, CopyingFiles) {
     writeBytes(dir / "to\\lvback.gif", "GIF89a the old, longer picture");
 
     // Over an existing target, and to a new one.
-    EXPECT_TRUE(fs.copyFile(dir / "lvback.gif", dir / "to\\lvback.gif"));
-    EXPECT_TRUE(fs.copyFile(dir / "logo.gif", dir / "to\\logo.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "lvback.gif", dir / "to\\lvback.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "logo.gif", dir / "to\\logo.gif"));
     EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a new picture");
     EXPECT_EQ(readBytes(dir / "to\\logo.gif"), "GIF89a logo");
     EXPECT_EQ(readBytes(dir / "lvback.gif"), "GIF89a new picture");
 
     // Failures leave the target as it was and nothing else behind.
-    EXPECT_FALSE(fs.copyFile(dir / "missing.gif", dir / "to\\lvback.gif"));
-    EXPECT_FALSE(fs.copyFile(dir / "to", dir / "to\\lvback.gif"));
-    EXPECT_FALSE(fs.copyFile(dir / "logo.gif", dir / "missing\\logo.gif"));
+    EXPECT_THROW(fs.copyFile(dir / "missing.gif", dir / "to\\lvback.gif"), Error);
+    EXPECT_THROW(fs.copyFile(dir / "to", dir / "to\\lvback.gif"), Error);
+    EXPECT_THROW(fs.copyFile(dir / "logo.gif", dir / "missing\\logo.gif"), Error);
+    // Each says why, in the system's words after the target's name: a missing source and a target in
+    // use read differently.
+    const auto reasonOf = [&](const std::string& source) {
+        try {
+            fs.copyFile(source, dir / "to\\lvback.gif");
+        } catch (const Error& error) {
+            const std::string prefix = "ファイル " + (dir / "to\\lvback.gif") + " にコピーできません: ";
+            const std::string text = error.what();
+            EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+            return text.substr(std::min(prefix.size(), text.size()));
+        }
+        ADD_FAILURE() << "the copy from " << source << " did not fail";
+        return std::string();
+    };
+    const std::string missingSource = reasonOf(dir / "missing.gif");
     {
         OpenHandle lock(dir / "to\\lvback.gif", GENERIC_READ, 0);
         ASSERT_TRUE(lock.valid());
-        EXPECT_FALSE(fs.copyFile(dir / "logo.gif", dir / "to\\lvback.gif"));
+        const std::string inUse = reasonOf(dir / "logo.gif");
+        EXPECT_FALSE(inUse.empty());
+        EXPECT_NE(inUse, missingSource);
     }
+    EXPECT_FALSE(missingSource.empty());
     EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a new picture");
     EXPECT_EQ(entriesOf(dir / "to"), (Names{"logo.gif", "lvback.gif"}));
     EXPECT_EQ(entriesOf(dir.path), (Names{"logo.gif", "lvback.gif", "to"}));
@@ -397,6 +423,8 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
     const std::string running = std::to_string(other.dwProcessId);
     const std::string ours = std::to_string(GetCurrentProcessId());
     const std::string gone = "4294967292"; // no process has this id
+    // This machine's names; an earlier version's said no machine and are judged as this machine's.
+    const std::string mine = "~tlm" + win32::thisMachine() + "-", earlier = "~tlm";
     const auto leftover = [&](const std::string& folder, const std::string& name, int hoursOld = 0) {
         writeBytes(folder + "\\" + name, "a whole copy of what was being written");
         if (hoursOld == 0) return;
@@ -412,21 +440,26 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
     };
     makeFolder(dir / "to");
     for (const std::string& folder : {dir.path, dir / "to"}) {
-        leftover(folder, "~tlm" + gone + "-1.tmp");
-        leftover(folder, "~tlm" + ours + "-7.tmp"); // an earlier process with our id
-        leftover(folder, "~tlm" + running + "-1.tmp");
+        leftover(folder, mine + gone + "-1.tmp");
+        leftover(folder, mine + ours + "-7.tmp"); // an earlier process with our id
+        leftover(folder, mine + running + "-1.tmp");
         // A copy takes its source's times: a file three hours "old" may be one the process is writing now.
-        leftover(folder, "~tlm" + running + "-2.tmp", 3);
-        for (const char* name :
-             {"~tlm12.tmp", "~tlmx-1.tmp", "~tlm12-1.tmp.bak", "a~tlm12-1.tmp", "~tlm-1.tmp"})
+        leftover(folder, mine + running + "-2.tmp", 3);
+        leftover(folder, earlier + gone + "-9.tmp");
+        leftover(folder, earlier + running + "-9.tmp");
+        for (const char* name : {"~tlm12.tmp", "~tlmx-1.tmp", "~tlm12-1.tmp.bak", "a~tlm12-1.tmp",
+                                 "~tlm-1.tmp", "~tlm0123456789abcdef-12.tmp", "~tlm0123456789ABCDEF-1-2.tmp"})
             leftover(folder, name);
     }
-    leftover(dir.path, "~tlm" + gone + "-2.tmp");
-    SetFileAttributesW(wide(dir / ("~tlm" + gone + "-2.tmp")).c_str(), FILE_ATTRIBUTE_READONLY);
-    makeFolder(dir / ("~tlm" + gone + "-3.tmp"));
+    leftover(dir.path, mine + gone + "-2.tmp");
+    SetFileAttributesW(wide(dir / (mine + gone + "-2.tmp")).c_str(), FILE_ATTRIBUTE_READONLY);
+    makeFolder(dir / (mine + gone + "-3.tmp"));
     const Names kept = {"~tlm-1.tmp",
-                        "~tlm" + running + "-1.tmp",
-                        "~tlm" + running + "-2.tmp",
+                        "~tlm0123456789ABCDEF-1-2.tmp",
+                        "~tlm0123456789abcdef-12.tmp",
+                        earlier + running + "-9.tmp",
+                        mine + running + "-1.tmp",
+                        mine + running + "-2.tmp",
                         "~tlm12-1.tmp.bak",
                         "~tlm12.tmp",
                         "~tlmx-1.tmp",
@@ -434,12 +467,12 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
 
     fs.replaceFile(dir / "settings.ini", "[s]");
     Names expected = kept;
-    expected.insert(expected.end(), {"settings.ini", "to", "~tlm" + gone + "-3.tmp"});
+    expected.insert(expected.end(), {"settings.ini", "to", mine + gone + "-3.tmp"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entriesOf(dir.path), expected);
 
     writeBytes(dir / "new.gif", "GIF89a");
-    EXPECT_TRUE(fs.copyFile(dir / "new.gif", dir / "to\\lvback.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "new.gif", dir / "to\\lvback.gif"));
     expected = kept;
     expected.push_back("lvback.gif");
     std::sort(expected.begin(), expected.end());
@@ -453,8 +486,41 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfEndedRunsAreRemoved) {
     fs.replaceFile(dir / "settings.ini", "[t]");
     const Names left = entriesOf(dir.path);
     EXPECT_EQ(std::count_if(left.begin(), left.end(),
-                            [&](const std::string& name) { return name.starts_with("~tlm" + running); }),
+                            [&](const std::string& name) {
+                                return name.starts_with(mine + running) ||
+                                       name.starts_with(earlier + running);
+                            }),
               0);
+}
+
+// A folder shared by two machines (two computers, or two Wine servers on one folder): process ids mean
+// nothing across them and the same id may run on both, so a temporary file is judged only by the machine
+// that made it. Two file systems of one process stand for copies on two machines whose ids coincide.
+TEST_F(FileSystemTest, AnotherMachinesTemporaryFileIsNeverTaken) {
+    const std::string here = win32::machineHash("here"), there = win32::machineHash("there");
+    ASSERT_NE(here, there);
+    win32::Win32FileSystem ours(here), theirs(there);
+    const std::string gone = "4294967292";
+    // Their copy is under way: its temporary file is written and not yet renamed when ours saves.
+    writeBytes(dir / "lvback.gif", "GIF89a theirs");
+    {
+        win32::TemporaryFile inFlight(dir / "lvback.gif", there);
+        ASSERT_TRUE(inFlight.usable());
+        writeBytes(dir / ("~tlm" + there + "-" + gone + "-1.tmp"), "theirs, their process unknown here");
+        writeBytes(dir / ("~tlm" + here + "-" + gone + "-1.tmp"), "ours, left by a run that ended");
+        ours.replaceFile(dir / "settings.ini", "[ours]");
+        ASSERT_TRUE(CopyFileW(wide(dir / "lvback.gif").c_str(), inFlight.path(), FALSE));
+        EXPECT_TRUE(win32::moveIntoPlace(inFlight, dir / "logo.gif", INVALID_FILE_ATTRIBUTES));
+    }
+    EXPECT_EQ(readBytes(dir / "logo.gif"), "GIF89a theirs");
+    EXPECT_EQ(entriesOf(dir.path),
+              (Names{"logo.gif", "lvback.gif", "settings.ini", "~tlm" + there + "-" + gone + "-1.tmp"}));
+
+    // Their machine removes its own leftover.
+    theirs.replaceFile(dir / "settings.ini", "[theirs]");
+    EXPECT_EQ(entriesOf(dir.path), (Names{"logo.gif", "lvback.gif", "settings.ini"}));
+    EXPECT_EQ(win32::thisMachine(), win32::thisMachine());
+    EXPECT_EQ(win32::thisMachine().size(), 16u);
 }
 
 // Folder names whose second byte is 0x5C, the byte of a backslash.
@@ -466,8 +532,8 @@ TEST_F(FileSystemTest, DoubleByteFolderNames) {
     EXPECT_TRUE(fs.directoryExists(folder));
     EXPECT_TRUE(fs.fileExists(picture));
     EXPECT_EQ(fs.findFiles(folder + "\\*.gif"), Names{"ソ.gif"});
-    EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
-    EXPECT_TRUE(fs.copyFile(picture, folder + "\\copy.gif"));
+    EXPECT_NO_THROW(fs.copyFile(picture, folder + "\\copy.gif"));
+    EXPECT_NO_THROW(fs.copyFile(picture, folder + "\\copy.gif"));
     fs.replaceFile(folder + "\\x.ini", "x");
     fs.replaceFile(folder + "\\x.ini", "y");
     EXPECT_EQ(fs.readFile(folder + "\\x.ini"), "y");
@@ -489,7 +555,7 @@ TEST_F(FileSystemTest, SettingsFileBesideTheProgram) {
     w.window.x = 7;
     SaveSettings(view, fs, exe);
     // The file is in the system's code page, as earlier versions wrote it.
-    const std::string stored = toAnsi(folder).value();
+    const std::string stored = ansiCodePage().fromUtf8(folder).value();
     EXPECT_EQ(readBytes(ini), "[Path]\r\nDesktopFileDir=D:\\walls\r\nMessengerPath=\r\nMessengerFileDir=" +
                                   stored + "\r\nIEToolbarFileDir=" + stored +
                                   "\r\n\r\n[Mine]\r\nKeep=1\r\n\r\n"
@@ -516,10 +582,10 @@ TEST_F(UnprivilegedFileSystem, ReadOnlySourceIsCopied) {
     ASSERT_TRUE(SetFileAttributesW(wide(dir / "a.gif").c_str(), FILE_ATTRIBUTE_READONLY));
     makeFolder(dir / "to");
     writeBytes(dir / "to\\lvback.gif", "GIF89a old");
-    EXPECT_TRUE(fs.copyFile(dir / "a.gif", dir / "to\\lvback.gif"));
-    EXPECT_TRUE(fs.copyFile(dir / "a.gif", dir / "to\\logo.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "a.gif", dir / "to\\lvback.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "a.gif", dir / "to\\logo.gif"));
     EXPECT_EQ(readBytes(dir / "to\\lvback.gif"), "GIF89a a");
-    EXPECT_TRUE(fs.copyFile(dir / "b.gif", dir / "to\\logo.gif"));
+    EXPECT_NO_THROW(fs.copyFile(dir / "b.gif", dir / "to\\logo.gif"));
     EXPECT_EQ(readBytes(dir / "to\\logo.gif"), "GIF89a b");
     EXPECT_EQ(entriesOf(dir / "to"), (Names{"logo.gif", "lvback.gif"}));
 }
@@ -547,7 +613,7 @@ TEST_F(UnprivilegedFileSystem, ReadOnlyMessengerTargetIsNotOverwritten) {
     ASSERT_TRUE(SetFileAttributesW(wide(target).c_str(), FILE_ATTRIBUTE_READONLY));
     if (writable(target)) GTEST_SKIP() << "read-only files are writable for this user";
 
-    EXPECT_FALSE(fs.copyFile(dir / "new.gif", target));
+    EXPECT_THROW(fs.copyFile(dir / "new.gif", target), Error);
     EXPECT_EQ(readBytes(target), "GIF89a old");
     EXPECT_EQ(GetFileAttributesW(wide(target).c_str()) & FILE_ATTRIBUTE_READONLY,
               DWORD(FILE_ATTRIBUTE_READONLY));

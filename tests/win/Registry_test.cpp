@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Wallpaper.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace tolmarin::win32 {
@@ -72,7 +75,9 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulUnexpanded) {
     setRaw("Empty", REG_SZ, std::string("\0", 1));
     setRaw("NoBytes", REG_SZ, "");
     // Written through the code page by an older program: read as the same characters.
-    setRaw(toAnsi(hyo + so).value(), REG_SZ, toAnsi("C:\\" + so + "\\" + hyo + ".bmp").value() + '\0');
+    const CodePage& cp = ansiCodePage();
+    setRaw(cp.fromUtf8(hyo + so).value(), REG_SZ,
+           cp.fromUtf8("C:\\" + so + "\\" + hyo + ".bmp").value() + '\0');
 
     const auto registry = openScratch();
     EXPECT_EQ(registry->ReadString("Plain"), "C:\\pics\\a.bmp");
@@ -111,6 +116,41 @@ TEST_F(RegistryTest, ValuesOfOtherTypesAreErrors) {
     }
 }
 
+// Style values as tweak tools store them (REG_DWORD) read as their numbers; paths named through the
+// environment (REG_EXPAND_SZ) read as the system opens them, while ReadString keeps them as written.
+TEST_F(RegistryTest, NumbersAndPathsNamedThroughTheEnvironment) {
+    setRaw("Two", REG_DWORD, std::string("\x02\0\0\0", 4));
+    setRaw("MinusOne", REG_DWORD, std::string("\xff\xff\xff\xff", 4));
+    setRaw("Text", REG_SZ, std::string("1\0", 2));
+    setRaw("Binary", REG_BINARY, "ab");
+    setRaw("Expand", REG_EXPAND_SZ, std::string("%SystemRoot%\\Web\\Wallpaper\\img0.jpg\0", 36));
+    setRaw("Unset", REG_EXPAND_SZ, std::string("%TolmarinNoSuchVariable%\\a.bmp\0", 31));
+    setRaw("Plain", REG_SZ, std::string("%SystemRoot%\\a.bmp\0", 19));
+    const std::string longValue(40, 'x');
+    ASSERT_TRUE(SetEnvironmentVariableA("TOLMARIN_LONG", std::string(3000, 'y').c_str()));
+    setRaw("Long", REG_EXPAND_SZ, "%TOLMARIN_LONG%\\" + longValue + '\0');
+    char systemRoot[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("SystemRoot", systemRoot, MAX_PATH), 0u);
+
+    const auto registry = openScratch();
+    const struct {
+        const char* name;
+        std::string number;
+    } numbers[] = {{"Two", "2"}, {"MinusOne", "-1"}, {"Text", "1"}, {"Missing", ""}};
+    for (const auto& c : numbers)
+        EXPECT_EQ(registry->readTextOrNumber(c.name), c.number) << c.name;
+    EXPECT_THROW(registry->readTextOrNumber("Binary"), Error);
+    EXPECT_THROW(registry->readPath("Two"), Error);
+
+    EXPECT_EQ(registry->readPath("Expand"), std::string(systemRoot) + "\\Web\\Wallpaper\\img0.jpg");
+    EXPECT_EQ(registry->ReadString("Expand"), "%SystemRoot%\\Web\\Wallpaper\\img0.jpg");
+    EXPECT_EQ(registry->readPath("Unset"), "%TolmarinNoSuchVariable%\\a.bmp");
+    EXPECT_EQ(registry->readPath("Plain"), "%SystemRoot%\\a.bmp");
+    EXPECT_EQ(registry->readPath("Long"), std::string(3000, 'y') + "\\" + longValue);
+    EXPECT_EQ(registry->readPath("Missing"), "");
+    SetEnvironmentVariableA("TOLMARIN_LONG", nullptr);
+}
+
 TEST_F(RegistryTest, WritesTextWithOneNulAndDeletes) {
     setRaw("BackBitmap", REG_DWORD, std::string("\x01\0\0\0", 4));
     const auto registry = openScratch();
@@ -140,7 +180,7 @@ TEST_F(RegistryTest, RefusedWritesAreErrors) {
         registry->WriteString("TileWallpaper", "1");
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.what(), refused);
+        EXPECT_EQ(e.what(), refused + ": " + systemErrorText(ERROR_KEY_DELETED));
     }
     // No key open at all.
     registry->CloseKey();
@@ -284,6 +324,26 @@ TEST_F(RegistryTest, WallpaperSavedInTheProfile) {
     size = static_cast<DWORD>(kept.size() * sizeof(wchar_t));
     RegQueryValueExW(desktop, L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(kept.data()), &size);
     EXPECT_EQ(std::wstring(kept.c_str()), longPath);
+
+    // A wallpaper named through the environment: the system is given the path it opens, and the profile
+    // keeps the value in its own form.
+    const std::wstring throughEnvironment = L"%SystemRoot%\\tolmarin-test-expand.bmp";
+    RegSetValueExW(desktop, L"Wallpaper", 0, REG_EXPAND_SZ,
+                   reinterpret_cast<const BYTE*>(throughEnvironment.c_str()),
+                   static_cast<DWORD>((throughEnvironment.size() + 1) * sizeof(wchar_t)));
+    // Not saved in the profile, the path given shows as the one in use.
+    EXPECT_TRUE(wallpaper.reapplyDeskWallpaper(0));
+    wchar_t systemRoot[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"SystemRoot", systemRoot, MAX_PATH), 0u);
+    SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, inUse, 0);
+    EXPECT_EQ(std::wstring(inUse), std::wstring(systemRoot) + L"\\tolmarin-test-expand.bmp");
+    EXPECT_TRUE(wallpaper.reapplyDeskWallpaper(kSpifUpdateIniFile | kSpifSendChange));
+    DWORD type = REG_NONE;
+    size = sizeof stored - sizeof(wchar_t);
+    std::fill(std::begin(stored), std::end(stored), L'\0');
+    RegQueryValueExW(desktop, L"Wallpaper", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(std::wstring(stored), throughEnvironment);
 
     wallpaper.setDeskWallpaper(before, kSpifUpdateIniFile | kSpifSendChange);
     RegCloseKey(desktop);

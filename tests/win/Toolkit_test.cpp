@@ -22,6 +22,7 @@
 #include <dlgs.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,17 @@ TEST_F(FormTest, AnInternalErrorShowsNoProgrammersTextInTheErrorBox) {
     }
 }
 
+// Nor does the standard library's text for memory run out ("std::bad_alloc").
+TEST_F(FormTest, MemoryRunOutIsSaidInTheUsersWords) {
+    DialogWatcher watcher;
+    watcher.answers = {IDOK, IDOK};
+    app.guard([] { throw std::bad_alloc(); });
+    app.guard([] { std::vector<char>(std::vector<char>().max_size() + 1); });
+    ASSERT_EQ(watcher.shown.size(), 2u);
+    for (const auto& shown : watcher.shown)
+        EXPECT_EQ(shown.text, "メモリが足りないため、この操作を中止しました.");
+}
+
 TEST_F(FormTest, MessageDialogsAreCaptionedAndLabelledByKind) {
     DialogWatcher watcher;
     watcher.answers = {IDOK, IDOK, IDYES, IDNO};
@@ -227,7 +239,7 @@ TEST_F(FormTest, BoxesOfAnUnattendedRunCloseThemselves) {
     using namespace std::chrono_literals;
     app.setMainForm(form);
     EXPECT_EQ(app.boxAutoClose(), 0ms);
-    app.unattended = true;
+    app.unattended = [] { return true; };
     app.boxTimeout = 400ms;
     EXPECT_EQ(app.boxAutoClose(), 400ms);
 
@@ -259,6 +271,50 @@ TEST_F(FormTest, BoxesOfAnUnattendedRunCloseThemselves) {
     EXPECT_EQ(app.boxAutoClose(), 0ms);
 }
 
+// A box that closes by itself may open while another is up (a handler run inside the outer box's loop):
+// each counts down its own time and closes by itself, whatever the other does.
+ModalResult innerResult = ModalResult::Cancel;
+
+void CALLBACK openInnerBox(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    innerResult = MessageDlg(nullptr, "内側", MessageKind::Information, MessageButtons::Ok,
+                             std::chrono::milliseconds{200});
+}
+
+TEST_F(FormTest, ABoxOpenedOverAnotherLeavesBothToCloseByThemselves) {
+    DialogWatcher watcher;
+    watcher.onShown = [](HWND box, const ShownDialog&) { cancelIfStillUpAfter(box, 5'000); };
+    innerResult = ModalResult::Cancel;
+    SetTimer(nullptr, 0, 100, openInnerBox);
+    EXPECT_EQ(MessageDlg(nullptr, "外側", MessageKind::Warning, MessageButtons::Ok,
+                         std::chrono::milliseconds{1500}),
+              ModalResult::Ok);
+    EXPECT_EQ(innerResult, ModalResult::Ok);
+    ASSERT_EQ(watcher.shown.size(), 2u);
+    EXPECT_EQ(watcher.shown[0].text.rfind("外側", 0), 0u) << watcher.shown[0].text;
+    EXPECT_EQ(watcher.shown[1].text.rfind("内側", 0), 0u) << watcher.shown[1].text;
+}
+
+// The system may refuse the hook that labels a box's buttons: a box that closes by itself still does.
+TEST_F(FormTest, ABoxWhoseHookTheSystemRefusesStillClosesByItself) {
+    struct Refused {
+        Refused() { setMessageBoxHook = refuse; }
+        ~Refused() { setMessageBoxHook = SetWindowsHookExW; }
+        static HHOOK WINAPI refuse(int, HOOKPROC, HINSTANCE, DWORD) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    } refused;
+    DialogWatcher watcher;
+    watcher.onShown = [](HWND box, const ShownDialog&) { cancelIfStillUpAfter(box, 5'000); };
+    EXPECT_EQ(
+        MessageDlg(nullptr, "注意", MessageKind::Warning, MessageButtons::Ok, std::chrono::milliseconds{300}),
+        ModalResult::Ok);
+    ASSERT_EQ(watcher.shown.size(), 1u);
+    EXPECT_NE(watcher.shown[0].text.find("秒後に自動的に閉じます"), std::string::npos)
+        << watcher.shown[0].text;
+}
+
 TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     ListBox list(form, {.bounds96 = {8, 8, 141, 173}, .tabOrder = 0});
     const std::string odd = "表ソ＼☕.bmp"; // outside ASCII, and outside every code page
@@ -266,21 +322,23 @@ TEST_F(FormTest, ListBoxKeepsEntriesAndFindsThemIgnoringCase) {
     list.add("Sky.BMP");
     list.add(odd);
     list.add("ａｂｃ.bmp");
-    EXPECT_EQ(list.count(), 4);
+    list.add("ⱥ.bmp");
+    EXPECT_EQ(list.count(), 5);
     EXPECT_EQ(list.item(2), odd);
     EXPECT_EQ(list.indexOf("sky.bmp"), 1);
     EXPECT_EQ(list.indexOf("ＡＢＣ.BMP"), 3); // full-width letters too
+    EXPECT_EQ(list.indexOf("Ⱥ.BMP"), 4);      // a capital shorter in UTF-8 than its letter
     EXPECT_EQ(list.indexOf("sky"), -1);
     list.setItemIndex(3);
     EXPECT_EQ(list.itemIndex(), 3);
-    list.setItemIndex(4);
+    list.setItemIndex(5);
     EXPECT_EQ(list.itemIndex(), -1);
 
     ListBox copy(form, {.bounds96 = {160, 8, 141, 173}, .tabOrder = 1});
     copy.add("old");
     copy.setItemIndex(0);
     copy.assign(list.items());
-    EXPECT_EQ(copy.count(), 4);
+    EXPECT_EQ(copy.count(), 5);
     EXPECT_EQ(copy.item(2), odd);
     EXPECT_EQ(copy.itemIndex(), -1);
     list.clear();
@@ -463,6 +521,31 @@ TEST_F(FormTest, PageControlAsksBeforeTheUserChangesThePage) {
     pages.selectNextPage(true);
     EXPECT_EQ(pages.itemIndex(), 0);
     EXPECT_EQ(asked.back(), -1);
+}
+
+// Ctrl+Tab turns the pages of the page control that holds the focus, or the form's page control when the
+// focus lies outside it; with Shift backwards, round from the first page to the last. Each turn is a
+// user's change, asked for first.
+TEST_F(FormTest, CtrlTabTurnsThePagesWhereverTheFocusIs) {
+    PageControl pages(form, {.bounds96 = {8, 8, 300, 200}, .tabOrder = 0});
+    TabSheet first(pages, {.caption = "one"});
+    TabSheet second(pages, {.caption = "two"});
+    TabSheet third(pages, {.caption = "three"});
+    Button inside(first, {.caption = "in", .bounds96 = {8, 8, 89, 21}, .tabOrder = 0});
+    Button outside(form, {.caption = "out", .bounds96 = {8, 240, 89, 21}, .tabOrder = 1});
+    int asked = 0;
+    pages.onChanging = [&](Control&, bool&) { ++asked; };
+    show();
+    inside.setFocus();
+    pressKey(app, VK_TAB, {.control = true});
+    EXPECT_EQ(pages.itemIndex(), 1);
+    outside.setFocus();
+    pressKey(app, VK_TAB, {.shift = true, .control = true});
+    EXPECT_EQ(pages.itemIndex(), 0);
+    pressKey(app, VK_TAB, {.shift = true, .control = true});
+    EXPECT_EQ(pages.itemIndex(), 2);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(GetFocus(), outside.handle()); // the focus stays where it was
 }
 
 TEST_F(FormTest, ImageDrawsItsBitmapAtItsOwnSizeFromTheTopLeft) {
@@ -652,7 +735,7 @@ TEST_F(FormTest, ClosingAFormRunsItsCloseHandlerThenHidesItOrEndsTheLoop) {
     form.onClose = [&](Control& sender, CloseAction& action) {
         EXPECT_EQ(&sender, &form);
         closes.push_back("closed");
-        action = CloseAction::Free;
+        action = CloseAction::Close;
     };
     show();
     form.close(); // not the main form: hidden; its window ends with the form object
@@ -667,10 +750,11 @@ TEST_F(FormTest, TheMainFormsCloseEndsTheMessageLoop) {
     int closes = 0;
     form.onClose = [&](Control&, CloseAction& action) {
         ++closes;
-        action = CloseAction::Free;
+        action = CloseAction::Close;
     };
+    app.setMainForm(form);
     PostMessageW(form.handle(), WM_CLOSE, 0, 0);
-    app.run(form); // returns once the loop ends
+    app.run(); // returns once the loop ends
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(app.terminated());
 }

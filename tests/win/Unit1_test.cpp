@@ -8,6 +8,7 @@
 #include "platform/win32/WideText.h"
 #include "settings/Settings.h"
 #include "support/FakeServices.h"
+#include "support/PictureFiles.h"
 #include "toolkit/Hints.h"
 #include "ui/Unit1.h"
 
@@ -211,7 +212,8 @@ TEST_F(MainWindowTest, TabVisitsEachPagesControlsInTheirOrderThenTheButtons) {
     walk(3, {&f.pageMain, &f.edtDesktopFileDir, &f.edtMsgrFileDir, &f.edtIEToolbarFileDir,
              &f.chkSaveWallpaper, &f.edtMsgrPath, &f.btnBrowseDeskFold, &f.btnBrowseMsgrFold,
              &f.btnBrowseIETbarFold, &f.btnBrowseMsgrPath, &f.btnOK});
-    walk(4, {&f.pageMain, &f.btnOK});
+    walk(4, {&f.pageMain, &f.edtConvSource, &f.btnBrowseConvSource, &f.edtConvWidth, &f.edtConvHeight,
+             &f.btnConvScreenSize, &f.cbConvFit, &f.cbConvTarget, &f.edtConvName, &f.btnConvert, &f.btnOK});
     walk(5, {&f.pageMain, &f.btnHelp, &f.btnOK});
 }
 
@@ -411,7 +413,7 @@ TEST_F(MainWindowTest, AnErrorWhileCreatingIsReportedAndTheWindowOpens) {
             shownByTheLoop = IsWindowVisible(window);
             PostMessageW(window, WM_CLOSE, 0, 0);
         });
-        runApp.run(f);
+        runApp.run();
         EXPECT_TRUE(shownByTheLoop);
         EXPECT_FALSE(f.unattendedCompleted());
         EXPECT_EQ(f.exitCode(), arguments.empty() ? 0 : 1);
@@ -440,7 +442,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
         EXPECT_EQ(f.edtDesktopFileDir.text(), "edtDesktopFileDir");
         EXPECT_FALSE(f.unattendedCompleted());
         PostMessageW(f.btnOK.handle(), BM_CLICK, 0, 0);
-        runApp.run(f);
+        runApp.run();
         EXPECT_EQ(watcher.shown.size(), 1u);
         EXPECT_EQ(*fakes.files.find(ini), mine);
     }
@@ -449,7 +451,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsNeverOverwritten) {
 // A JPEG wallpaper (Windows' own) and a damaged toolbar bitmap in use: their previews stay empty, without
 // a message, at the start and in the unattended run; a picture the user picks says why it cannot show.
 TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
-    fakes.files.addFile("C:\\Windows\\Web\\img0.jpg", "\xFF\xD8\xFF\xE0 JFIF");
+    fakes.files.addFile("C:\\Windows\\Web\\img0.jpg", jpegFile(8, 8));
     fakes.files.addFile("C:\\scratch\\broken.bmp", "BM broken");
     fakes.registry.store.set(kDesktopKey, "Wallpaper", "C:\\Windows\\Web\\img0.jpg");
     fakes.registry.store.set(kToolbarKey, "BackBitmap", "C:\\scratch\\broken.bmp");
@@ -461,7 +463,7 @@ TEST_F(MainWindowTest, PicturesInUseThePreviewCannotShowStopNothing) {
         startAsTheProgramDoes(runApp, f);
         EXPECT_TRUE(watcher.shown.empty());
         EXPECT_TRUE(f.unattendedCompleted());
-        runApp.run(f);
+        runApp.run();
     }
     DialogWatcher watcher;
     watcher.answers = {IDOK};
@@ -502,7 +504,7 @@ TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
         EXPECT_EQ(f.unattendedCompleted(), c.unattended);
         EXPECT_EQ(IsWindowVisible(f.handle()) != 0, !c.unattended);
         if (!c.unattended) PostMessageW(f.handle(), WM_CLOSE, 0, 0);
-        runApp.run(f);
+        runApp.run();
         EXPECT_TRUE(runApp.terminated());
         EXPECT_TRUE(settingsSaved());
         if (c.unattended) EXPECT_GE(fakes.random.seeds, 1);
@@ -510,9 +512,14 @@ TEST_F(MainWindowTest, MinusAAloneStartsTheUnattendedRun) {
 }
 
 // A scheduler or a logon script learns from the exit code whether the unattended run did its work: a
-// warning of Apply or an error box on saving means something it was asked to do did not happen.
+// target that Apply could not change, or settings that could not be saved, is something it was asked to
+// do that did not happen; each failure is also told, in one box.
 TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
-    fakes.files.addFile("C:\\scratch\\red.gif");
+    // Pictures an unattended run can put in place: whole ones.
+    Bitmap sky;
+    sky.setSize(4, 3);
+    fakes.files.addFile("C:\\scratch\\sky.bmp", encodeBmp24(sky));
+    fakes.files.addFile("C:\\scratch\\red.gif", gifFile(4, 4));
     fakes.files.addFile("C:\\msgr\\lvback.gif", "old");
     const std::string ini = settingsFilePath(kExe);
     const struct {
@@ -540,7 +547,7 @@ TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
         watcher.answers = {IDOK};
         TfrmMain f(runApp, services, kExe, {"-a"});
         startAsTheProgramDoes(runApp, f);
-        runApp.run(f);
+        runApp.run();
         EXPECT_TRUE(f.unattendedCompleted());
         EXPECT_EQ(f.exitCode(), c.code);
         EXPECT_EQ(fakes.dialogs.texts("warning").size() + watcher.shown.size(), c.code ? 1u : 0u);
@@ -556,11 +563,14 @@ TEST_F(MainWindowTest, AnUnattendedRunThatFailedInPartEndsWithACodeOfItsOwn) {
 
 // Nobody sees an unattended run's previews: the picture in use is read only if the window opens after
 // all, and the window then shows it as the lists' build found it, not the run's pick (the other
-// bitmaps here cannot be shown).
+// pictures here cannot be shown: JPEGs, on a desktop that takes them, without an imaging component).
 TEST_F(MainWindowTest, AnUnattendedRunPreviewsOnlyIfItsWindowOpens) {
     Bitmap noon;
     noon.setSize(40, 30);
     fakes.files.addFile("C:\\scratch\\noon.bmp", encodeBmp24(noon));
+    fakes.files.addFile("C:\\scratch\\sky.jpg", jpegFile(8, 8));
+    fakes.files.addFile("C:\\scratch\\dusk.jpg", jpegFile(8, 8));
+    fakes.wallpaper.desktop.encodedPictures = true;
     fakes.registry.store.set(kDesktopKey, "Wallpaper", "C:\\scratch\\noon.bmp");
     for (const bool applyFails : {false, true}) {
         SCOPED_TRACE(applyFails ? "Apply fails" : "Apply done");
@@ -586,7 +596,7 @@ TEST_F(MainWindowTest, AnUnattendedRunPreviewsOnlyIfItsWindowOpens) {
             previewedWhenShown = IsWindowVisible(window) && !box->empty();
             PostMessageW(window, WM_CLOSE, 0, 0);
         });
-        runApp.run(f);
+        runApp.run();
         EXPECT_EQ(previewedWhenShown, applyFails);
     }
 }

@@ -9,6 +9,8 @@
 
 #include <shellapi.h>
 
+#include <map>
+
 namespace tolmarin::testing {
 
 namespace {
@@ -299,18 +301,20 @@ DialogPlaces measurePictureDialog(HWND owner) {
 
 namespace {
 
-HWND stuckBox;
+// Each box watched, by the timer that watches it: a box may be opened over another.
+std::map<UINT_PTR, HWND> stuckBoxes;
 
 void CALLBACK cancelStuckBox(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    if (IsWindow(stuckBox)) PostMessageW(stuckBox, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    const HWND box = stuckBoxes[id];
+    stuckBoxes.erase(id);
+    if (IsWindow(box)) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 } // namespace
 
 void cancelIfStillUpAfter(HWND box, int ms) {
-    stuckBox = box;
-    SetTimer(nullptr, 0, static_cast<UINT>(ms), cancelStuckBox);
+    stuckBoxes[SetTimer(nullptr, 0, static_cast<UINT>(ms), cancelStuckBox)] = box;
 }
 
 } // namespace tolmarin::testing

@@ -1,10 +1,13 @@
 #include "graphics/win32/WicDecoder.h"
 
+#include "graphics/PictureHeader.h"
+#include "graphics/RowConverter.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/SystemLibraries.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
 
 #include <windows.h>
 
@@ -12,8 +15,6 @@
 #include <wincodec.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
 #include <vector>
 
 namespace tolmarin::win32 {
@@ -38,41 +39,44 @@ constexpr GUID kIidBitmapSourceTransform = {
 // A band of rows is copied at most this large, however wide the picture.
 constexpr std::size_t kBandBytes = 4u << 20;
 
-Error cannotDecode(const std::string& path) {
-    return Error(formatMessage(
-        "画像ファイル %s を表示できません。ファイルが壊れているか、このシステムでは読めない形式です", path));
+std::string cannotDecode(const std::string& path) {
+    return formatMessage(
+        "画像ファイル %s を表示できません。ファイルが壊れているか、このシステムでは読めない形式です", path);
 }
 
+// A failed step of the component says why, in the system's words. One that ran out of memory is no
+// fault of the file: the picture is too large for what this system has left.
 void check(HRESULT result, const std::string& path) {
-    if (FAILED(result)) throw cannotDecode(path);
+    if (SUCCEEDED(result)) return;
+    if (result == E_OUTOFMEMORY || result == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY))
+        throw Error(kPictureTooLargeForSystem);
+    win32::throwResult(cannotDecode(path), result);
 }
 
 std::size_t strideOf(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3); }
 
 class WicSource final : public PictureSource {
 public:
-    WicSource(IWICImagingFactory* factory, ComObject<IWICBitmapFrameDecode> frame, Extent extent,
+    WicSource(ComObject<IWICImagingFactory> factory, ComObject<IWICBitmapFrameDecode> frame, Extent extent,
               std::string path)
-        : factory_(factory), frame_(std::move(frame)), own_(extent), extent_(extent), path_(std::move(path)) {
-    }
+        : factory_(std::move(factory)), frame_(std::move(frame)), own_(extent), extent_(extent),
+          path_(std::move(path)) {}
 
     int width() const override { return extent_.width; }
     int height() const override { return extent_.height; }
 
     std::vector<Extent> reducedExtents() override {
         std::vector<Extent> extents;
-        BitmapSourceTransform* raw = nullptr;
-        if (FAILED(frame_.get()->QueryInterface(kIidBitmapSourceTransform, reinterpret_cast<void**>(&raw))))
-            return extents;
-        transform_ = ComObject<BitmapSourceTransform>(raw);
+        transform_ = frame_.query<BitmapSourceTransform>(kIidBitmapSourceTransform);
+        if (!transform_) return extents;
         // Only a decoder that gives our rows' layout itself is asked to scale.
         WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-        if (FAILED(raw->GetClosestPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR)
+        if (FAILED(transform_->GetClosestPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR)
             return extents;
         for (const int divisor : {2, 4, 8}) {
             UINT width = static_cast<UINT>((own_.width + divisor - 1) / divisor);
             UINT height = static_cast<UINT>((own_.height + divisor - 1) / divisor);
-            if (FAILED(raw->GetClosestSize(&width, &height))) continue;
+            if (FAILED(transform_->GetClosestSize(&width, &height))) continue;
             const Extent extent{static_cast<int>(width), static_cast<int>(height)};
             if (extent.width < 1 || extent.height < 1 || extent.width >= own_.width ||
                 extent.height >= own_.height)
@@ -97,27 +101,31 @@ private:
     // The picture at its own size, a band of rows at a time. Rows of 24-bit blue, green, red are read as
     // they are; every other layout (palettes, grey, alpha, 16 bits a channel) is converted by the component
     // to 32-bit blue, green, red, alpha, the one target every decoder's converter offers (Wine's too),
-    // and the alpha byte is dropped.
+    // and then by our row converter to blue, green, red, as every other row the program reads.
     void readBands(int group, const RowSink& sink) {
         WICPixelFormatGUID own{};
-        check(frame_.get()->GetPixelFormat(&own), path_);
+        check(frame_->GetPixelFormat(&own), path_);
         const bool packed = own == GUID_WICPixelFormat24bppBGR;
         ComObject<IWICFormatConverter> converter;
-        IWICBitmapSource* source = frame_.get();
+        ComObject<IWICBitmapSource> source = frame_.query<IWICBitmapSource>(IID_IWICBitmapSource);
+        if (!source) throw Error(cannotDecode(path_));
         if (!packed) {
-            IWICFormatConverter* raw = nullptr;
-            check(factory_->CreateFormatConverter(&raw), path_);
-            converter = ComObject<IWICFormatConverter>(raw);
-            check(raw->Initialize(frame_.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                                  nullptr, 0.0, WICBitmapPaletteTypeCustom),
+            check(factory_->CreateFormatConverter(converter.put()), path_);
+            check(converter->Initialize(frame_.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                        nullptr, 0.0, WICBitmapPaletteTypeCustom),
                   path_);
-            source = raw;
+            source = converter.query<IWICBitmapSource>(IID_IWICBitmapSource);
+            if (!source) throw Error(cannotDecode(path_));
         }
         const std::size_t stride =
             packed ? strideOf(extent_.width) : static_cast<std::size_t>(extent_.width) * 4;
         const int band = static_cast<int>(
             std::clamp<std::size_t>(kBandBytes / stride, 1, static_cast<std::size_t>(std::max(group, 1))));
         std::vector<std::uint8_t> buffer(stride * static_cast<std::size_t>(band));
+        // Rows of 32 bits become rows of 24 in a buffer of their own.
+        const graphics::RowConverter toRgb({.bits = 32, .masks = kBgrx32Masks, .palette = {}}, extent_.width);
+        const std::size_t rgbStride = strideOf(extent_.width);
+        std::vector<std::uint8_t> rgb(packed ? 0 : rgbStride * static_cast<std::size_t>(band));
         std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(band));
         for (int y = 0; y < extent_.height; y += band) {
             const int count = std::min(band, extent_.height - y);
@@ -127,10 +135,12 @@ private:
                                      buffer.data()),
                   path_);
             for (int i = 0; i < count; ++i) {
-                std::uint8_t* row = buffer.data() + stride * static_cast<std::size_t>(i);
-                if (!packed) // in place: each pixel moves to a place at or before its own
-                    for (int x = 0; x < extent_.width; ++x)
-                        std::memmove(row + 3 * x, row + 4 * x, 3);
+                const std::uint8_t* row = buffer.data() + stride * static_cast<std::size_t>(i);
+                if (!packed) {
+                    std::uint8_t* target = rgb.data() + rgbStride * static_cast<std::size_t>(i);
+                    toRgb(row, target);
+                    row = target;
+                }
                 rows[static_cast<std::size_t>(i)] = row;
             }
             sink({.y = y, .count = count, .rows = rows.data()});
@@ -142,12 +152,12 @@ private:
         const std::size_t stride = strideOf(extent_.width);
         std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(extent_.height));
         WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-        check(transform_.get()->CopyPixels(nullptr, static_cast<UINT>(extent_.width),
-                                           static_cast<UINT>(extent_.height), &format,
-                                           WICBitmapTransformRotate0, static_cast<UINT>(stride),
-                                           static_cast<UINT>(pixels.size()), pixels.data()),
+        check(transform_->CopyPixels(nullptr, static_cast<UINT>(extent_.width),
+                                     static_cast<UINT>(extent_.height), &format, WICBitmapTransformRotate0,
+                                     static_cast<UINT>(stride), static_cast<UINT>(pixels.size()),
+                                     pixels.data()),
               path_);
-        if (format != GUID_WICPixelFormat24bppBGR) throw cannotDecode(path_);
+        if (format != GUID_WICPixelFormat24bppBGR) throw Error(cannotDecode(path_));
         const int band = std::max(group, 1);
         std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(band));
         for (int y = 0; y < extent_.height; y += band) {
@@ -158,7 +168,7 @@ private:
         }
     }
 
-    IWICImagingFactory* factory_; // the decoder's, which outlives every picture it opens
+    ComObject<IWICImagingFactory> factory_;
     ComObject<IWICBitmapFrameDecode> frame_;
     ComObject<BitmapSourceTransform> transform_;
     Extent own_, extent_;
@@ -185,34 +195,34 @@ bool WicDecoder::present() {
 }
 
 std::unique_ptr<PictureSource> WicDecoder::open(const std::string& path, std::uint64_t maxPixels) {
+    // Each thread that opens a picture is in an apartment of its own.
+    enterComApartment();
     if (!factory_) {
-        enterComApartment();
         // COM's library is loaded here, at the first picture, like the component it creates.
         static const auto coCreateInstance =
             systemFunction<decltype(CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
-        IWICImagingFactory* raw = nullptr;
+        ComObject<IWICImagingFactory> factory;
         if (FAILED(coCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&raw))) ||
-            !raw)
+                                    IID_IWICImagingFactory, factory.putVoid())) ||
+            !factory)
             throw Error(kNoImagingComponent);
         factory_ = std::make_unique<Factory>();
-        factory_->factory = ComObject<IWICImagingFactory>(raw);
+        factory_->factory = std::move(factory);
     }
-    IWICImagingFactory* factory = factory_->factory.get();
+    const ComObject<IWICImagingFactory>& factory = factory_->factory;
 
-    IWICBitmapDecoder* rawDecoder = nullptr;
-    check(factory->CreateDecoderFromFilename(wide(path).c_str(), nullptr, GENERIC_READ,
-                                             WICDecodeMetadataCacheOnDemand, &rawDecoder),
+    // The file is opened by the path rule of every file the program reads.
+    ComObject<IWICBitmapDecoder> decoder;
+    check(factory->CreateDecoderFromFilename(systemPath(path).c_str(), nullptr, GENERIC_READ,
+                                             WICDecodeMetadataCacheOnDemand, decoder.put()),
           path);
-    const ComObject<IWICBitmapDecoder> decoder(rawDecoder);
-    IWICBitmapFrameDecode* rawFrame = nullptr;
-    check(decoder.get()->GetFrame(0, &rawFrame), path);
-    ComObject<IWICBitmapFrameDecode> frame(rawFrame);
+    ComObject<IWICBitmapFrameDecode> frame;
+    check(decoder->GetFrame(0, frame.put()), path);
     UINT width = 0, height = 0;
-    check(frame.get()->GetSize(&width, &height), path);
-    if (width == 0 || height == 0) throw cannotDecode(path);
-    if (width > INT_MAX || height > INT_MAX || std::uint64_t(width) * height > maxPixels)
-        throw Error("画像が大きすぎます");
+    check(frame->GetSize(&width, &height), path);
+    if (width == 0 || height == 0) throw Error(cannotDecode(path));
+    // The header was checked before; a frame of other extents than it declared is checked as well.
+    if (!withinPictureLimits(width, height, maxPixels)) throw Error(kPictureTooLarge);
     return std::make_unique<WicSource>(factory, std::move(frame),
                                        Extent{static_cast<int>(width), static_cast<int>(height)}, path);
 }

@@ -23,6 +23,16 @@ inline bool isExistingFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !isFolderAttributes(attributes);
 }
 
+inline bool isReadOnlyAttributes(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// What an existing target allows: no folder is ever replaced by a file, and a read-only file is left
+// alone (an administrator could write through it, a user could not).
+inline bool isReplaceableAttributes(DWORD attributes) {
+    return !isFolderAttributes(attributes) && !isReadOnlyAttributes(attributes);
+}
+
 // A folder exists at the path.
 inline bool isExistingFolder(const std::string& path) { return isFolderAttributes(attributesOf(path)); }
 

@@ -3,9 +3,14 @@
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
+#include <cstdio>
+
 namespace tolmarin::win32 {
 
-std::string systemErrorText(DWORD code) {
+namespace {
+
+// The system's own text for a code, without its trailing line break; empty when it has none.
+std::string messageOf(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -14,8 +19,28 @@ std::string systemErrorText(DWORD code) {
     std::string text = buffer ? narrow(std::wstring_view(buffer, length)) : std::string();
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    return (text.empty() ? std::string() : text + " ") + "(" + std::to_string(code) + ")";
+    return text;
 }
+
+std::string followedBy(const std::string& text, const std::string& number) {
+    return (text.empty() ? std::string() : text + " ") + "(" + number + ")";
+}
+
+} // namespace
+
+std::string systemErrorText(DWORD code) { return followedBy(messageOf(code), std::to_string(code)); }
+
+std::string resultText(HRESULT result) {
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08lX", static_cast<unsigned long>(result));
+    return followedBy(messageOf(static_cast<DWORD>(result)), number);
+}
+
+Error systemError(const std::string& text, HRESULT result) {
+    return Error(withSystemReason(text, resultText(result)));
+}
+
+void throwResult(const std::string& what, HRESULT result) { throw systemError(what, result); }
 
 void writeDebugOutput(const std::string& line) {
     const std::wstring text = wide(line + "\n");
@@ -25,9 +50,14 @@ void writeDebugOutput(const std::string& line) {
     OutputDebugStringA(ansi.c_str());
 }
 
+// A code of 0 says the system gave no reason: the text alone.
+Error systemError(const std::string& text, DWORD code) {
+    return Error(withSystemReason(text, code == ERROR_SUCCESS ? std::string() : systemErrorText(code)));
+}
+
 void throwLastError(const std::string& what) {
     const DWORD code = GetLastError();
-    throw Error(what + ": " + systemErrorText(code));
+    throw systemError(what, code);
 }
 
 } // namespace tolmarin::win32

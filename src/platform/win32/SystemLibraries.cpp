@@ -29,8 +29,10 @@ FARPROC systemProc(const wchar_t* module, const char* name) {
 }
 
 void enterComApartment() {
-    static const bool entered = [] {
-        const auto coInitializeEx = systemFunction<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+    // An apartment is a thread's: each thread that uses COM enters its own.
+    thread_local const bool entered = [] {
+        static const auto coInitializeEx =
+            systemFunction<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
         return SUCCEEDED(coInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     }();
     (void)entered;

@@ -17,8 +17,8 @@ template <typename Function> Function* systemFunction(const wchar_t* module, con
     return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(systemProc(module, name)));
 }
 
-// Makes this thread a single-threaded COM apartment, once, for the shell's folder browser and its open
-// command. The apartment ends with the process.
+// Makes the calling thread a single-threaded COM apartment, once a thread, for the shell's folder
+// browser, its open command and the imaging component. The apartment ends with the thread.
 void enterComApartment();
 
 // The shell's "open" of a file or an address, with COM entered first, as the shell wants it; the result is

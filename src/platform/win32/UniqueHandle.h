@@ -88,9 +88,45 @@ using HookHandle = UniqueHandle<ClosedBy<HHOOK, &UnhookWindowsHookEx>>;
 using GlobalMemory = UniqueHandle<ClosedBy<HGLOBAL, &freeGlobal>>;
 using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &freeItemIdList>>;
 using LocalMemory = UniqueHandle<ClosedBy<HLOCAL, &freeLocal>>;
-// A reference to a COM object, given back with Release.
-inline void releaseObject(IUnknown* object) { object->Release(); }
-template <typename Interface> using ComObject = UniqueHandle<ClosedBy<Interface*, &releaseObject>>;
+// A counted reference to a COM object, the one kind of handle that may be shared: each copy holds a
+// reference of its own (AddRef), and each holder gives its own back once (Release). A function that
+// hands out a reference fills put(), which lets go of the one held first.
+template <typename Interface> class ComObject {
+public:
+    ComObject() = default;
+    // Takes over a reference the caller holds.
+    explicit ComObject(Interface* object) : object_(object) {}
+    ComObject(const ComObject& other) : object_(other.object_) {
+        if (object_) object_->AddRef();
+    }
+    ComObject(ComObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    ComObject& operator=(ComObject other) noexcept {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+    ~ComObject() { reset(); }
+
+    Interface* get() const { return object_; }
+    Interface* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    void reset() {
+        if (Interface* old = std::exchange(object_, nullptr)) old->Release();
+    }
+    Interface** put() {
+        reset();
+        return &object_;
+    }
+    void** putVoid() { return reinterpret_cast<void**>(put()); }
+    // The object's interface `iid`, empty when it has none.
+    template <typename Other> ComObject<Other> query(const GUID& iid) const {
+        ComObject<Other> other;
+        if (object_ && FAILED(object_->QueryInterface(iid, other.putVoid()))) other.reset();
+        return other;
+    }
+
+private:
+    Interface* object_ = nullptr;
+};
 
 // Kinds whose giving back needs more than the handle: the handle is a small struct of what it needs.
 

@@ -3,7 +3,6 @@
 // these convert, exactly both ways (a lone surrogate in a file name included).
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +10,5 @@ namespace tolmarin {
 
 std::wstring wide(std::string_view text);
 std::string narrow(std::wstring_view text);
-
-// The text in the system's ANSI code page when the code page spells every character of it, else
-// nothing: never a "?" nor a look-alike, which would name another file or none.
-std::optional<std::string> exactAnsi(std::wstring_view text);
 
 } // namespace tolmarin

@@ -46,10 +46,9 @@ IDesktopWallpaper* Win32MonitorWallpaper::object() {
         enterComApartment();
         static const auto coCreateInstance =
             systemFunction<decltype(CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
-        void* made = nullptr;
-        if (SUCCEEDED(coCreateInstance(kDesktopWallpaperClass, nullptr, CLSCTX_ALL,
-                                       kDesktopWallpaperInterface, &made)))
-            object_.reset(static_cast<IDesktopWallpaper*>(made));
+        if (FAILED(coCreateInstance(kDesktopWallpaperClass, nullptr, CLSCTX_ALL, kDesktopWallpaperInterface,
+                                    object_.putVoid())))
+            object_.reset();
     } catch (const std::exception&) {
         // No COM: one desktop, as on older systems.
     }

@@ -1,8 +1,10 @@
 #include "platform/win32/Win32Registry.h"
 
+#include "platform/win32/SystemError.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,37 @@ namespace tolmarin::win32 {
 
 namespace {
 
-LONG queryValue(HKEY key, const wchar_t* name, DWORD* type, wchar_t* data, DWORD* size) {
-    return RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<BYTE*>(data), size);
+// A value's type and bytes. The value may change between asking its size and reading it; asked again
+// until it fits. Nothing when it is missing (or cannot be read).
+struct StoredValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+
+std::optional<StoredValue> readValue(HKEY key, const std::string& name) {
+    const std::wstring wideName = wide(name);
+    StoredValue value;
+    DWORD size = 0;
+    LONG status = RegQueryValueExW(key, wideName.c_str(), nullptr, &value.type, nullptr, &size);
+    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+        value.bytes.assign(size + 2 * sizeof(wchar_t), 0); // room for a text stored without its NUL
+        DWORD got = size;
+        status = RegQueryValueExW(key, wideName.c_str(), nullptr, &value.type, value.bytes.data(), &got);
+        if (status == ERROR_SUCCESS) {
+            value.bytes.resize(got);
+            return value;
+        }
+        size = got;
+    }
+    return std::nullopt;
+}
+
+bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
+StoredText textOf(const StoredValue& value) {
+    std::wstring text(value.bytes.size() / sizeof(wchar_t), L'\0');
+    if (!text.empty()) std::memcpy(text.data(), value.bytes.data(), text.size() * sizeof(wchar_t));
+    return {text.substr(0, text.find(L'\0')), value.type};
 }
 
 class Win32Registry final : public Registry {
@@ -36,8 +67,27 @@ public:
 
     std::string ReadString(const std::string& name) override {
         if (!key_) return {};
-        const std::optional<std::wstring> text = readWideText(key_.get(), name);
-        return text ? narrow(*text) : std::string(); // missing: no text
+        const std::optional<StoredText> stored = readStoredText(key_.get(), name);
+        return stored ? narrow(stored->text) : std::string(); // missing: no text
+    }
+
+    std::string readTextOrNumber(const std::string& name) override {
+        if (!key_) return {};
+        const std::optional<StoredValue> value = readValue(key_.get(), name);
+        if (!value) return {};
+        if (value->type == REG_DWORD && value->bytes.size() == sizeof(std::int32_t)) {
+            std::int32_t number = 0; // signed, as a style of -1 is written
+            std::memcpy(&number, value->bytes.data(), sizeof number);
+            return std::to_string(number);
+        }
+        if (!isText(value->type)) throw registryTypeError(name);
+        return narrow(textOf(*value).text);
+    }
+
+    std::string readPath(const std::string& name) override {
+        if (!key_) return {};
+        const std::optional<StoredText> stored = readStoredText(key_.get(), name);
+        return stored ? narrow(expandedText(*stored)) : std::string();
     }
 
     void WriteString(const std::string& name, const std::string& value) override {
@@ -46,7 +96,8 @@ public:
                                                   reinterpret_cast<const BYTE*>(text.c_str()),
                                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)))
                                  : ERROR_INVALID_HANDLE;
-        if (status != ERROR_SUCCESS) throw registryWriteError(name);
+        if (status != ERROR_SUCCESS)
+            throw systemError(registryWriteError(name).what(), static_cast<DWORD>(status));
     }
 
     bool DeleteValue(const std::string& name) override {
@@ -70,26 +121,27 @@ private:
 
 } // namespace
 
-// The value may change between asking its size and reading it; asked again until it fits.
-std::optional<std::wstring> readWideText(HKEY key, const std::string& name) {
-    const std::wstring wideName = wide(name);
-    std::vector<wchar_t> data;
-    DWORD type = 0;
-    DWORD size = 0;
-    LONG status = queryValue(key, wideName.c_str(), &type, nullptr, &size);
-    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
-        if (type != REG_SZ && type != REG_EXPAND_SZ) throw registryTypeError(name);
-        data.assign(size / sizeof(wchar_t) + 2u, L'\0'); // room for data stored without its NUL
-        DWORD got = size;
-        status = queryValue(key, wideName.c_str(), &type, data.data(), &got);
-        if (status == ERROR_SUCCESS) {
-            if (type != REG_SZ && type != REG_EXPAND_SZ) throw registryTypeError(name);
-            const std::wstring text(data.data(), got / sizeof(wchar_t));
-            return text.substr(0, text.find(L'\0'));
+std::optional<StoredText> readStoredText(HKEY key, const std::string& name) {
+    const std::optional<StoredValue> value = readValue(key, name);
+    if (!value) return std::nullopt;
+    if (!isText(value->type)) throw registryTypeError(name);
+    return textOf(*value);
+}
+
+std::wstring expandedText(const StoredText& stored) {
+    if (stored.type != REG_EXPAND_SZ || stored.text.find(L'%') == std::wstring::npos) return stored.text;
+    // The expansion may grow between asking its size and making it; asked again until it fits.
+    std::wstring expanded(stored.text.size() + 1, L'\0');
+    for (;;) {
+        const DWORD needed = ExpandEnvironmentStringsW(stored.text.c_str(), expanded.data(),
+                                                       static_cast<DWORD>(expanded.size()));
+        if (needed == 0) return stored.text;
+        if (needed <= expanded.size()) {
+            expanded.resize(needed - 1); // without its NUL
+            return expanded;
         }
-        size = got;
+        expanded.assign(needed, L'\0');
     }
-    return std::nullopt;
 }
 
 std::unique_ptr<Registry> Win32RegistryFactory::create() { return std::make_unique<Win32Registry>(); }

@@ -17,8 +17,18 @@ public:
     std::unique_ptr<Registry> create() override;
 };
 
-// A text value read through the wide function, up to its first NUL: every character as stored. Nothing
-// when the value is missing; a value of another type than REG_SZ/REG_EXPAND_SZ throws as ReadString.
-std::optional<std::wstring> readWideText(HKEY key, const std::string& name);
+// A text value as stored: every character up to its first NUL, and its type (REG_SZ or REG_EXPAND_SZ).
+struct StoredText {
+    std::wstring text;
+    DWORD type = REG_SZ;
+};
+
+// A text value read through the wide function. Nothing when the value is missing; a value of another
+// type than REG_SZ/REG_EXPAND_SZ throws as ReadString.
+std::optional<StoredText> readStoredText(HKEY key, const std::string& name);
+
+// The text with its environment variables expanded when it is a REG_EXPAND_SZ value, as the system
+// expands them where it uses such a value; a variable that is not set stays as written.
+std::wstring expandedText(const StoredText& stored);
 
 } // namespace tolmarin::win32

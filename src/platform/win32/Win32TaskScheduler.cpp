@@ -83,12 +83,6 @@ private:
     BSTR value_ = nullptr;
 };
 
-[[noreturn]] void throwResult(const std::string& what, HRESULT result) {
-    // The codes of Win32 errors read best in the system's own words; the scheduler's own codes are given
-    // by number, which its documentation lists.
-    throw Error(what + ": " + systemErrorText(static_cast<DWORD>(result)));
-}
-
 void check(HRESULT result, const std::string& what) {
     if (FAILED(result)) throwResult(what, result);
 }
@@ -157,7 +151,7 @@ RunKey openRunKey(REGSAM access) {
     const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, access, &key);
     if (status != ERROR_SUCCESS) {
         if (status == ERROR_FILE_NOT_FOUND && access == KEY_QUERY_VALUE) return RunKey();
-        throw Error("スタートアップの設定を開けません: " + systemErrorText(static_cast<DWORD>(status)));
+        throw systemError("スタートアップの設定を開けません", static_cast<DWORD>(status));
     }
     return RunKey(key);
 }
@@ -166,8 +160,7 @@ RunKey openRunKey(REGSAM access) {
 
 Win32TaskScheduler::Win32TaskScheduler() : Win32TaskScheduler(runningWindowsVersion()) {}
 
-Win32TaskScheduler::Win32TaskScheduler(WindowsVersion version)
-    : taskScheduler2_(version.atLeast(6, 0)) {}
+Win32TaskScheduler::Win32TaskScheduler(WindowsVersion version) : taskScheduler2_(version.atLeast(6, 0)) {}
 
 const std::string& Win32TaskScheduler::user() {
     if (user_.empty()) user_ = currentUser();
@@ -224,7 +217,7 @@ void Win32TaskScheduler::write(const ScheduleChoice& choice, const std::string& 
             RegSetValueExW(key.get(), kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                            static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
         if (status != ERROR_SUCCESS)
-            throw Error("スタートアップに登録できません: " + systemErrorText(static_cast<DWORD>(status)));
+            throw systemError("スタートアップに登録できません", static_cast<DWORD>(status));
         return;
     }
     Connection connection;
@@ -246,8 +239,7 @@ void Win32TaskScheduler::remove() {
         const RunKey key = openRunKey(KEY_SET_VALUE);
         const LONG status = RegDeleteValueW(key.get(), kRunValue);
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-            throw Error("スタートアップの登録を解除できません: " +
-                        systemErrorText(static_cast<DWORD>(status)));
+            throw systemError("スタートアップの登録を解除できません", static_cast<DWORD>(status));
         return;
     }
     Connection connection;

@@ -52,11 +52,11 @@ std::vector<std::uint8_t> converted(RowKernels::Convert convert, const std::vect
 
 TEST(RowKernelsTest, EverySetGivesTheChannelRule) {
     std::mt19937 random(5);
-    for (RowKernelSet set : {RowKernelSet::plain, RowKernelSet::sse2, RowKernelSet::avx2}) {
+    for (KernelSet set : {KernelSet::plain, KernelSet::sse2, KernelSet::avx2}) {
         const RowKernels* kernels = rowKernels(set);
         if (!kernels) continue;
         for (const Layout& layout : kLayouts) {
-            SCOPED_TRACE(::testing::Message() << layout.name << ", set " << static_cast<int>(set));
+            SCOPED_TRACE(::testing::Message() << layout.name << ", set " << kernelSetName(set));
             // Every 16-bit value once (the 32-bit layout gets random pixels of the same length).
             std::vector<std::uint8_t> all(65536 * layout.bytesPerPixel);
             for (std::size_t i = 0; i < all.size(); ++i)
@@ -72,7 +72,7 @@ TEST(RowKernelsTest, EverySetGivesTheChannelRule) {
                     << pixels << " pixels";
             }
         }
-        SCOPED_TRACE(::testing::Message() << "8 bit, set " << static_cast<int>(set));
+        SCOPED_TRACE(::testing::Message() << "8 bit, set " << kernelSetName(set));
         std::vector<std::uint32_t> colours(256);
         for (auto& colour : colours)
             colour = random() & 0xFFFFFF;
@@ -94,8 +94,8 @@ TEST(RowKernelsTest, EverySetGivesTheChannelRule) {
 
 TEST(RowKernelsTest, TheBestSetIsOneThatRuns) {
     const RowKernels& best = bestRowKernels();
-    EXPECT_TRUE(&best == rowKernels(RowKernelSet::avx2) || &best == rowKernels(RowKernelSet::sse2) ||
-                &best == rowKernels(RowKernelSet::plain));
+    EXPECT_TRUE(&best == rowKernels(KernelSet::avx2) || &best == rowKernels(KernelSet::sse2) ||
+                &best == rowKernels(KernelSet::plain));
 }
 
 } // namespace

@@ -34,6 +34,11 @@ TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
     const std::string desk = "デスクトップに指定されたディレクトリは存在しません。";
     const std::string msgr = "メッセンジャーに指定されたディレクトリは存在しません。";
     const std::string tb = "IEツールバーに指定されたディレクトリは存在しません。";
+    // A folder read from bytes the settings file's code page cannot read shows U+FFFD there.
+    const std::string unreadableMsgr =
+        "メッセンジャーに指定されたディレクトリの名前には読み取れない文字があります。";
+    const std::string unreadableTb =
+        "IEツールバーに指定されたディレクトリの名前には読み取れない文字があります。";
     testing::MemoryText* const deskEdit = &w.edtDesktopFileDir;
     testing::MemoryText* const msgrEdit = &w.edtMsgrFileDir;
     testing::MemoryText* const tbEdit = &w.edtIEToolbarFileDir;
@@ -48,6 +53,8 @@ TEST_F(OptionsTest, LeavingChecksThePictureFoldersInOrder) {
         {"C:\\desk", "C:\\msgr", "", {tb}, tbEdit},
         // A file is no folder.
         {"C:\\desk", "C:\\msgr", "C:\\desk\\a.bmp", {tb}, tbEdit},
+        {"C:\\desk", "C:\\caf\uFFFD", "C:\\gone", {unreadableMsgr}, msgrEdit},
+        {"C:\\desk", "C:\\msgr", "Zo\uFFFD Photos", {unreadableTb}, tbEdit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desk + " | " + c.msgr + " | " + c.tb);

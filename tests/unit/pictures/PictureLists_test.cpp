@@ -92,7 +92,7 @@ TEST_F(PictureListsTest, ASecondBuildGivesTheSameListsAndDropsBrowsedPictures) {
     const Items desktop = w.lbDesktopFile.items, toolbar = w.lbIEToolbarFile.items, msgr = w.lbMsgrFile.items;
 
     fake.dialogs.fileAnswers = {"E:\\other\\p.bmp"};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbMsgrFile.setItemIndex(1);
     w.cbWallpaperStyle.setItemIndex(2);
     // A folder already known is never replaced by the registry's.
@@ -185,6 +185,65 @@ TEST_F(PictureListsTest, WallpaperStyleFromTheRegistry) {
             EXPECT_EQ(w.cbWallpaperStyle.value, c.expected);
         }
     }
+}
+
+// Tweak tools and deployment scripts store the style values as numbers (REG_DWORD): read as such.
+TEST_F(PictureListsTest, StyleValuesStoredAsNumbers) {
+    using testing::RegistryType;
+    struct Case {
+        std::string style;
+        RegistryType styleType;
+        std::string tile;
+        RegistryType tileType;
+        int expected;
+    } cases[] = {
+        {"2", RegistryType::Number, "0", RegistryType::Number, 2},
+        {"0", RegistryType::Number, "1", RegistryType::Number, 1},
+        {"0", RegistryType::Text, "1", RegistryType::Number, 1},
+        {"0", RegistryType::Number, "0", RegistryType::Text, 0},
+        {"0", RegistryType::Number, "-1", RegistryType::Number, -1},
+        {"6", RegistryType::Number, "0", RegistryType::Number, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style + " / " + c.tile);
+        fake.registry.store.set(kDesktopKey, "WallpaperStyle", c.style, c.styleType);
+        fake.registry.store.set(kDesktopKey, "TileWallpaper", c.tile, c.tileType);
+        w.cbWallpaperStyle.value = 1;
+        w.lbDesktopFile.items.clear();
+        build();
+        EXPECT_EQ(w.cbWallpaperStyle.value, c.expected);
+        EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp"}));
+        EXPECT_EQ(w.lbDesktopFile.selected, 2);
+    }
+}
+
+// A picture in use named through the environment (REG_EXPAND_SZ) is listed, selected and previewed by
+// the path the system opens; the stored values keep their form.
+TEST_F(PictureListsTest, PicturesInUseNamedThroughTheEnvironment) {
+    auto& store = fake.registry.store;
+    store.environment = {{"SYSTEMROOT", "C:\\Windows"}, {"PICS", "C:\\tb"}};
+    store.set(kDesktopKey, "Wallpaper", "%SystemRoot%\\Web\\Wallpaper\\img0.jpg",
+              testing::RegistryType::ExpandableText);
+    store.set(kToolbarKey, "BackBitmap", "%pics%\\t1.bmp", testing::RegistryType::ExpandableText);
+    fake.files.addFile("C:\\Windows\\Web\\Wallpaper\\img0.jpg");
+    std::string previewed;
+    w.lbDesktopFile.onClick = [&](testing::MemoryList& list) { previewed = selectedPicture(list); };
+
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items,
+              (Items{none, "a.bmp", "b.bmp", "C:\\Windows\\Web\\Wallpaper\\img0.jpg"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+    EXPECT_EQ(previewed, "C:\\Windows\\Web\\Wallpaper\\img0.jpg");
+    // In the toolbar's own folder: selected by its bare name.
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 1);
+    EXPECT_EQ(store.get(kDesktopKey, "Wallpaper"), "%SystemRoot%\\Web\\Wallpaper\\img0.jpg");
+    EXPECT_EQ(store.get(kToolbarKey, "BackBitmap"), "%pics%\\t1.bmp");
+
+    // A variable that is not set stays as written, as the system leaves it.
+    store.set(kDesktopKey, "Wallpaper", "%NoSuch%\\x.bmp", testing::RegistryType::ExpandableText);
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items.back(), "%NoSuch%\\x.bmp");
 }
 
 TEST_F(PictureListsTest, FitFillAndSpanSelectTheirEntriesWhereTheBoxOffersThem) {
@@ -280,7 +339,7 @@ TEST_F(PictureListsTest, RegistryReadErrorTouchesNoList) {
         SCOPED_TRACE(c.name);
         fake.registry.store.keys.clear();
         prepare();
-        fake.registry.store.set(c.key, c.name, std::string("\x01\0\0\0", 4), false);
+        fake.registry.store.set(c.key, c.name, std::string("\x01\0\0\0", 4), testing::RegistryType::Other);
         w.lbDesktopFile.items = {"old"};
         w.lbMsgrFile.items = {"old"};
         try {
@@ -371,10 +430,10 @@ TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextI
 
     // A picture of the edited folder is no entry of the list: it is added by its full path.
     fake.dialogs.fileAnswers = {"C:\\tb\\t1.bmp", "C:\\desk\\b.bmp"};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "C:\\tb\\t1.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.selected, 2);
 
     build();
@@ -384,26 +443,23 @@ TEST_F(PictureListsTest, EntriesNameTheFileTheyWereListedFromAfterTheFolderTextI
 }
 
 TEST_F(PictureListsTest, ClicksOfTheBuildAndOfACancelledBrowseShowPicturesTheUserDidNotPick) {
-    std::vector<bool> unpicked;
-    w.lbDesktopFile.onClick =
-        w.lbIEToolbarFile.onClick = [&](testing::MemoryList&) { unpicked.push_back(view.showingUnpicked); };
+    using enum ClickReason;
+    using Reasons = std::vector<ClickReason>;
     build();
-    EXPECT_EQ(unpicked, (std::vector<bool>{true, true}));
-    EXPECT_FALSE(view.showingUnpicked);
+    EXPECT_EQ(w.lbDesktopFile.clickReasons, Reasons{ProgramShows});
+    EXPECT_EQ(w.lbIEToolbarFile.clickReasons, Reasons{ProgramShows});
 
-    // Also after an error, and for a click the user makes.
+    // A build that stops at an error leaves nothing behind for the user's next click.
     fake.registry.store.set(kDesktopKey, "WallpaperStyle", "fill");
     EXPECT_THROW(build(), ConversionError);
-    EXPECT_FALSE(view.showingUnpicked);
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp"};
-    browseForPicture(view, w.lbIEToolbarFile, FileDialogKind::Bitmap, services);
-    EXPECT_EQ(unpicked, (std::vector<bool>{true, true, false}));
+    browseForPicture(w.lbIEToolbarFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(w.lbIEToolbarFile.clickReasons, (Reasons{ProgramShows, UserPicked}));
 
     // A cancelled browse shows again the selection that was there, which the user did not pick now.
     fake.dialogs.fileAnswers = {""};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
-    EXPECT_EQ(unpicked, (std::vector<bool>{true, true, false, true}));
-    EXPECT_FALSE(view.showingUnpicked);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    EXPECT_EQ(w.lbDesktopFile.clickReasons, (Reasons{ProgramShows, ProgramShows}));
 }
 
 // What each browse button of the window hands over: its list and its dialog.
@@ -486,7 +542,7 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
         fake.dialogs.shown.clear();
         fake.dialogs.fileAnswers = {c.answer};
 
-        browseForPicture(view, w.*c.button.list, c.button.kind, services);
+        browseForPicture(w.*c.button.list, c.button.kind, services);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].kind, c.dialog);
         EXPECT_EQ(list.items, c.expected);
@@ -505,9 +561,9 @@ TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
 TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
     build();
     fake.dialogs.fileAnswers = {"E:\\p\\q.bmp", "e:\\P\\Q.BMP"};
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     w.lbDesktopFile.selected = 0;
-    browseForPicture(view, w.lbDesktopFile, FileDialogKind::Bitmap, services);
+    browseForPicture(w.lbDesktopFile, FileDialogKind::Bitmap, services);
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "E:\\p\\q.bmp"}));
     EXPECT_EQ(w.lbDesktopFile.selected, 3);
 }
@@ -517,9 +573,9 @@ TEST_F(PictureListsTest, BrowsingTheSamePictureTwiceListsItOnce) {
 TEST_F(PictureListsTest, EachMonitorsPictureIsReadBackAndShownWhenItsMonitorIsChosen) {
     fake.monitors.attach({{1920, 1080}, {1280, 1024}, {800, 600}},
                          {"C:\\desk\\a.bmp", "D:\\else\\p.bmp", ""});
-    std::vector<std::pair<int, bool>> clicks; // selection and showingUnpicked at each click
+    std::vector<std::pair<int, ClickReason>> clicks; // selection and reason at each click
     w.lbDesktopFile.onClick = [&](testing::MemoryList& list) {
-        clicks.emplace_back(list.selected, view.showingUnpicked);
+        clicks.emplace_back(list.selected, list.clickReasons.back());
     };
     build();
 
@@ -549,9 +605,10 @@ TEST_F(PictureListsTest, EachMonitorsPictureIsReadBackAndShownWhenItsMonitorIsCh
         w.cbMonitor.setItemIndex(c.chosen);
         chooseMonitor(view);
         EXPECT_EQ(w.lbDesktopFile.items, c.items);
-        EXPECT_EQ(clicks, (std::vector<std::pair<int, bool>>{{c.selected, true}}));
+        // The chosen monitor's picture is the program's showing, not the user's pick.
+        EXPECT_EQ(clicks,
+                  (std::vector<std::pair<int, ClickReason>>{{c.selected, ClickReason::ProgramShows}}));
     }
-    EXPECT_FALSE(view.showingUnpicked);
 }
 
 TEST_F(PictureListsTest, APickedPictureGoesToTheChosenMonitorOrToAll) {
@@ -612,6 +669,34 @@ TEST_F(PictureListsTest, OneMonitorOrMonitorsSharingAPictureShowTheDesktopAsBefo
     build();
     EXPECT_EQ(view.monitors[1].current, "");
     EXPECT_EQ(w.lbDesktopFile.selected, 0);
+}
+
+} // namespace
+} // namespace tolmarin
+
+namespace tolmarin {
+namespace {
+
+TEST_F(PictureListsTest, ANewPictureIsListedSelectedAndShownWithThePicturesFromElsewhereKept) {
+    build();
+    w.lbDesktopFile.add("E:\\other\\x.bmp");
+    w.lbDesktopFile.selected = 1;
+    const int toolbarClicks = w.lbIEToolbarFile.clicks;
+    fake.files.addFile("C:\\desk\\a_1920x1080.bmp");
+    showNewPicture(view, view.lbDesktopFile, services, "C:\\desk\\a_1920x1080.bmp");
+
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "a_1920x1080.bmp", "E:\\other\\x.bmp"}));
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
+    ASSERT_FALSE(w.lbDesktopFile.clickReasons.empty());
+    EXPECT_EQ(w.lbDesktopFile.clickReasons.back(), ClickReason::UserPicked)
+        << "the user made this picture: one that cannot be shown says why";
+    // The toolbar's folder, for the toolbar list; the other lists are left as they were.
+    fake.files.addFile("C:\\tb\\t1_468x30.bmp");
+    showNewPicture(view, view.lbIEToolbarFile, services, "C:\\tb\\t1_468x30.bmp");
+    EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp", "t1_468x30.bmp", "D:\\else\\t.bmp"}));
+    EXPECT_EQ(w.lbIEToolbarFile.selected, 2);
+    EXPECT_EQ(w.lbIEToolbarFile.clicks, toolbarClicks + 1);
+    EXPECT_EQ(w.lbDesktopFile.selected, 3);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "pictures/Preview.h"
 
 #include "graphics/BmpDecoder.h"
+#include "graphics/PictureHeader.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "stretch/StretchFilter.h"
 #include "support/AllocationMeter.h"
 #include "support/FakePictureDecoder.h"
+#include "support/PictureFiles.h"
 #include "unit/graphics/BmpWriter.h"
 #include "unit/stretch/StretchTestSupport.h"
 
@@ -76,7 +78,7 @@ public:
     bool fileExists(const std::string& path) override { return files.count(path) || path == unreadable; }
     bool directoryExists(const std::string&) override { return false; }
     std::vector<std::string> findFiles(const std::string&) override { return {}; }
-    bool copyFile(const std::string&, const std::string&) override { return false; }
+    void copyFile(const std::string&, const std::string&) override { throw Error("no copy"); }
     std::optional<std::string> readFile(const std::string& path) override {
         ++reads;
         if (path == unreadable) throw Error("read error");
@@ -169,7 +171,7 @@ TEST_F(PreviewTest, NoBoxDoesNothing) {
 }
 
 TEST_F(PreviewTest, FailedLoadKeepsThePreviousPicture) {
-    files.files["C:\\pics\\photo.gif"] = "GIF89a";
+    files.files["C:\\pics\\photo.gif"] = testing::gifFile(8, 8);
     files.files["C:\\pics\\photo.webp"] = "RIFF";
     files.files["C:\\pics\\broken.bmp"] = bitmapFile(4, 4).substr(0, 70);
     files.unreadable = "C:\\pics\\locked.bmp";
@@ -204,12 +206,12 @@ TEST_F(PreviewTest, APictureInUseThatCannotBeShownLeavesTheBoxEmptyWithoutAnErro
     for (const char* path : {"C:\\Windows\\Web\\img0.jpg", "C:\\pics\\broken.bmp", "C:\\pics\\locked.bmp"}) {
         SCOPED_TRACE(path);
         ShowPreview(&desktop, "C:\\pics\\shown.bmp", files);
-        EXPECT_FALSE(ShowPictureInUse(&desktop, path, files));
+        EXPECT_FALSE(showPictureInUse(&desktop, path, files));
         EXPECT_FALSE(desktop.showing);
     }
-    EXPECT_TRUE(ShowPictureInUse(&desktop, "C:\\pics\\shown.bmp", files));
+    EXPECT_TRUE(showPictureInUse(&desktop, "C:\\pics\\shown.bmp", files));
     EXPECT_TRUE(desktop.showing);
-    EXPECT_TRUE(ShowPictureInUse(&desktop, "C:\\pics\\missing.bmp", files));
+    EXPECT_TRUE(showPictureInUse(&desktop, "C:\\pics\\missing.bmp", files));
     EXPECT_FALSE(desktop.showing);
 }
 
@@ -598,18 +600,25 @@ TEST_F(PreviewTest, EncodedPicturesAreFittedFromTheDecodersSmallestSufficientSca
         int width, height;
         std::vector<Extent> offered;
         Extent readAt, fitted;
+        std::string header;
     } cases[] = {
-        {"C:\\pics\\photo.jpg", 1600, 1200, {{800, 600}, {400, 300}, {200, 150}}, {400, 300}, {207, 155}},
+        {"C:\\pics\\photo.jpg",
+         1600,
+         1200,
+         {{800, 600}, {400, 300}, {200, 150}},
+         {400, 300},
+         {207, 155},
+         testing::jpegFile(1600, 1200)},
         // No scaled decoding (a PNG, or a JPEG under a decoder without it): read at its own size.
-        {"C:\\pics\\photo.png", 800, 600, {}, {800, 600}, {207, 155}},
+        {"C:\\pics\\photo.png", 800, 600, {}, {800, 600}, {207, 155}, testing::pngFile(800, 600)},
         // A picture that fits is shown as decoded.
-        {"C:\\pics\\small.gif", 121, 41, {{61, 21}}, {121, 41}, {121, 41}},
+        {"C:\\pics\\small.gif", 121, 41, {{61, 21}}, {121, 41}, {121, 41}, testing::gifFile(121, 41)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const Bitmap picture = testing::picture(c.width, c.height, pattern);
         decoder.pictures[c.path] = {picture, c.offered};
-        files.files[c.path] = "encoded";
+        files.files[c.path] = c.header;
         decoder.readAt.clear();
 
         ShowPreview(&desktop, c.path, files, &decoder);
@@ -633,8 +642,59 @@ TEST_F(PreviewTest, AnEncodedPictureThatCannotBeDecodedIsAnErrorOnlyWhenPicked) 
     files.files["C:\\pics\\damaged.jpg"] = "\xFF\xD8";
     EXPECT_THROW(ShowPreview(&desktop, "C:\\pics\\damaged.jpg", files, &decoder), Error);
     EXPECT_TRUE(desktop.showing); // the box keeps what it showed
-    EXPECT_FALSE(ShowPictureInUse(&desktop, "C:\\pics\\damaged.jpg", files, &decoder));
+    EXPECT_FALSE(showPictureInUse(&desktop, "C:\\pics\\damaged.jpg", files, &decoder));
     EXPECT_FALSE(desktop.showing);
+}
+
+// Which decoder reads a file, its content decides; and what its header declares is checked before a
+// decoder is asked, so that a file of a few hundred bytes cannot make one decode gigabytes.
+TEST_F(PreviewTest, TheContentDecidesTheDecoderAndTheHeaderIsCheckedFirst) {
+    testing::FakePictureDecoder decoder;
+    const Bitmap png = testing::picture(20, 10, [](int x, int y, int c) { return (x + y + c) % 256; });
+    decoder.pictures["C:\\pics\\png.bmp"] = {png, {}};
+    files.files["C:\\pics\\png.bmp"] = testing::pngFile(20, 10);
+    files.files["C:\\pics\\bitmap.jpg"] = bitmapFile(4, 4);
+    files.files["C:\\pics\\huge.jpg"] = testing::jpegFile(30000, 30000);
+    files.files["C:\\pics\\wide.png"] = testing::pngFile(100000000, 2);
+    files.files["C:\\pics\\empty.jpg"] = "";
+    files.files["C:\\pics\\noise.png"] = std::string(300, '\x7F');
+    const struct {
+        const char* path;
+        std::string error; // empty: shown
+        Extent shown;
+        bool decoded;
+    } cases[] = {
+        {"C:\\pics\\png.bmp", "", {20, 10}, true},
+        {"C:\\pics\\bitmap.jpg", "", {4, 4}, false},
+        {"C:\\pics\\huge.jpg", kPictureTooLarge, {}, false},
+        {"C:\\pics\\wide.png", kPictureTooLarge, {}, false},
+        {"C:\\pics\\empty.jpg", kDamagedPicture, {}, false},
+        {"C:\\pics\\noise.png", kDamagedPicture, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        decoder.opened.clear();
+        ShowPreview(&desktop, "C:\\pics\\shown.bmp", files);
+        try {
+            ShowPreview(&desktop, c.path, files, &decoder);
+            EXPECT_EQ(c.error, "");
+            EXPECT_EQ((Extent{desktop.shown.width(), desktop.shown.height()}), c.shown);
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.error);
+            EXPECT_EQ(desktop.shown.width(), 3); // the box keeps what it showed
+        }
+        EXPECT_EQ(decoder.opened.size(), c.decoded ? 1u : 0u);
+    }
+
+    // A decoder that runs out of memory on a picture within the limits: too large for this system, in
+    // the program's own words.
+    decoder.outOfMemory = true;
+    try {
+        ShowPreview(&desktop, "C:\\pics\\png.bmp", files, &decoder);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), kPictureTooLargeForSystem);
+    }
 }
 
 } // namespace

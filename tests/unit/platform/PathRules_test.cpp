@@ -37,6 +37,9 @@ TEST(PathRulesTest, SplittingPaths) {
         {so + hyo + ".bmp", "", so + hyo + ".bmp", ""},
         // The backslash after "ソ" is a separator of its own, not doubled by the 0x5C trail byte.
         {"C:\\" + so + "\\", "C:\\" + so + "\\", "", "C:\\" + so},
+        // A slash, which the file system takes between folders, is part of the name here.
+        {"C:\\pics/a.bmp", "C:\\", "pics/a.bmp", "C:\\"},
+        {"C:/a.bmp", "C:", "/a.bmp", "C:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -13,7 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 // Code page 932 bytes of a text, as the settings file holds it.
-std::string ansi(std::string_view text) { return toAnsi(text).value(); }
+std::string ansi(std::string_view text) { return cp932().fromUtf8(text).value(); }
 
 // The image as written back: shows every section, line and spelling the parser kept.
 std::string reparsed(const std::string& text) { return IniFile(text, cp932()).text(); }
@@ -47,6 +47,41 @@ TEST(IniFileTest, Parsing) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(reparsed(c.text), c.image);
     }
+}
+
+// A file's encoding is told from its bytes; the first section after a byte order mark is a section.
+TEST(IniFileTest, EncodingOfAFile) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        FileEncoding encoding;
+        std::string path; // the value of Path/Dir
+    } cases[] = {
+        {"nothing", "", FileEncoding::CodePage, ""},
+        {"ASCII", "[Path]\r\nDir=C:\\x", FileEncoding::CodePage, "C:\\x"},
+        {"code page 932", "[Path]\r\nDir=C:\\"s + ansi("ソ"), FileEncoding::CodePage, "C:\\"s + ansi("ソ")},
+        {"code page 1252", "[Path]\r\nDir=caf\xE9", FileEncoding::CodePage, "caf\xE9"},
+        {"UTF-8", "[Path]\r\nDir=画像", FileEncoding::Utf8, "画像"},
+        {"UTF-8 up to a NUL", "[Path]\r\nDir=画像\0\xE9"s, FileEncoding::Utf8, "画像"},
+        {"UTF-8, one broken byte", "[Path]\r\nDir=画像\xE9", FileEncoding::CodePage, ""},
+        {"UTF-8 mark", "\xEF\xBB\xBF[Path]\r\nDir=x", FileEncoding::Utf8WithBom, "x"},
+        {"UTF-16 LE mark", "\xFF\xFE[\0P\0a\0t\0h\0]\0\n\0D\0i\0r\0=\0\x3B\x75\xCF\x50\x15"s,
+         FileEncoding::Utf16Le, "画像"}, // the last odd byte is half a character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IniFile ini = IniFile::fromFile(c.bytes, cp932());
+        EXPECT_EQ(ini.encoding(), c.encoding);
+        if (!c.path.empty()) {
+            EXPECT_EQ(ini.ReadString("path", "dir", "def"), c.path);
+        }
+    }
+    // Written back in the same encoding, its mark first.
+    EXPECT_EQ(IniFile::fromFile("\xEF\xBB\xBF[s]\nk=v", cp932()).fileBytes(),
+              "\xEF\xBB\xBF[s]\r\nk=v\r\n\r\n");
+    EXPECT_EQ(IniFile::fromFile("\xFF\xFE[\0s\0]\0"s, cp932()).fileBytes(),
+              "\xFF\xFE[\0s\0]\0\r\0\n\0\r\0\n\0"s);
+    EXPECT_EQ(IniFile::fromFile("[s]\nk=画像", cp932()).fileBytes(), "[s]\r\nk=画像\r\n\r\n");
 }
 
 TEST(IniFileTest, LinesKeepTheirKind) {

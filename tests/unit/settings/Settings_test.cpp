@@ -2,11 +2,13 @@
 
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "platform/Unicode.h"
 #include "support/FakeServices.h"
 #include "support/MemoryControls.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace tolmarin {
@@ -281,6 +283,95 @@ TEST_F(SettingsTest, PictureFoldersReadAheadAreTheEditsFolders) {
     EXPECT_EQ(readPictureFolders(files, exeName)->toolbar, "C:\\café"); // by its long name
     files.unreadable.insert(utf8Text().upper(iniPath));
     EXPECT_FALSE(readPictureFolders(files, exeName)); // LoadSettings tells why
+}
+
+// A whole file as the program writes it, with the given bytes as the desktop folder and as a line of the
+// user's own: loaded and saved unchanged, it must come back byte for byte.
+std::string settingsText(const std::string& desk, const std::string& mine) {
+    return "[MainWindow]\r\nLeft=100\r\nTop=80\r\nTab=0\r\n\r\n"
+           "[Path]\r\nMessengerPath=C:\\m\r\nDesktopFileDir=" +
+           desk +
+           "\r\nMessengerFileDir=C:\\m\r\nIEToolbarFileDir=C:\\t\r\n\r\n"
+           "[Option]\r\nSaveWallpaper=1\r\n\r\n"
+           "[ChangePermission]\r\nDesktop=0\r\nMessenger=0\r\nIEToolbar=0\r\n\r\n"
+           "[Mine]\r\nNote=" +
+           mine + "\r\n\r\n";
+}
+
+enum class Stored { CodePage, Utf8, Utf8Bom, Utf16 };
+
+std::string fileOf(Stored stored, const std::string& text) {
+    switch (stored) {
+    case Stored::CodePage:
+    case Stored::Utf8: return text;
+    case Stored::Utf8Bom: return "\xEF\xBB\xBF" + text;
+    case Stored::Utf16: break;
+    }
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : toUtf16(text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Files written on systems of other code pages, and by Unicode editors, read on each system: every byte
+// the user did not change comes back as it was. A folder whose bytes are no text of the system's code
+// page is shown as well as it can be; a folder the user types is written in the file's own encoding.
+TEST_F(SettingsTest, FilesOfOtherCodePagesAndUnicodeEditorsKeepTheirBytes) {
+    const struct {
+        unsigned system;
+        Stored stored;
+        std::string desk;                 // the folder's bytes in the file's text
+        std::optional<std::string> shown; // what its edit shows; nothing where the code page's own
+                                          // reading of foreign bytes is all there is to see
+    } cases[] = {
+        // Code page 1252's "café" and "Zoë Photos" on a Japanese system: E9 and EB start characters
+        // there, and neither is one (the blank after EB is read as a blank).
+        {932, Stored::CodePage, "C:\\caf\xE9", "C:\\caf\uFFFD"},
+        {932, Stored::CodePage, "D:\\Zo\xEB Photos", "D:\\Zo\uFFFD Photos"},
+        {932, Stored::CodePage, "D:\\\xD4\xEE\xF2\xEE", std::nullopt}, // Cyrillic of code page 1251
+        {932, Stored::CodePage, "D:\\\xBB\xAD\xCF\xF1", std::nullopt}, // Chinese of code page 936
+        {932, Stored::CodePage, "D:\\\x89\xE6\x91\x9C", "D:\\画像"},
+        {932, Stored::Utf8, "D:\\画像", "D:\\画像"}, // Notepad's UTF-8 without a byte order mark
+        {932, Stored::Utf8Bom, "D:\\画像", "D:\\画像"},
+        {932, Stored::Utf16, "D:\\画像-☕", "D:\\画像-☕"},
+        {1252, Stored::CodePage, "C:\\caf\xE9", "C:\\café"},
+        {1252, Stored::CodePage, "D:\\\x89\xE6\x91\x9C", std::nullopt}, // code page 932 on an English one
+        {1252, Stored::Utf8Bom, "D:\\画像", "D:\\画像"},
+        {1252, Stored::Utf16, "D:\\画像", "D:\\画像"},
+        {936, Stored::CodePage, "C:\\caf\xE9", "C:\\caf\uFFFD"},
+        {936, Stored::CodePage, "D:\\\xBB\xAD\xCF\xF1", "D:\\画像"},
+        {936, Stored::Utf8, "D:\\Фото", "D:\\Фото"},
+        {1251, Stored::CodePage, "D:\\\xD4\xEE\xF2\xEE", "D:\\Фото"},
+        {1251, Stored::CodePage, "C:\\caf\xE9", "C:\\cafй"},
+        {1251, Stored::Utf16, "D:\\Фото", "D:\\Фото"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.system) + " " + std::to_string(static_cast<int>(c.stored)) + " " +
+                     c.desk);
+        const CodePage* system = windowsCodePage(c.system);
+        ASSERT_NE(system, nullptr);
+        const std::string file = fileOf(c.stored, settingsText(c.desk, c.desk));
+        files.files.clear();
+        files.addFile(iniPath, file);
+        w = MemoryMainWindow();
+        MainView view = w.view();
+        LoadSettings(view, files, exeName, *system);
+        if (c.shown) {
+            EXPECT_EQ(w.edtDesktopFileDir.value, *c.shown);
+        }
+        EXPECT_EQ(SaveSettings(view, files, exeName, *system), std::vector<std::string>{});
+        EXPECT_EQ(*files.find(iniPath), file);
+
+        // A folder the user types goes into the file in its own encoding; one that no code page spells
+        // (and that has no short name) fits only a Unicode file, and a file in a code page keeps its line.
+        w.edtDesktopFileDir.value = "D:\\☕";
+        const bool unicode = c.stored != Stored::CodePage;
+        EXPECT_EQ(SaveSettings(view, files, exeName, *system),
+                  unicode ? std::vector<std::string>{} : std::vector<std::string>{"D:\\☕"});
+        EXPECT_EQ(*files.find(iniPath), unicode ? fileOf(c.stored, settingsText("D:\\☕", c.desk)) : file);
+    }
 }
 
 TEST_F(SettingsTest, SaveReadsTheFileAfresh) {

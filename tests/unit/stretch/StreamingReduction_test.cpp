@@ -19,8 +19,8 @@ using testing::pixels;
 enum class Order { topDown, bottomUp, shuffled };
 
 // Hands the picture's rows over in groups of `group` (the last one shorter) in the given order.
-Bitmap streamed(const Bitmap& source, int newWidth, int newHeight, StretchKernel kernel, int group,
-                Order order, std::mt19937& random) {
+Bitmap streamed(const Bitmap& source, int newWidth, int newHeight, KernelSet kernel, int group, Order order,
+                std::mt19937& random) {
     StreamingReduction reduction(source.width(), source.height(), newWidth, newHeight, kernel);
     std::vector<int> starts;
     for (int y = 0; y < source.height(); y += group)
@@ -44,8 +44,8 @@ void expectSameAsPlain(int width, int height, int newWidth, int newHeight, std::
     for (const Bitmap* source : {&noise, &extremes}) {
         Bitmap expected = *source;
         plain::StretchGraphic(&expected, newWidth, newHeight);
-        for (StretchKernel kernel : {StretchKernel::plain, StretchKernel::sse2, StretchKernel::avx2}) {
-            if (!stretchKernelAvailable(kernel)) continue;
+        for (KernelSet kernel : {KernelSet::plain, KernelSet::sse2, KernelSet::avx2}) {
+            if (!kernelSetRuns(kernel)) continue;
             for (Order order : {Order::topDown, Order::bottomUp, Order::shuffled}) {
                 const int group = order == Order::topDown ? 32 : groups(random);
                 const Bitmap actual = streamed(*source, newWidth, newHeight, kernel, group, order, random);
@@ -110,8 +110,8 @@ void expectPartRowsSameAsPlain(int width, int height, int newWidth, int newHeigh
             given.scanLine(y)[b] = static_cast<std::uint8_t>(noise(random));
     Bitmap expected = source;
     plain::StretchGraphic(&expected, newWidth, newHeight);
-    for (StretchKernel kernel : {StretchKernel::plain, StretchKernel::sse2, StretchKernel::avx2}) {
-        if (!stretchKernelAvailable(kernel)) continue;
+    for (KernelSet kernel : {KernelSet::plain, KernelSet::sse2, KernelSet::avx2}) {
+        if (!kernelSetRuns(kernel)) continue;
         std::vector<std::pair<int, int>> spans; // first row and count of each piece
         for (int y = 0; y < height; y += spans.back().second)
             spans.emplace_back(y, std::min(pieces(random), height - y));

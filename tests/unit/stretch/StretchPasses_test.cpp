@@ -16,28 +16,19 @@ namespace {
 using testing::levelsOf;
 using testing::picture;
 
-std::vector<StretchKernel> kernels() {
-    std::vector<StretchKernel> all;
-    for (StretchKernel k : {StretchKernel::plain, StretchKernel::sse2, StretchKernel::avx2}) {
-        if (stretchKernelAvailable(k)) all.push_back(k);
+std::vector<KernelSet> kernels() {
+    std::vector<KernelSet> all;
+    for (KernelSet k : {KernelSet::plain, KernelSet::sse2, KernelSet::avx2}) {
+        if (kernelSetRuns(k)) all.push_back(k);
     }
     return all;
-}
-
-std::string name(StretchKernel k) {
-    switch (k) {
-    case StretchKernel::plain: return "plain";
-    case StretchKernel::sse2: return "sse2";
-    case StretchKernel::avx2: return "avx2";
-    }
-    return "?";
 }
 
 // Resizes the line along one axis, with `across` copies of it side by side (the three channels and
 // every copy carry the same levels), and checks every copy and channel.
 void expectLine(const std::vector<int>& levels, int count, const std::vector<int>& expected) {
     const int n = static_cast<int>(levels.size());
-    for (StretchKernel kernel : kernels()) {
+    for (KernelSet kernel : kernels()) {
         for (bool vertical : {false, true}) {
             for (int across : {1, 3, 37}) {
                 Bitmap bitmap = vertical ? picture(across, n, [&](int, int y, int) { return levels[y]; })
@@ -49,7 +40,7 @@ void expectLine(const std::vector<int>& levels, int count, const std::vector<int
                 for (int at = 0; at < across; ++at) {
                     for (int c = 0; c < 3; ++c) {
                         ASSERT_EQ(levelsOf(bitmap, vertical, c, at), expected)
-                            << name(kernel) << (vertical ? " vertical" : " horizontal") << " across "
+                            << kernelSetName(kernel) << (vertical ? " vertical" : " horizontal") << " across "
                             << across << " at " << at << " channel " << c;
                     }
                 }
@@ -71,8 +62,8 @@ class LineExamples : public ::testing::TestWithParam<LineCase> {};
 // fast kernel, the AVX2 ones with their realigned stack, must run there and not be passed over unseen.
 TEST(StretchKernels, EveryKernelRunsUnderQemu) {
     if (!std::getenv("TOLMARIN_QEMU")) GTEST_SKIP() << "runs in the 32-bit Wine under qemu-user only";
-    EXPECT_TRUE(stretchKernelAvailable(StretchKernel::sse2));
-    EXPECT_TRUE(stretchKernelAvailable(StretchKernel::avx2));
+    EXPECT_TRUE(kernelSetRuns(KernelSet::sse2));
+    EXPECT_TRUE(kernelSetRuns(KernelSet::avx2));
 }
 
 TEST_P(LineExamples, GiveTheWorkedResult) {
@@ -118,23 +109,24 @@ TEST(EnlargeLineTest, EndsAreCopiedExactlyForEveryLengthAndTwoOrThreePixelSource
         for (int i = 0; i < n; ++i)
             levels[i] = (i * 97 + 13) % 256;
         for (int count : {n + 1, 2 * n + 3, 7 * n}) {
-            for (StretchKernel kernel : kernels()) {
+            for (KernelSet kernel : kernels()) {
                 Bitmap bitmap = picture(n, 20, [&](int x, int, int) { return levels[x]; });
                 stretchGraphicWith(kernel, &bitmap, count, 20, nullptr);
                 const auto row = levelsOf(bitmap, false, 1, 19);
-                EXPECT_EQ(row.front(), levels.front()) << n << " -> " << count << " " << name(kernel);
-                EXPECT_EQ(row.back(), levels.back()) << n << " -> " << count << " " << name(kernel);
+                EXPECT_EQ(row.front(), levels.front())
+                    << n << " -> " << count << " " << kernelSetName(kernel);
+                EXPECT_EQ(row.back(), levels.back()) << n << " -> " << count << " " << kernelSetName(kernel);
             }
         }
     }
 }
 
 TEST(EnlargeLineTest, UniformLinesStayUniformAtEveryLevel) {
-    for (StretchKernel kernel : kernels()) {
+    for (KernelSet kernel : kernels()) {
         Bitmap bitmap = picture(8, 256, [](int, int y, int) { return y; });
         stretchGraphicWith(kernel, &bitmap, 29, 256, nullptr);
         for (int y = 0; y < 256; ++y) {
-            EXPECT_EQ(levelsOf(bitmap, false, 2, y), std::vector<int>(29, y)) << name(kernel);
+            EXPECT_EQ(levelsOf(bitmap, false, 2, y), std::vector<int>(29, y)) << kernelSetName(kernel);
         }
     }
 }
@@ -143,7 +135,7 @@ TEST(EnlargeLineTest, UniformLinesStayUniformAtEveryLevel) {
 // spans, whole (640 -> 10) and with cut pixels at both ends (383 -> 6, 447 -> 7), show any overflow or
 // signed step in the sums. The 17 rows leave an odd row to every group of rows the kernels take at once.
 TEST(ReduceLineTest, UniformLinesKeepTheirLevelUpToSixtyFourPixelsPerDestinationPixel) {
-    for (StretchKernel kernel : kernels()) {
+    for (KernelSet kernel : kernels()) {
         for (int n : {2, 3, 7, 63, 64, 100, 383, 447, 640}) {
             for (int count : {1, 2, 3, 6, 7, 10}) {
                 if (count >= n || n > 64 * count) continue;
@@ -151,11 +143,11 @@ TEST(ReduceLineTest, UniformLinesKeepTheirLevelUpToSixtyFourPixelsPerDestination
                     Bitmap bitmap = picture(n, 17, [&](int, int, int) { return level; });
                     stretchGraphicWith(kernel, &bitmap, count, 17, nullptr);
                     EXPECT_EQ(levelsOf(bitmap, false, 0, 16), std::vector<int>(count, level))
-                        << n << " -> " << count << " " << name(kernel);
+                        << n << " -> " << count << " " << kernelSetName(kernel);
                     Bitmap column = picture(9, n, [&](int, int, int) { return level; });
                     stretchGraphicWith(kernel, &column, 9, count, nullptr);
                     EXPECT_EQ(levelsOf(column, true, 2, 8), std::vector<int>(count, level))
-                        << n << " -> " << count << " " << name(kernel);
+                        << n << " -> " << count << " " << kernelSetName(kernel);
                 }
             }
         }
@@ -175,24 +167,24 @@ TEST(ReduceLineTest, BoundaryRoundedToAWholePixelGivesItToTheEarlierDestinationP
 // Past 64 source pixels per destination pixel the 32-bit sums of a bright line would wrap; the filter
 // then sums in 64 bits and divides exactly, so the levels are the true area averages.
 TEST(ReduceLineTest, LongerReductionsAverageWithoutOverflow) {
-    for (StretchKernel kernel : kernels()) {
+    for (KernelSet kernel : kernels()) {
         Bitmap bright = picture(1000, 2, [](int, int, int) { return 255; });
         stretchGraphicWith(kernel, &bright, 3, 2, nullptr);
-        EXPECT_EQ(levelsOf(bright), std::vector<int>(3, 255)) << name(kernel);
+        EXPECT_EQ(levelsOf(bright), std::vector<int>(3, 255)) << kernelSetName(kernel);
 
         Bitmap tall = picture(2, 5000, [](int, int, int) { return 255; });
         stretchGraphicWith(kernel, &tall, 2, 1, nullptr);
-        EXPECT_EQ(levelsOf(tall, true), std::vector<int>{255}) << name(kernel);
+        EXPECT_EQ(levelsOf(tall, true), std::vector<int>{255}) << kernelSetName(kernel);
 
         // 130 pixels to 1: a ramp whose mean is 129.5 (plus a 1/260 level of rounding start).
         std::vector<int> ramp(130);
         std::iota(ramp.begin(), ramp.end(), 65);
         Bitmap averaged = testing::line(ramp);
         stretchGraphicWith(kernel, &averaged, 1, 1, nullptr);
-        EXPECT_EQ(levelsOf(averaged), std::vector<int>{129}) << name(kernel);
+        EXPECT_EQ(levelsOf(averaged), std::vector<int>{129}) << kernelSetName(kernel);
         Bitmap column = testing::line(ramp, true);
         stretchGraphicWith(kernel, &column, 1, 1, nullptr);
-        EXPECT_EQ(levelsOf(column, true), std::vector<int>{129}) << name(kernel);
+        EXPECT_EQ(levelsOf(column, true), std::vector<int>{129}) << kernelSetName(kernel);
     }
 }
 

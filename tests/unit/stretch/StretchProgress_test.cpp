@@ -81,17 +81,17 @@ TEST_F(ProgressTest, NullProcedureIsNeverCalledAndLeavesTheClockAlone) {
 }
 
 // With a clock that moves 50 ms per reading every report is delivered, so the sequence shows each call.
-std::vector<int> reportsOf(Bitmap bitmap, int width, int height, StretchKernel kernel) {
+std::vector<int> reportsOf(Bitmap bitmap, int width, int height, KernelSet kernel) {
     step = 50;
     delivered.clear();
     stretchGraphicWith(kernel, &bitmap, width, height, record);
     return delivered;
 }
 
-std::vector<StretchKernel> kernels() {
-    std::vector<StretchKernel> all;
-    for (StretchKernel k : {StretchKernel::plain, StretchKernel::sse2, StretchKernel::avx2}) {
-        if (stretchKernelAvailable(k)) all.push_back(k);
+std::vector<KernelSet> kernels() {
+    std::vector<KernelSet> all;
+    for (KernelSet k : {KernelSet::plain, KernelSet::sse2, KernelSet::avx2}) {
+        if (kernelSetRuns(k)) all.push_back(k);
     }
     return all;
 }
@@ -114,19 +114,19 @@ TEST_F(ProgressTest, EachPassReportsItsLinesFromItsBase) {
         {20, 1, {50}},
     };
     for (const Case& c : cases) {
-        for (StretchKernel kernel : kernels()) {
+        for (KernelSet kernel : kernels()) {
             EXPECT_EQ(reportsOf(source, c.width, c.height, kernel), c.reports) << c.width << "x" << c.height;
         }
     }
     const Bitmap row = picture(20, 1, [](int x, int, int) { return x; });
-    for (StretchKernel kernel : kernels()) {
+    for (KernelSet kernel : kernels()) {
         EXPECT_EQ(reportsOf(row, 7, 1, kernel), std::vector<int>{});
         EXPECT_EQ(reportsOf(row, 7, 3, kernel), (std::vector<int>{50, 50, 75, 100}));
     }
 }
 
 TEST_F(ProgressTest, HeightOnlyResizesReportNothingBelow50) {
-    for (StretchKernel kernel : kernels()) {
+    for (KernelSet kernel : kernels()) {
         for (const auto& reports :
              {reportsOf(picture(30, 40, [](int, int, int) { return 9; }), 30, 100, kernel),
               reportsOf(picture(30, 40, [](int, int, int) { return 9; }), 30, 7, kernel)}) {
@@ -140,7 +140,7 @@ TEST_F(ProgressTest, HeightOnlyResizesReportNothingBelow50) {
 
 TEST_F(ProgressTest, TheProcedureNeverChangesThePixels) {
     step = 50;
-    for (StretchKernel kernel : kernels()) {
+    for (KernelSet kernel : kernels()) {
         for (const auto& size : {std::pair{70, 13}, std::pair{9, 80}, std::pair{33, 33}}) {
             Bitmap with = picture(40, 30, [](int x, int y, int c) { return (x * 7 + y * 3 + c) % 256; });
             Bitmap without = with;

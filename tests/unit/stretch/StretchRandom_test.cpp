@@ -35,10 +35,10 @@ struct Resize {
     int width, height, newWidth, newHeight;
 };
 
-std::string describe(const Resize& r, StretchKernel kernel, Kind kind) {
+std::string describe(const Resize& r, KernelSet kernel, Kind kind) {
     return std::to_string(r.width) + "x" + std::to_string(r.height) + " -> " + std::to_string(r.newWidth) +
-           "x" + std::to_string(r.newHeight) + " kernel " + std::to_string(static_cast<int>(kernel)) +
-           " picture " + std::to_string(static_cast<int>(kind));
+           "x" + std::to_string(r.newHeight) + " kernel " + kernelSetName(kernel) + " picture " +
+           std::to_string(static_cast<int>(kind));
 }
 
 void expectSameAsPlain(const Resize& r, std::mt19937& random) {
@@ -46,8 +46,8 @@ void expectSameAsPlain(const Resize& r, std::mt19937& random) {
         const Bitmap source = makePicture(r.width, r.height, kind, random);
         Bitmap expected = source;
         plain::StretchGraphic(&expected, r.newWidth, r.newHeight);
-        for (StretchKernel kernel : {StretchKernel::sse2, StretchKernel::avx2}) {
-            if (!stretchKernelAvailable(kernel)) continue;
+        for (KernelSet kernel : {KernelSet::sse2, KernelSet::avx2}) {
+            if (!kernelSetRuns(kernel)) continue;
             Bitmap actual = source;
             stretchGraphicWith(kernel, &actual, r.newWidth, r.newHeight, nullptr);
             ASSERT_EQ(actual.width(), expected.width()) << describe(r, kernel, kind);
@@ -94,7 +94,8 @@ TEST(StretchFastVersusPlainTest, EdgeSizesAndFactors) {
         {4000, 3, 7, 3},
         {7, 4000, 7, 3},
         {3000, 40, 6, 1},
-        // Groups of rows with every remainder, bands of columns in the widening.
+        // Groups of rows with every remainder, bands of columns in the widening (of 4096 columns, the last
+        // one kept at 6 columns or more).
         {50, 15, 20, 15},
         {50, 16, 20, 16},
         {50, 17, 20, 17},
@@ -104,6 +105,9 @@ TEST(StretchFastVersusPlainTest, EdgeSizesAndFactors) {
         {300, 40, 1029, 40},
         {300, 40, 1030, 41},
         {300, 40, 518, 39},
+        {1000, 3, 4101, 3},
+        {1000, 3, 4102, 3},
+        {700, 2, 9000, 2},
         // Growing one way and shrinking the other.
         {100, 50, 150, 25},
         {60, 90, 13, 200},

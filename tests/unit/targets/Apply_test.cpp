@@ -3,11 +3,19 @@
 #include "support/FakeServices.h"
 #include "support/MemoryControls.h"
 #include "targets/Apply.h"
+#include "targets/Unattended.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tolmarin {
 namespace {
+
+// A refused copy's warning: the program's text, then on its next line why the system refused.
+std::string refusedCopy(const std::string& text, const std::string& target) {
+    return text + "\r\nファイル " + target + " にコピーできません: " + testing::kCopyRefusedReason;
+}
 
 using Items = std::vector<std::string>;
 
@@ -35,9 +43,9 @@ private:
 class JournalFiles : public testing::FakeFileSystem {
 public:
     explicit JournalFiles(Items& log) : log_(log) {}
-    bool copyFile(const std::string& source, const std::string& target) override {
+    void copyFile(const std::string& source, const std::string& target) override {
         log_.push_back("copy " + source + " > " + target);
-        return FakeFileSystem::copyFile(source, target);
+        FakeFileSystem::copyFile(source, target);
     }
 
 private:
@@ -73,7 +81,11 @@ protected:
 
     testing::FakeRegistryStore& store() { return fake.registry.store; }
     Items& log() { return store().log; }
-    void apply() { applyCommand(view, services); }
+    // As the Apply button runs it: an error that ends the command is raised again for the error box.
+    void apply() {
+        outcomes = applyCommand(view, services);
+        raiseError(outcomes);
+    }
 
     testing::MemoryMainWindow w;
     testing::FakeServices fake;
@@ -81,6 +93,7 @@ protected:
     JournalFiles files{fake.registry.store.log};
     MainView view = w.view();
     Services services{fake.registry, files, wallpaper, fake.shell, fake.random, fake.dialogs};
+    Outcomes outcomes;
 };
 
 TEST_F(ApplyTest, RunsDesktopToolbarAndMessengerInThisOrder) {
@@ -228,6 +241,34 @@ TEST_F(ApplyTest, APictureThatHasGoneIsNeverPutInPlace) {
     EXPECT_EQ(store().liveObjects, 0);
 }
 
+// A picture in use that the profile names through the environment ("%SystemRoot%\\...") is set again by
+// that value and keeps its form; another picture chosen replaces it with its path.
+TEST_F(ApplyTest, PicturesInUseNamedThroughTheEnvironmentKeepTheirForm) {
+    store().environment = {{"SYSTEMROOT", "D:\\full"}, {"TB", "C:\\tb"}};
+    store().set(kDesktopKey, "Wallpaper", "%SystemRoot%\\w.bmp", testing::RegistryType::ExpandableText);
+    store().set(kToolbarKey, "BackBitmap", "%tb%\\t.bmp", testing::RegistryType::ExpandableText);
+    w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = true;
+    w.cbWallpaperStyle.value = 2;
+    w.lbDesktopFile.items.push_back("D:\\full\\w.bmp");
+    w.lbDesktopFile.selected = 3;
+    w.lbIEToolbarFile.selected = 1;
+    apply();
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
+                            "wallpaper (in use) 3", "open " + kToolbarKey, "close"}));
+    EXPECT_EQ(store().get(kToolbarKey, "BackBitmap"), "%tb%\\t.bmp");
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+
+    w.lbDesktopFile.selected = 1;
+    w.lbIEToolbarFile.items.push_back("D:\\full\\t.bmp");
+    w.lbIEToolbarFile.selected = 3;
+    log().clear();
+    apply();
+    EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "write WallpaperStyle=2", "write TileWallpaper=0", "close",
+                            "wallpaper C:\\desk\\a.bmp 3", "open " + kToolbarKey,
+                            "write BackBitmap=D:\\full\\t.bmp", "close"}));
+    EXPECT_EQ(store().liveObjects, 0);
+}
+
 TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
     store().set(kDesktopKey, "Wallpaper", "C:\\Users\\photo.jpg");
     store().set(kToolbarKey, "BackBitmap", "C:\\old\\bar.bmp");
@@ -249,7 +290,7 @@ TEST_F(ApplyTest, NothingSelectedNeverRemovesAPicture) {
 
     // A wallpaper value that cannot be read ends the command before anything is written.
     store().set(kDesktopKey, "WallpaperStyle", "0");
-    store().set(kDesktopKey, "Wallpaper", "\x01", false);
+    store().set(kDesktopKey, "Wallpaper", "\x01", testing::RegistryType::Other);
     log().clear();
     EXPECT_THROW(apply(), Error);
     EXPECT_EQ(log(), (Items{"open " + kDesktopKey, "close"}));
@@ -368,13 +409,13 @@ TEST_F(ApplyTest, MessengerHalvesAreIndependent) {
          "C:\\Messenger",
          "C:\\Messenger\\lvback.gif",
          {{"C:\\msgr\\m2.gif", "C:\\Messenger\\logo.gif"}},
-         {lvbackFailed}},
+         {refusedCopy(lvbackFailed, "C:\\Messenger\\lvback.gif")}},
         {1,
          2,
          "C:\\Messenger",
          "C:\\Messenger\\logo.gif",
          {{"C:\\msgr\\m1.gif", "C:\\Messenger\\lvback.gif"}},
-         {logoFailed}},
+         {refusedCopy(logoFailed, "C:\\Messenger\\logo.gif")}},
     };
     w.chkPermitChangeMsgr.value = true;
     for (const Case& c : cases) {
@@ -399,8 +440,104 @@ TEST_F(ApplyTest, MissingSourcePictureIsReported) {
     w.lbMsgrFile.selected = 4;
     apply();
     EXPECT_EQ(fake.dialogs.texts("warning"),
-              Items{"メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。"});
+              Items{refusedCopy("メッセンジャーの背景(lvback.gif)設定でファイルコピーできませんでした。",
+                                "C:\\Messenger\\lvback.gif")});
     EXPECT_EQ(*files.find("C:\\Messenger\\lvback.gif"), "C:\\Messenger\\lvback.gif");
+}
+
+// What the command says became of each target, in its order: what a scheduler is told follows from this,
+// not from the boxes shown.
+TEST_F(ApplyTest, EachTargetSaysWhatBecameOfIt) {
+    using enum Result;
+    using enum Target;
+    const std::string wallpaperFailed = "デスクトップの壁紙設定ができませんでした。";
+    const std::string toolbarFailed = "IEツールバーの背景設定ができませんでした。";
+    const std::string logoFailed = refusedCopy(
+        "メッセンジャーの背景設定(logo.gif)でファイルコピーできませんでした。", "C:\\Messenger\\logo.gif");
+    const struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<std::pair<Target, Result>> expected;
+        std::string reason; // of the one failure
+    } cases[] = {
+        {"everything done",
+         [] {},
+         {{Desktop, Done}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Done}}},
+        {"no permission",
+         [this] {
+             w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value =
+                 false;
+         },
+         {{Desktop, NothingToDo},
+          {Toolbar, NothingToDo},
+          {MessengerBackground, NothingToDo},
+          {MessengerLogo, NothingToDo}}},
+        {"no keys, no Messenger folder, nothing selected in the toolbar list",
+         [this] {
+             store().keys.clear();
+             w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = -1;
+             w.edtMsgrPath.value = "C:\\Nowhere";
+         },
+         {{Desktop, NothingToDo},
+          {Toolbar, NothingToDo},
+          {MessengerBackground, NothingToDo},
+          {MessengerLogo, NothingToDo}}},
+        {"wallpaper refused",
+         [this] { wallpaper.result = false; },
+         {{Desktop, Failed}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Done}},
+         wallpaperFailed},
+        {"toolbar picture gone",
+         [this] {
+             w.lbIEToolbarFile.items.push_back("gone.bmp");
+             w.lbIEToolbarFile.selected = 3;
+         },
+         {{Desktop, Done}, {Toolbar, Failed}, {MessengerBackground, Done}, {MessengerLogo, Done}},
+         toolbarFailed},
+        {"the toolbar picture in use gone: nothing changes",
+         [this] {
+             w.lbIEToolbarFile.items.push_back("gone.bmp");
+             w.lbIEToolbarFile.selected = 3;
+             store().set(kToolbarKey, "BackBitmap", "C:\\tb\\gone.bmp");
+         },
+         {{Desktop, Done}, {Toolbar, NothingToDo}, {MessengerBackground, Done}, {MessengerLogo, Done}}},
+        {"logo.gif not copied",
+         [this] { files.refusedTargets.insert("C:\\MESSENGER\\LOGO.GIF"); },
+         {{Desktop, Done}, {Toolbar, Done}, {MessengerBackground, Done}, {MessengerLogo, Failed}},
+         logoFailed},
+        // The error ends the command: the targets after it are not reached.
+        {"registry write refused",
+         [this] { store().refusedWrites = {"BackBitmap"}; },
+         {{Desktop, Done}, {Toolbar, Failed}},
+         "'BackBitmap' の設定に失敗しました"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().keys.clear();
+        store().set(kDesktopKey, "Wallpaper", "");
+        store().addKey(kToolbarKey);
+        store().refusedWrites.clear();
+        files.refusedTargets.clear();
+        wallpaper.result = true;
+        w.lbIEToolbarFile.items.resize(3);
+        w.edtMsgrPath.value = "C:\\Messenger";
+        fake.dialogs.shown.clear();
+        w.chkPermitChangeDesk.value = w.chkPermitChangeIETbar.value = w.chkPermitChangeMsgr.value = true;
+        w.cbWallpaperStyle.value = 1;
+        w.lbDesktopFile.selected = w.lbIEToolbarFile.selected = w.lbMsgrFile.selected =
+            w.lbMsgrLogoFile.selected = 1;
+        c.arrange();
+        const Outcomes outcomes = applyCommand(view, services);
+        std::vector<std::pair<Target, Result>> results;
+        for (const Outcome& outcome : outcomes) {
+            results.emplace_back(outcome.target, outcome.result);
+            EXPECT_EQ(outcome.reason, outcome.failed() ? c.reason : "");
+        }
+        EXPECT_EQ(results, c.expected);
+        // A failure found by the command is its warning, shown; an error is left to the error box.
+        const bool raised = !outcomes.empty() && outcomes.back().error;
+        EXPECT_EQ(fake.dialogs.texts("warning"), c.reason.empty() || raised ? Items{} : Items{c.reason});
+        if (raised) EXPECT_THROW(raiseError(outcomes), Error);
+    }
 }
 
 TEST_F(ApplyTest, DeleteToolbarBackgroundAsksFirst) {
@@ -446,7 +583,7 @@ protected:
     const std::string logoNotice =
         "information: 次にlogo.gifをバックアップします。\r\nバックアップ先を指定してください。";
     const std::string done = "information: バックアップしました。";
-    const std::string failed = "warning: バックアップできませんでした。";
+    const std::string failed = "warning: " + refusedCopy("バックアップできませんでした。", "Q:\\none\\1.bak");
     const std::string notFound = "warning: ファイルが見つかりません。";
 };
 
@@ -526,6 +663,7 @@ TEST_F(MonitorApplyTest, SetsEachMonitorPickedOrAllAtOnceThenTheStyleForAll) {
         EXPECT_EQ(fake.monitors.calls, c.calls);
         EXPECT_EQ(wallpaper.calls.size(), 0u);
         EXPECT_TRUE(fake.dialogs.shown.empty());
+        EXPECT_EQ(outcomes.at(0).result, Result::Done);
         // What was set is what the monitors show now, and is not set again.
         for (std::size_t m = 0; m < 3; ++m) {
             EXPECT_EQ(view.monitors[m].current, *fake.monitors.screens[m].picture);
@@ -551,9 +689,14 @@ TEST_F(MonitorApplyTest, AMonitorThatCannotBeSetIsNamedAndTheOthersAreSet) {
     picked(2) = "C:\\desk\\a.bmp";
     apply();
     EXPECT_EQ(fake.monitors.calls, (Items{"set m1=C:\\desk\\a.bmp", "set m3=C:\\desk\\a.bmp", "position 2"}));
+    // One warning, one line a monitor, from the desktop's outcome, which failed.
     EXPECT_EQ(fake.dialogs.texts("warning"),
-              (Items{"モニター 1 (1920 x 1080)のデスクトップの壁紙設定ができませんでした。",
+              (Items{"モニター 1 (1920 x 1080)のデスクトップの壁紙設定ができませんでした。\r\n"
                      "モニター 2 (1280 x 1024)のデスクトップの壁紙設定ができませんでした。"}));
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes[0].target, Target::Desktop);
+    EXPECT_TRUE(outcomes[0].failed());
+    EXPECT_EQ(unattendedExitCode(true, outcomes), kSomethingFailed);
     // What could not be set is still picked; what was set is in use.
     EXPECT_EQ(picked(0), std::optional<std::string>("C:\\desk\\a.bmp"));
     EXPECT_EQ(view.monitors[2].current, "C:\\desk\\a.bmp");
