@@ -27,8 +27,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-# 64 KiB and 8 entries: the root, the Messenger folder, lvback.gif, the desktop folder and its mine.bmp,
-# one file that takes every block left, and empty files for the entries left.
+# The first: 64 KiB and 8 entries: the root, the Messenger folder, lvback.gif, the desktop folder and its
+# mine.bmp, one file that takes every block left, and empty files for the entries left. The second: 64 KiB
+# and entries to spare: its desktop folder and mine.bmp, and one file that takes every block left.
 if [ "$(id -u)" -ne 0 ] || ! mount -t tmpfs -o size=64k,nr_inodes=8,mode=0755 tolmarin-full "$disk" 2>/dev/null ||
   ! mount -t tmpfs -o size=64k,mode=0755 tolmarin-blockless "$blockless" 2>/dev/null; then
   echo "skipped: a small disk cannot be mounted here (needs root and the right to mount)"
@@ -37,14 +38,15 @@ fi
 mkdir "$disk/msgr" "$disk/desk" "$blockless/desk"
 { printf 'GIF89a the old picture'; head -c 6000 /dev/urandom; } >"$disk/msgr/lvback.gif"
 for d in "$disk" "$blockless"; do
-  { printf 'BM the user'"'"'s own picture'; head -c 6000 /dev/urandom; } >"$d/desk/mine.bmp"
+  { printf "BM the user's own picture"; head -c 6000 /dev/urandom; } >"$d/desk/mine.bmp"
   dd if=/dev/zero of="$d/blocks" bs=4096 2>/dev/null
   if head -c 4096 /dev/zero >>"$d/blocks" 2>/dev/null; then fail "$d still takes a block: $(df "$d" | tail -1)"; fi
 done
 i=0
 while touch "$disk/entry$i" 2>/dev/null; do i=$((i + 1)); done
 if touch "$disk/msgr/probe" 2>/dev/null; then fail "the disk still takes a new file: $(df -i "$disk" | tail -1)"; fi
-touch "$blockless/desk/probe" && rm "$blockless/desk/probe" || fail "the second disk takes no new file"
+touch "$blockless/desk/probe" || fail "the second disk takes no new file"
+rm "$blockless/desk/probe"
 cp "$disk/msgr/lvback.gif" "$work/lvback.old"
 cp "$disk/desk/mine.bmp" "$work/mine.old"
 cp "$blockless/desk/mine.bmp" "$work/mine-blockless.old"
