@@ -19,7 +19,16 @@ int bitsPerPixel(PixelFormat format) {
     return 24;
 }
 
-void Bitmap::setSize(int width, int height) {
+void Bitmap::setSize(int width, int height) { resize(width, height, true); }
+
+void Bitmap::setSizeToOverwrite(int width, int height) {
+    resize(width, height, false);
+    const std::size_t used = (static_cast<std::size_t>(width_) * bitsPerPixel(format_) + 7) / 8;
+    for (int y = 0; y < height_ && used < stride_; ++y)
+        std::fill(scanLine(y) + used, scanLine(y) + stride_, std::uint8_t{0});
+}
+
+void Bitmap::resize(int width, int height, bool cleared) {
     if (width < 0 || height < 0) throw Error("ビットマップの大きさが正しくありません");
     if (!withinPictureLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
         throw Error("ビットマップ画像が大きすぎます");
@@ -28,7 +37,13 @@ void Bitmap::setSize(int width, int height) {
     width_ = width;
     height_ = height;
     stride_ = static_cast<std::size_t>(stride);
-    pixels_.assign(stride_ * static_cast<std::size_t>(height), 0);
+    const std::size_t size = stride_ * static_cast<std::size_t>(height);
+    if (pixels_.size() == size) {
+        if (cleared) std::fill(pixels_.data(), pixels_.data() + size, std::uint8_t{0});
+        return;
+    }
+    pixels_ = PixelBuffer(); // the old pixels go first, so that both are never held at once
+    pixels_ = PixelBuffer(size, cleared);
 }
 
 void Bitmap::setPixelFormat(PixelFormat format) {

@@ -1,8 +1,11 @@
 #pragma once
 // The program's bitmap: extents, pixel format, optional palette and rows of pixels, top row first,
 // each row padded to four bytes (the layout of a Windows DIB, so the window draws it directly).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "graphics/ChannelMask.h"
@@ -41,6 +44,37 @@ struct PaletteEntry {
     bool operator==(const PaletteEntry&) const = default;
 };
 
+// The pixel bytes of a bitmap. A copy copies them. They are made cleared, or, for a bitmap whose every
+// byte is written next, as the memory comes: clearing tens of megabytes that are overwritten at once
+// costs a pass over them.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    PixelBuffer(std::size_t size, bool cleared)
+        : data_(size == 0 ? nullptr
+                : cleared ? new std::uint8_t[size]()
+                          : new std::uint8_t[size]),
+          size_(size) {}
+    PixelBuffer(const PixelBuffer& other) : PixelBuffer(other.size_, false) {
+        std::copy_n(other.data(), size_, data());
+    }
+    PixelBuffer(PixelBuffer&& other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    PixelBuffer& operator=(PixelBuffer other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
 class Bitmap {
 public:
     Bitmap() = default;
@@ -52,6 +86,9 @@ public:
     // Throws Error when the image would have more than kMaxBitmapPixels pixels or be wider than
     // kMaxBitmapWidth.
     void setSize(int width, int height);
+    // The same for a bitmap whose every pixel the caller writes next: the pixels are left as the memory
+    // comes, only the padding at the end of each row is cleared.
+    void setSizeToOverwrite(int width, int height);
 
     PixelFormat pixelFormat() const { return format_; }
     // Converts the pixels to the new format. To pf24bit from any format: every pixel becomes its colour
@@ -77,7 +114,9 @@ private:
     PixelFormat format_ = PixelFormat::pf24bit;
     std::size_t stride_ = 0;
     std::vector<PaletteEntry> palette_;
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
+
+    void resize(int width, int height, bool cleared);
 };
 
 } // namespace tolmarin

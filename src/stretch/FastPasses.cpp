@@ -222,7 +222,75 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
         }
     }
 
-    static constexpr PassSet passes{enlargeHorizontal, enlargeVertical, reduceHorizontal, reduceVertical};
+    // Both axes shrink: the width pass narrows a group of rows at a time into a buffer that stays in the
+    // cache, and the height pass takes those rows as they come, so the picture at the new width is never
+    // written out whole, read back, nor made and released. Each pass's bytes are those of the two passes
+    // one after the other. The report after each destination row is the sum of what each pass has done
+    // (the width pass up to 50, the height pass up to 50 more).
+    static bool reduceBoth(Bitmap& bitmap, int newWidth, int newHeight, TStretchProgress progress) {
+        const std::uint32_t width = bitmap.width(), height = bitmap.height();
+        const std::uint32_t count = newHeight;
+        if (!reductionFitsNarrow(width, newWidth) || !reductionFitsNarrow(height, count) || newWidth < 6)
+            return false;
+        const Kernels& k = *kernelSet();
+        Bitmap destination; // 24-bit, as the driver made the bitmap
+        destination.redMask = bitmap.redMask;
+        destination.greenMask = bitmap.greenMask;
+        destination.blueMask = bitmap.blueMask;
+        destination.setSizeToOverwrite(newWidth, newHeight);
+        ReportProgress(0, progress);
+        RowNarrowing narrowing(&k, width, newWidth);
+        const auto src = sourceRows(bitmap);
+        const int group = narrowing.group();
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(newWidth);
+        std::vector<std::uint8_t> narrowed(rowBytes * group);
+        std::vector<std::uint8_t*> narrowedRows(static_cast<std::size_t>(group));
+        for (int r = 0; r < group; ++r)
+            narrowedRows[static_cast<std::size_t>(r)] = narrowed.data() + rowBytes * r;
+        // Rows are asked for in order: a group is narrowed when its first row is first asked for.
+        std::uint32_t first = 0, end = 0;
+        const auto row = [&](std::uint32_t j) -> const std::uint8_t* {
+            while (j >= end) {
+                first = end;
+                end = std::min(first + static_cast<std::uint32_t>(group), height);
+                narrowing.run(src.data() + first, narrowedRows.data(), static_cast<int>(end - first));
+            }
+            return narrowedRows[j - first];
+        };
+
+        std::uint32_t factor;
+        {
+            ExtendedPrecision precision;
+            factor = reductionFactor(height, count);
+        }
+        std::vector<std::uint16_t> sums(paddedCount(rowBytes));
+        std::vector<std::uint32_t> startCut(paddedCount(rowBytes)), endProducts(paddedCount(rowBytes));
+        Boundary s{0, 0};
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Boundary e;
+            {
+                ExtendedPrecision precision;
+                e = reductionBoundary(height, count, i + 1);
+            }
+            const ReduceSpan span = reduceSpan(s, e);
+            if (span.wholeFirst == span.wholeEnd) std::fill(sums.begin(), sums.end(), 0);
+            for (std::uint32_t j = span.wholeFirst; j < span.wholeEnd; ++j)
+                k.sumRow(sums.data(), row(j), rowBytes, j == span.wholeFirst);
+            if (span.endFraction)
+                k.productRow(endProducts.data(), row(span.wholeEnd), span.endFraction, rowBytes);
+            k.finishRow(destination.scanLine(static_cast<int>(i)), sums.data(),
+                        span.subtractStart ? startCut.data() : nullptr,
+                        span.endFraction ? endProducts.data() : nullptr, factor, rowBytes);
+            if (span.endFraction) std::swap(startCut, endProducts);
+            ReportProgress(linePercent(0, end - 1, height) + linePercent(50, i, count) - 50, progress);
+            s = e;
+        }
+        bitmap = std::move(destination);
+        return true;
+    }
+
+    static constexpr PassSet passes{enlargeHorizontal, enlargeVertical, reduceHorizontal, reduceVertical,
+                                    reduceBoth};
 };
 
 } // namespace
@@ -230,7 +298,7 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
 namespace {
 
 const PassSet plainPasses{plain::EnlargeHorizontal, plain::EnlargeVertical, plain::ReduceHorizontal,
-                          plain::ReduceVertical};
+                          plain::ReduceVertical, nullptr};
 
 } // namespace
 

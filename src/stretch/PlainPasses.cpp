@@ -163,7 +163,7 @@ void ReduceVertical(const Bitmap& source, Bitmap& destination, TStretchProgress 
 }
 
 namespace {
-const PassSet plainPasses{EnlargeHorizontal, EnlargeVertical, ReduceHorizontal, ReduceVertical};
+const PassSet plainPasses{EnlargeHorizontal, EnlargeVertical, ReduceHorizontal, ReduceVertical, nullptr};
 } // namespace
 
 void StretchGraphicProgress(Bitmap* bitmap, int newWidth, int newHeight, TStretchProgress progress) {

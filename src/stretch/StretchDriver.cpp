@@ -12,7 +12,7 @@ namespace stretch {
 namespace {
 
 // The temporary of one pass: the bitmap's description (pixel format, palette, channel
-// masks), at the new extents. The pixels are not copied: the pass overwrites all of them.
+// masks), at the new extents. The pixels are neither copied nor cleared: the pass writes all of them.
 Bitmap shapedLike(const Bitmap& bitmap, int width, int height) {
     Bitmap temporary;
     temporary.setPixelFormat(bitmap.pixelFormat());
@@ -20,7 +20,7 @@ Bitmap shapedLike(const Bitmap& bitmap, int width, int height) {
     temporary.redMask = bitmap.redMask;
     temporary.greenMask = bitmap.greenMask;
     temporary.blueMask = bitmap.blueMask;
-    temporary.setSize(width, height);
+    temporary.setSizeToOverwrite(width, height);
     return temporary;
 }
 
@@ -35,6 +35,9 @@ void stretchWith(const PassSet& passes, Bitmap* bitmap, int newWidth, int newHei
     newWidth = std::max(newWidth, 1);
     newHeight = std::max(newHeight, 1);
 
+    if (passes.reduceBoth && newWidth < bitmap->width() && newHeight < bitmap->height() &&
+        passes.reduceBoth(*bitmap, newWidth, newHeight, progress))
+        return;
     // Width first, always: the height pass then works at the new width.
     if (newWidth != bitmap->width()) {
         Bitmap temporary = shapedLike(*bitmap, newWidth, bitmap->height());

@@ -10,11 +10,16 @@ namespace tolmarin::stretch {
 
 using Pass = void (*)(const Bitmap& source, Bitmap& destination, TStretchProgress progress);
 
+// Where both axes shrink: the two reductions in one go, the bitmap replaced by the result. False, the
+// bitmap untouched, where it does not take these extents (the two passes serve there).
+using BothPass = bool (*)(Bitmap& bitmap, int newWidth, int newHeight, TStretchProgress progress);
+
 struct PassSet {
     Pass enlargeHorizontal;
     Pass enlargeVertical;
     Pass reduceHorizontal;
     Pass reduceVertical;
+    BothPass reduceBoth; // null: the two passes always
 };
 
 // The driver over a set of passes.

@@ -1,5 +1,6 @@
 // The picture-conversion page of the real program: pictures converted into the desktop's folder, checked
 // against our own filter run here on the same pictures.
+#include "e2e/ConversionPage.h"
 #include "e2e/Harness.h"
 #include "graphics/BmpDecoder.h"
 #include "graphics/BmpEncoder.h"
@@ -21,27 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kDesktopKey = "Control Panel\\Desktop";
-
-template <typename Condition> bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// A 24-bit picture whose levels change from pixel to pixel, so that every tap of the filter shows.
-Bitmap pattern(int width, int height) {
-    Bitmap bitmap;
-    bitmap.setSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                bitmap.scanLine(y)[3 * x + c] =
-                    static_cast<std::uint8_t>((x * 7 + y * 13 + c * 71 + (x ^ y)) & 0xFF);
-    return bitmap;
-}
 
 Bitmap decodeBmp(const std::string& bytes) {
     MemoryFileReader file(bytes);
@@ -103,28 +83,6 @@ protected:
         writeFile(folder.file("tolmarin.ini"),
                   "[MainWindow]\r\nTab=4\r\n[Path]\r\nDesktopFileDir=" + folder.ansi() + "\\desk\r\n");
     }
-
-    // The conversion page's edits, in order: the picture, the width, the height, the name.
-    static HWND pageEdit(HWND window, int index) {
-        HWND page = Program::findControl(window, "画像変換");
-        return page ? Program::findControlByClass(page, L"Edit", index) : nullptr;
-    }
-    static void setText(HWND control, const std::wstring& text) {
-        SendMessageW(control, WM_SETTEXT, 0, LPARAM(text.c_str()));
-    }
-    static void chooseFit(HWND window, int index) { // 収める, 埋める, 引き伸ばす
-        HWND page = Program::findControl(window, "画像変換");
-        SendMessageW(Program::findControlByClass(page, L"ComboBox", 0), CB_SETCURSEL, WPARAM(index), 0);
-    }
-    // The desktop list's selected entry.
-    static std::wstring selectedDesktopEntry(HWND window) {
-        HWND list = Program::findControlByClass(window, L"ListBox", 0);
-        const auto index = SendMessageW(list, LB_GETCURSEL, 0, 0);
-        if (index < 0) return {};
-        std::wstring text(std::size_t(SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0)) + 1, L'\0');
-        text.resize(std::size_t(SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(text.data()))));
-        return text;
-    }
 };
 
 TEST_F(ConvertTest, BitmapsBecomeTheScreensSizeExactlyAsOurFilterMakesThem) {
@@ -133,20 +91,20 @@ TEST_F(ConvertTest, BitmapsBecomeTheScreensSizeExactlyAsOurFilterMakesThem) {
     ASSERT_NE(window, nullptr);
     // The size is the screen's own.
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    ASSERT_EQ(Program::text(pageEdit(window, 1)), std::to_wstring(width));
-    ASSERT_EQ(Program::text(pageEdit(window, 2)), std::to_wstring(height));
-    chooseFit(window, 2); // 引き伸ばす: exactly the screen's size
+    ASSERT_EQ(Program::text(conversionPage::edit(window, 1)), std::to_wstring(width));
+    ASSERT_EQ(Program::text(conversionPage::edit(window, 2)), std::to_wstring(height));
+    conversionPage::chooseFit(window, 2); // 引き伸ばす: exactly the screen's size
     for (const Extent extent : {Extent{640, 480}, Extent{2000, 1500}}) {
         const std::string name = "p" + std::to_string(extent.width);
         const Bitmap source = pattern(extent.width, extent.height);
         writeFile(folder.file(name + ".bmp"), encodeBmp24(source));
-        setText(pageEdit(window, 0), (folder.path() / (name + ".bmp")).wstring());
-        setText(pageEdit(window, 3), L""); // the page names the result
+        conversionPage::setText(conversionPage::edit(window, 0), (folder.path() / (name + ".bmp")).wstring());
+        conversionPage::setText(conversionPage::edit(window, 3), L""); // the page names the result
         program.clickButton(window, "変換(&C)");
 
         const std::wstring made =
             wide(name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
-        ASSERT_TRUE(waitUntil([&] { return selectedDesktopEntry(window) == made; })) << name;
+        ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == made; })) << name;
         Bitmap expected = source;
         StretchGraphic(&expected, width, height);
         const Bitmap converted = decodeBmp(readFile(desk / made));
@@ -165,8 +123,8 @@ TEST_F(ConvertTest, AnExistingFileIsReplacedOnlyAfterTheUserSaysYes) {
     Program program(folder, "");
     HWND window = program.waitForWindow("Tolmarin");
     ASSERT_NE(window, nullptr);
-    setText(pageEdit(window, 0), (folder.path() / L"s.bmp").wstring());
-    setText(pageEdit(window, 3), L"mine.bmp");
+    conversionPage::setText(conversionPage::edit(window, 0), (folder.path() / L"s.bmp").wstring());
+    conversionPage::setText(conversionPage::edit(window, 3), L"mine.bmp");
     const std::wstring question =
         (desk / L"mine.bmp").wstring() + wide(" は既にあります。\r\n置き換えますか?");
     program.clickButton(window, "変換(&C)");
@@ -175,7 +133,7 @@ TEST_F(ConvertTest, AnExistingFileIsReplacedOnlyAfterTheUserSaysYes) {
     EXPECT_EQ(readFile(desk / L"mine.bmp"), old);
     program.clickButton(window, "変換(&C)");
     EXPECT_EQ(program.answerDialog("警告", "はい(&Y)"), question);
-    ASSERT_TRUE(waitUntil([&] { return selectedDesktopEntry(window) == L"mine.bmp"; }));
+    ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == L"mine.bmp"; }));
     EXPECT_NE(readFile(desk / L"mine.bmp"), old);
     EXPECT_GT(decodeBmp(readFile(desk / L"mine.bmp")).width(), 0);
     program.clickButton(window, "キャンセル");
@@ -197,8 +155,8 @@ TEST_F(ConvertTest, AJpegConvertsAndAPortraitPhotoComesOutUpright) {
         const std::string name = "photo" + std::to_string(c.orientation);
         writeFile(folder.file(name + ".jpg"), jpegWithOrientation(pattern(80, 60), c.orientation));
         const std::string path = folder.ansi() + "\\" + name + ".jpg";
-        setText(pageEdit(window, 0), wide(path));
-        setText(pageEdit(window, 3), L"");
+        conversionPage::setText(conversionPage::edit(window, 0), wide(path));
+        conversionPage::setText(conversionPage::edit(window, 3), L"");
         program.clickButton(window, "変換(&C)"); // 収める: the whole photo inside the screen
 
         const Extent result =
@@ -206,7 +164,7 @@ TEST_F(ConvertTest, AJpegConvertsAndAPortraitPhotoComesOutUpright) {
                 .result;
         const std::wstring made =
             wide(name + "_" + std::to_string(result.width) + "x" + std::to_string(result.height) + ".bmp");
-        ASSERT_TRUE(waitUntil([&] { return selectedDesktopEntry(window) == made; })) << name;
+        ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == made; })) << name;
         const Bitmap converted = decodeBmp(readFile(desk / made));
         EXPECT_EQ(converted.width() < converted.height(), c.portrait) << name;
         // The same decoder and our own pipeline here give the same bytes.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tolmarin {
 namespace {
 
@@ -13,6 +15,25 @@ TEST(BitmapTest, EmptyBitmapTakesAnyFormat) {
     bitmap.setSize(5, 2);
     EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pf4bit);
     EXPECT_EQ(bitmap.stride(), 4u);
+}
+
+// A bitmap whose pixels are written next is not cleared first, but the padding of its rows, which no
+// pixel covers and a file of it holds, is always zero: here over bytes left by the size before.
+TEST(BitmapTest, ABitmapToOverwriteHasItsRowPaddingCleared) {
+    for (const PixelFormat format : {PixelFormat::pf24bit, PixelFormat::pf8bit}) {
+        Bitmap bitmap;
+        bitmap.setPixelFormat(format);
+        bitmap.setSize(5, 3);
+        for (int y = 0; y < 3; ++y)
+            std::fill(bitmap.scanLine(y), bitmap.scanLine(y) + bitmap.stride(), std::uint8_t{0xFF});
+        bitmap.setSizeToOverwrite(5, 3);
+        const std::size_t used = format == PixelFormat::pf24bit ? 15 : 5;
+        ASSERT_EQ(bitmap.stride(), format == PixelFormat::pf24bit ? 16u : 8u);
+        for (int y = 0; y < 3; ++y)
+            for (std::size_t b = used; b < bitmap.stride(); ++b)
+                EXPECT_EQ(bitmap.scanLine(y)[b], 0) << "row " << y << " byte " << b;
+        EXPECT_EQ(bitmap.pixelFormat(), format);
+    }
 }
 
 TEST(BitmapTest, ConvertsTo24BitAndDropsThePalette) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "stretch/StretchFilter.h"
@@ -122,6 +123,26 @@ TEST_F(ProgressTest, EachPassReportsItsLinesFromItsBase) {
     for (KernelSet kernel : kernels()) {
         EXPECT_EQ(reportsOf(row, 7, 1, kernel), std::vector<int>{});
         EXPECT_EQ(reportsOf(row, 7, 3, kernel), (std::vector<int>{50, 50, 75, 100}));
+    }
+}
+
+// Where both axes shrink, the fast filter runs the two passes together: after each destination row it
+// reports what both have done, so the reports still rise from 0 to 100, and the plain filter reports
+// each pass in turn.
+TEST_F(ProgressTest, BothAxesShrinkingReportWhatBothPassesHaveDone) {
+    const Bitmap source = picture(20, 5, [](int x, int y, int) { return x * y; });
+    EXPECT_EQ(reportsOf(source, 10, 3, KernelSet::plain), (std::vector<int>{12, 25, 37, 50, 50, 75, 100}));
+    const Bitmap tall = picture(20, 80, [](int x, int y, int) { return x * y; });
+    for (KernelSet kernel : kernels()) {
+        if (kernel == KernelSet::plain) continue;
+        EXPECT_EQ(reportsOf(source, 10, 3, kernel), (std::vector<int>{50, 75, 100}));
+        // A group of rows at a time: the width pass's share rises with the groups, the height pass's with
+        // each row.
+        const std::vector<int> reports = reportsOf(tall, 10, 5, kernel);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << ::testing::PrintToString(reports);
+        EXPECT_LT(reports.front(), 50) << ::testing::PrintToString(reports);
+        EXPECT_EQ(reports.back(), 100);
     }
 }
 

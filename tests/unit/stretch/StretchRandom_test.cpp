@@ -108,6 +108,16 @@ TEST(StretchFastVersusPlainTest, EdgeSizesAndFactors) {
         {1000, 3, 4101, 3},
         {1000, 3, 4102, 3},
         {700, 2, 9000, 2},
+        // Both axes shrinking: the width pass's groups of rows go to the height pass as they are narrowed
+        // (a photograph's factors, groups with every remainder, a start row of no weight), and where
+        // either axis folds more than 64 pixels into one the two passes serve instead.
+        {600, 400, 192, 108},
+        {50, 33, 20, 31},
+        {50, 65, 20, 9},
+        {70, 97, 69, 96},
+        {90, 100, 7, 3},
+        {640, 641, 10, 10},
+        {641, 640, 10, 10},
         // Growing one way and shrinking the other.
         {100, 50, 150, 25},
         {60, 90, 13, 200},
