@@ -83,13 +83,14 @@ void PageControl::showActive(int index) {
     active_ = index;
     TabSheet* const now = activePage();
     if (old == now) return;
+    // The page's own work (making its controls) comes before it shows.
+    if (now && now->onShow) dispatch([now] { now->onShow(*now); });
     if (now) ShowWindow(now->handle(), SW_SHOW);
     if (old) {
         // Focus does not stay on a page that disappears: the tab row takes it.
         if (old->containsFocus()) SetFocus(handle());
         ShowWindow(old->handle(), SW_HIDE);
     }
-    if (now && now->onShow) dispatch([now] { now->onShow(*now); });
 }
 
 bool PageControl::changeAllowed() {

@@ -66,7 +66,7 @@ class TabSheet : public Container {
 public:
     TabSheet(PageControl& pageControl, const TabSheetArgs& args);
     PageControl& pageControl() const { return pageControl_; }
-    // Raised when the page becomes the visible one (also when set by the program).
+    // Raised when the page becomes the visible one (also when set by the program), just before it shows.
     NotifyEvent onShow;
     // A page's place is its page control's to give: only its controls are laid out again.
     void relayout() override;

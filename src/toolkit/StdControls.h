@@ -92,6 +92,8 @@ public:
     void laidOut() override { keepClearOfNeighbours(); }
     NotifyEvent onClick;
     Control* focusTarget() const { return focusTarget_; }
+    // For a target made after the label (a page's controls made when the page is first seen).
+    void setFocusTarget(Control* target) { focusTarget_ = target; }
     bool isLink() const { return link_; }
     wchar_t accelerator() const override { return acceleratorOf(caption()); }
     bool press() override;

@@ -173,8 +173,7 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       Label14(tshOption, {.caption = "MSNメッセンジャーがインストールされているフォルダ(&P)",
                           .bounds96 = {8, 188, 282, 12},
                           .focusTarget = &edtMsgrPath}),
-      Label15(tshConvPic,
-              {.caption = "変換する画像(&F)", .bounds96 = {8, 8, 100, 12}, .focusTarget = &edtConvSource}),
+      Label15(tshConvPic, {.caption = "変換する画像(&F)", .bounds96 = {8, 8, 100, 12}}),
       Label16(tshConvPic, {.caption = "最新バージョンの確認", .bounds96 = {8, 268, 113, 12}}),
       lblUrlCheckNew(tshConvPic, {.caption = homePageAddress(), .bounds96 = {8, 284, 170, 12}, .link = true}),
       imgAboutIcon(tshAbout, {.bounds96 = {32, 40, 32, 32}, .autoSize = true}),
@@ -197,48 +196,10 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       chkPermitChangeMsgr(tshMsgr, {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
-      grpSchedule(tshOption, {.caption = "自動切り替え", .bounds96 = {8, 232, 441, 78}}),
-      chkScheduleLogon(
-          tshOption,
-          {.caption = "ログオン時に切り替える(&L)", .bounds96 = {20, 248, 156, 17}, .tabOrder = 9}),
-      chkScheduleInterval(
-          tshOption,
-          {.caption = "一定時間ごとに切り替える(&T)", .bounds96 = {184, 248, 172, 17}, .tabOrder = 10}),
-      cbScheduleInterval(tshOption,
-                         {.bounds96 = {360, 246, 81, 20}, .tabOrder = 11, .items = intervalItems()}),
-      chkScheduleUnlock(tshOption, {.caption = "ロック解除時とスリープからの復帰時にも切り替える(&U)",
-                                    .bounds96 = {20, 270, 330, 17},
-                                    .tabOrder = 12}),
-      lblScheduleState(tshOption, {.caption = "", .bounds96 = {20, 290, 421, 16}, .wrap = true}),
       lblMonitor(tshDesktop,
                  {.caption = "モニター(&M)", .bounds96 = {8, 238, 60, 12}, .focusTarget = &cbMonitor}),
       cbMonitor(tshDesktop, {.bounds96 = {80, 234, 221, 20}, .tabOrder = 4, .items = {}, .itemHeight96 = 12}),
-      edtConvSource(tshConvPic, {.text = "", .bounds96 = {8, 22, 345, 20}, .tabOrder = 0}),
-      btnBrowseConvSource(tshConvPic, {.caption = "参照(&B)", .bounds96 = {360, 21, 89, 21}, .tabOrder = 1}),
-      lblConvSourceSize(tshConvPic, {.caption = "", .bounds96 = {8, 46, 441, 12}}),
-      lblConvWidth(tshConvPic,
-                   {.caption = "幅(&W)", .bounds96 = {8, 74, 40, 12}, .focusTarget = &edtConvWidth}),
-      edtConvWidth(tshConvPic, {.text = "", .bounds96 = {52, 70, 57, 20}, .tabOrder = 2}),
-      lblConvHeight(tshConvPic,
-                    {.caption = "高さ(&E)", .bounds96 = {120, 74, 44, 12}, .focusTarget = &edtConvHeight}),
-      edtConvHeight(tshConvPic, {.text = "", .bounds96 = {168, 70, 57, 20}, .tabOrder = 3}),
-      btnConvScreenSize(tshConvPic,
-                        {.caption = "画面の大きさ(&R)", .bounds96 = {236, 69, 113, 21}, .tabOrder = 4}),
-      lblConvFit(tshConvPic,
-                 {.caption = "合わせ方(&M)", .bounds96 = {8, 104, 72, 12}, .focusTarget = &cbConvFit}),
-      cbConvFit(tshConvPic,
-                {.bounds96 = {84, 100, 121, 20}, .tabOrder = 5, .items = {"収める", "埋める", "引き伸ばす"}}),
-      lblConvTarget(tshConvPic,
-                    {.caption = "保存先(&T)", .bounds96 = {8, 134, 72, 12}, .focusTarget = &cbConvTarget}),
-      cbConvTarget(
-          tshConvPic,
-          {.bounds96 = {84, 130, 121, 20}, .tabOrder = 6, .items = {"デスクトップ", "IEツールバー"}}),
-      lblConvName(tshConvPic,
-                  {.caption = "ファイル名(&N)", .bounds96 = {8, 164, 72, 12}, .focusTarget = &edtConvName}),
-      edtConvName(tshConvPic, {.text = "", .bounds96 = {84, 160, 365, 20}, .tabOrder = 7}),
-      btnConvert(tshConvPic, {.caption = "変換(&C)", .bounds96 = {8, 196, 89, 21}, .tabOrder = 8}),
-      pbConvert(tshConvPic, {.bounds96 = {104, 198, 345, 17}}), services_(services),
-      exeName_(std::move(exeName)),
+      services_(services), exeName_(std::move(exeName)),
       unattended_(ParamStr(arguments, 1) == "-a"), view_{windowView_,
                                                          pageMainView_,
                                                          lbDesktopFileView_,
@@ -255,22 +216,84 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                                                          chkPermitChangeMsgrView_,
                                                          chkPermitChangeIETbarView_} {
     // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
-    // So does the frame of the automatic change beneath the controls it frames.
-    for (Control* image : std::initializer_list<Control*>{&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel,
-                                                          &imgMsgrLogoSel, &imgAboutIcon, &grpSchedule})
+    for (Image* image : {&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel, &imgMsgrLogoSel, &imgAboutIcon})
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Shown by the lists' build where there are monitors to choose.
     view_.cbMonitor = &cbMonitorView_;
     cbMonitorView_.setShown(false);
     // The Messenger page says that it shows no pictures only where the system cannot decode a GIF.
     if (services_.pictures && services_.pictures->present()) ShowWindow(Label4.handle(), SW_HIDE);
-    cbConvFit.setItemIndex(0);
-    cbConvTarget.setItemIndex(0);
     pageMain.setItemIndex(0);
     bindEvents();
     // Nobody may be at the screen to answer a box of an unattended run while the window is hidden.
     app().unattended = [this] { return unattended_; };
     app().guard([this] { FormCreate(*this); });
+}
+
+TfrmMain::ScheduleControls::ScheduleControls(TabSheet& page)
+    : grpSchedule(page, {.caption = "自動切り替え", .bounds96 = {8, 232, 441, 78}}),
+      chkScheduleLogon(
+          page, {.caption = "ログオン時に切り替える(&L)", .bounds96 = {20, 248, 156, 17}, .tabOrder = 9}),
+      chkScheduleInterval(
+          page, {.caption = "一定時間ごとに切り替える(&T)", .bounds96 = {184, 248, 172, 17}, .tabOrder = 10}),
+      cbScheduleInterval(page, {.bounds96 = {360, 246, 81, 20}, .tabOrder = 11, .items = intervalItems()}),
+      chkScheduleUnlock(page, {.caption = "ロック解除時とスリープからの復帰時にも切り替える(&U)",
+                               .bounds96 = {20, 270, 330, 17},
+                               .tabOrder = 12}),
+      lblScheduleState(page, {.caption = "", .bounds96 = {20, 290, 421, 16}, .wrap = true}) {
+    // Beneath the controls it frames.
+    SetWindowPos(grpSchedule.handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+TfrmMain::ScheduleControls& TfrmMain::schedule() {
+    if (!schedule_) {
+        schedule_ = std::make_unique<ScheduleControls>(tshOption);
+        schedule_->chkScheduleInterval.onClick = [this](Control&) {
+            EnableWindow(schedule_->cbScheduleInterval.handle(),
+                         scheduleAbilities_.interval && schedule_->chkScheduleInterval.checked());
+        };
+    }
+    return *schedule_;
+}
+
+TfrmMain::ConversionControls::ConversionControls(TabSheet& page)
+    : edtConvSource(page, {.text = "", .bounds96 = {8, 22, 345, 20}, .tabOrder = 0}),
+      btnBrowseConvSource(page, {.caption = "参照(&B)", .bounds96 = {360, 21, 89, 21}, .tabOrder = 1}),
+      lblConvSourceSize(page, {.caption = "", .bounds96 = {8, 46, 441, 12}}),
+      lblConvWidth(page, {.caption = "幅(&W)", .bounds96 = {8, 74, 40, 12}, .focusTarget = &edtConvWidth}),
+      edtConvWidth(page, {.text = "", .bounds96 = {52, 70, 57, 20}, .tabOrder = 2}),
+      lblConvHeight(page,
+                    {.caption = "高さ(&E)", .bounds96 = {120, 74, 44, 12}, .focusTarget = &edtConvHeight}),
+      edtConvHeight(page, {.text = "", .bounds96 = {168, 70, 57, 20}, .tabOrder = 3}),
+      btnConvScreenSize(page, {.caption = "画面の大きさ(&R)", .bounds96 = {236, 69, 113, 21}, .tabOrder = 4}),
+      lblConvFit(page, {.caption = "合わせ方(&M)", .bounds96 = {8, 104, 72, 12}, .focusTarget = &cbConvFit}),
+      cbConvFit(page,
+                {.bounds96 = {84, 100, 121, 20}, .tabOrder = 5, .items = {"収める", "埋める", "引き伸ばす"}}),
+      lblConvTarget(page,
+                    {.caption = "保存先(&T)", .bounds96 = {8, 134, 72, 12}, .focusTarget = &cbConvTarget}),
+      cbConvTarget(
+          page, {.bounds96 = {84, 130, 121, 20}, .tabOrder = 6, .items = {"デスクトップ", "IEツールバー"}}),
+      lblConvName(page,
+                  {.caption = "ファイル名(&N)", .bounds96 = {8, 164, 72, 12}, .focusTarget = &edtConvName}),
+      edtConvName(page, {.text = "", .bounds96 = {84, 160, 365, 20}, .tabOrder = 7}),
+      btnConvert(page, {.caption = "変換(&C)", .bounds96 = {8, 196, 89, 21}, .tabOrder = 8}),
+      pbConvert(page, {.bounds96 = {104, 198, 345, 17}}) {
+    cbConvFit.setItemIndex(0);
+    cbConvTarget.setItemIndex(0);
+}
+
+TfrmMain::ConversionControls& TfrmMain::conversion() {
+    if (!conversion_) {
+        conversion_ = std::make_unique<ConversionControls>(tshConvPic);
+        ConversionControls& c = *conversion_;
+        Label15.setFocusTarget(&c.edtConvSource);
+        c.btnBrowseConvSource.onClick = [this](Control& sender) { btnBrowseConvSourceClick(sender); };
+        c.btnConvScreenSize.onClick = [this](Control& sender) { btnConvScreenSizeClick(sender); };
+        c.btnConvert.onClick = [this](Control& sender) { btnConvertClick(sender); };
+        btnConvScreenSizeClick(c.btnConvScreenSize);
+        if (!unattended_) tshConvPic.acceptFiles(true);
+    }
+    return *conversion_;
 }
 
 TfrmMain::~TfrmMain() {
@@ -296,7 +319,12 @@ void TfrmMain::bindEvents() {
     };
 
     onClose = [this](Control& sender, CloseAction& action) { FormClose(sender, action); };
-    onFirstShow = [this] { showPreviewsLeftForTheWindow(); };
+    onFirstShow = [this] {
+        // A page an unattended run left unmade, should its window show after all.
+        if (pageMain.activePage() == &tshOption) schedule();
+        if (pageMain.activePage() == &tshConvPic) conversion();
+        showPreviewsLeftForTheWindow();
+    };
     onDensityChanged = [this] { refitPreviews(); };
     // The scheduler is asked only when its page is seen, after the window has painted: a start waits for
     // nothing of it, and an unattended run never asks.
@@ -304,11 +332,12 @@ void TfrmMain::bindEvents() {
         if (pageMain.activePage() == &tshOption) readSchedule();
     };
     tshOption.onShow = [this](Control&) {
+        if (unattended_ && !shownOnce()) return;
+        schedule();
         if (shownOnce()) readSchedule();
     };
-    chkScheduleInterval.onClick = [this](Control&) {
-        EnableWindow(cbScheduleInterval.handle(),
-                     scheduleAbilities_.interval && chkScheduleInterval.checked());
+    tshConvPic.onShow = [this](Control&) {
+        if (!unattended_ || shownOnce()) conversion();
     };
     pageMain.onChanging = [this](Control& sender, bool& allow) { pageMainChanging(sender, allow); };
     for (Button* button :
@@ -332,9 +361,6 @@ void TfrmMain::bindEvents() {
     btnOK.onClick = bind(&TfrmMain::btnOKClick);
     btnCancel.onClick = bind(&TfrmMain::btnCancelClick);
     btnApply.onClick = bind(&TfrmMain::btnApplyClick);
-    btnBrowseConvSource.onClick = bind(&TfrmMain::btnBrowseConvSourceClick);
-    btnConvScreenSize.onClick = bind(&TfrmMain::btnConvScreenSizeClick);
-    btnConvert.onClick = bind(&TfrmMain::btnConvertClick);
     tshConvPic.onDropFiles = [this](Control& sender, const std::vector<std::string>& paths) {
         tshConvPicDropFiles(sender, paths);
     };
@@ -348,8 +374,6 @@ void TfrmMain::FormCreate(Control& Sender) {
     LoadSettings(view_, services_.files, exeName_);
     settingsLoaded_ = true;
     BuildPictureLists(view_, services_);
-    btnConvScreenSizeClick(btnConvScreenSize);
-    if (!unattended_) tshConvPic.acceptFiles(true);
     createCompleted_ = true;
     if (!unattended_) setVisible(true);
 }
@@ -508,16 +532,17 @@ void TfrmMain::btnApplyClick(Control& Sender) {
 void TfrmMain::readSchedule() {
     if (scheduleAsked_ || unattended_) return;
     scheduleAsked_ = true;
-    for (Control* control : std::initializer_list<Control*>{&chkScheduleLogon, &chkScheduleInterval,
-                                                            &cbScheduleInterval, &chkScheduleUnlock})
+    for (Control* control :
+         std::initializer_list<Control*>{&schedule().chkScheduleLogon, &schedule().chkScheduleInterval,
+                                         &schedule().cbScheduleInterval, &schedule().chkScheduleUnlock})
         EnableWindow(control->handle(), FALSE);
     if (!services_.scheduler) {
-        lblScheduleState.setCaption(scheduleStateText({}, {}, exeName_));
+        schedule().lblScheduleState.setCaption(scheduleStateText({}, {}, exeName_));
         return;
     }
     scheduleAbilities_ = services_.scheduler->abilities();
     if (!scheduleAbilities_.available) {
-        lblScheduleState.setCaption(scheduleStateText(scheduleAbilities_, {}, exeName_));
+        schedule().lblScheduleState.setCaption(scheduleStateText(scheduleAbilities_, {}, exeName_));
         return;
     }
     try {
@@ -526,40 +551,42 @@ void TfrmMain::readSchedule() {
         showSchedule(registration);
     } catch (const Error& error) {
         // Nothing is changed that could not be read first.
-        lblScheduleState.setCaption(std::string("自動切り替えの登録を読み取れません: ") + error.what());
+        schedule().lblScheduleState.setCaption(std::string("自動切り替えの登録を読み取れません: ") +
+                                               error.what());
     }
 }
 
 void TfrmMain::showSchedule(const ScheduleRegistration& registration) {
     const ScheduleChoice choice = shownChoice(registration);
-    chkScheduleLogon.setChecked(choice.atLogon);
-    chkScheduleInterval.setChecked(choice.everyInterval);
-    chkScheduleUnlock.setChecked(choice.onUnlockAndWake);
+    schedule().chkScheduleLogon.setChecked(choice.atLogon);
+    schedule().chkScheduleInterval.setChecked(choice.everyInterval);
+    schedule().chkScheduleUnlock.setChecked(choice.onUnlockAndWake);
     // An interval set in the system's own scheduler that the box does not offer is shown as it is.
     const int minutes = choice.everyInterval ? choice.intervalMinutes : 60;
     const std::string caption = intervalCaption(minutes);
     int index = -1;
-    for (int i = 0; i < cbScheduleInterval.count(); ++i)
-        if (cbScheduleInterval.item(i) == caption) index = i;
+    for (int i = 0; i < schedule().cbScheduleInterval.count(); ++i)
+        if (schedule().cbScheduleInterval.item(i) == caption) index = i;
     if (index < 0) {
-        cbScheduleInterval.add(caption);
-        index = cbScheduleInterval.count() - 1;
+        schedule().cbScheduleInterval.add(caption);
+        index = schedule().cbScheduleInterval.count() - 1;
         customIntervalMinutes_ = minutes;
     }
-    cbScheduleInterval.setItemIndex(index);
-    lblScheduleState.setCaption(scheduleStateText(scheduleAbilities_, registration, exeName_));
-    EnableWindow(chkScheduleLogon.handle(), TRUE);
-    EnableWindow(chkScheduleInterval.handle(), scheduleAbilities_.interval);
-    EnableWindow(cbScheduleInterval.handle(), scheduleAbilities_.interval && choice.everyInterval);
-    EnableWindow(chkScheduleUnlock.handle(), scheduleAbilities_.unlockAndWake);
+    schedule().cbScheduleInterval.setItemIndex(index);
+    schedule().lblScheduleState.setCaption(scheduleStateText(scheduleAbilities_, registration, exeName_));
+    EnableWindow(schedule().chkScheduleLogon.handle(), TRUE);
+    EnableWindow(schedule().chkScheduleInterval.handle(), scheduleAbilities_.interval);
+    EnableWindow(schedule().cbScheduleInterval.handle(), scheduleAbilities_.interval && choice.everyInterval);
+    EnableWindow(schedule().chkScheduleUnlock.handle(), scheduleAbilities_.unlockAndWake);
 }
 
 ScheduleChoice TfrmMain::scheduleOnPage() const {
+    // Read only once the registration was read, and so the page's controls made.
     ScheduleChoice choice;
-    choice.atLogon = chkScheduleLogon.checked();
-    choice.everyInterval = scheduleAbilities_.interval && chkScheduleInterval.checked();
-    choice.onUnlockAndWake = scheduleAbilities_.unlockAndWake && chkScheduleUnlock.checked();
-    const int index = cbScheduleInterval.itemIndex();
+    choice.atLogon = schedule_->chkScheduleLogon.checked();
+    choice.everyInterval = scheduleAbilities_.interval && schedule_->chkScheduleInterval.checked();
+    choice.onUnlockAndWake = scheduleAbilities_.unlockAndWake && schedule_->chkScheduleUnlock.checked();
+    const int index = schedule_->cbScheduleInterval.itemIndex();
     const auto offered = scheduleIntervals();
     if (index >= 0 && index < static_cast<int>(offered.size()))
         choice.intervalMinutes = offered[static_cast<std::size_t>(index)].minutes;
@@ -590,8 +617,8 @@ void TfrmMain::tshConvPicDropFiles(Control& Sender, const std::vector<std::strin
 
 void TfrmMain::btnConvScreenSizeClick(Control& Sender) {
     // The program is aware of the screen's DPI: these are the screen's own pixels.
-    edtConvWidth.setText(std::to_string(GetSystemMetrics(SM_CXSCREEN)));
-    edtConvHeight.setText(std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+    conversion().edtConvWidth.setText(std::to_string(GetSystemMetrics(SM_CXSCREEN)));
+    conversion().edtConvHeight.setText(std::to_string(GetSystemMetrics(SM_CYSCREEN)));
 }
 
 namespace {
@@ -614,21 +641,22 @@ bool TfrmMain::showConvSource(const std::string& path) {
         services_.dialogs.warning("画像が見つからないか、変換できない種類のファイルです。\r\n" + path);
         return false;
     }
-    edtConvSource.setText(path);
+    conversion().edtConvSource.setText(path);
     std::string size =
         std::to_string(info->upright.width) + " x " + std::to_string(info->upright.height) + " ピクセル";
     if (info->orientation != 1) size += "（撮影時の向きに回転します）";
-    lblConvSourceSize.setCaption(size);
+    conversion().lblConvSourceSize.setCaption(size);
     // The result's name follows the picture and the size until the user writes a name of their own.
-    const std::string name = edtConvName.text();
+    const std::string name = conversion().edtConvName.text();
     if (name.empty() || name == convAutoName_) {
-        const SideOrProblem width = parseConvertedSide(edtConvWidth.text(), "幅");
-        const SideOrProblem height = parseConvertedSide(edtConvHeight.text(), "高さ");
+        const SideOrProblem width = parseConvertedSide(conversion().edtConvWidth.text(), "幅");
+        const SideOrProblem height = parseConvertedSide(conversion().edtConvHeight.text(), "高さ");
         if (width.problem.empty() && height.problem.empty()) {
-            const Extent result =
-                planConversion(info->upright, {width.side, height.side}, fitOf(cbConvFit.itemIndex())).result;
+            const Extent result = planConversion(info->upright, {width.side, height.side},
+                                                 fitOf(conversion().cbConvFit.itemIndex()))
+                                      .result;
             convAutoName_ = convertedName(path, result);
-            edtConvName.setText(convAutoName_);
+            conversion().edtConvName.setText(convAutoName_);
         }
     }
     return true;
@@ -640,30 +668,31 @@ void TfrmMain::btnConvertClick(Control& Sender) {
 
 void TfrmMain::convert() {
     Dialogs& dialogs = services_.dialogs;
-    const std::string source = edtConvSource.text();
+    const std::string source = conversion().edtConvSource.text();
     if (source.empty()) {
         dialogs.warning("変換する画像を指定してください。");
-        edtConvSource.setFocus();
+        conversion().edtConvSource.setFocus();
         return;
     }
-    for (Edit* edit : {&edtConvWidth, &edtConvHeight}) {
-        const SideOrProblem side = parseConvertedSide(edit->text(), edit == &edtConvWidth ? "幅" : "高さ");
+    for (Edit* edit : {&conversion().edtConvWidth, &conversion().edtConvHeight}) {
+        const SideOrProblem side =
+            parseConvertedSide(edit->text(), edit == &conversion().edtConvWidth ? "幅" : "高さ");
         if (side.problem.empty()) continue;
         dialogs.warning(side.problem);
         edit->setFocus();
         return;
     }
-    const Extent requested{parseConvertedSide(edtConvWidth.text(), "幅").side,
-                           parseConvertedSide(edtConvHeight.text(), "高さ").side};
+    const Extent requested{parseConvertedSide(conversion().edtConvWidth.text(), "幅").side,
+                           parseConvertedSide(conversion().edtConvHeight.text(), "高さ").side};
     if (!showConvSource(source)) return; // the picture again, and the name made for the size now
-    std::string name = edtConvName.text();
+    std::string name = conversion().edtConvName.text();
     if (!isFileName(name)) {
         dialogs.warning("ファイル名を入力してください (\\ / : * ? \" < > | は使えません)。");
-        edtConvName.setFocus();
+        conversion().edtConvName.setFocus();
         return;
     }
     if (!endsWithBmp(name)) name += ".bmp";
-    const bool desktop = cbConvTarget.itemIndex() != 1;
+    const bool desktop = conversion().cbConvTarget.itemIndex() != 1;
     const std::string folder = (desktop ? edtDesktopFileDir : edtIEToolbarFileDir).text();
     if (!services_.files.directoryExists(folder)) {
         dialogs.warning("保存先のフォルダがありません。オプションのページで指定してください。\r\n" + folder);
@@ -686,12 +715,12 @@ void TfrmMain::convert() {
                 EnableWindow(control->handle(), TRUE);
             converting_ = false;
             conversionProgress = {};
-            btnConvert.setFocus();
+            conversion().btnConvert.setFocus();
         };
         BusyCursor busy;
         busy.show();
-        pbConvert.setPosition(0);
-        conversionProgress = {&app(), &pbConvert};
+        conversion().pbConvert.setPosition(0);
+        conversionProgress = {&app(), &conversion().pbConvert};
         DWORD lastMessages = GetTickCount();
         const auto working = [&] {
             constexpr DWORD kMoment = 50; // ms, as often as the filter reports
@@ -700,15 +729,16 @@ void TfrmMain::convert() {
             lastMessages = GetTickCount();
         };
         try {
-            converted = convertPictureFile(source, services_.files, services_.pictures, requested,
-                                           fitOf(cbConvFit.itemIndex()), reportConversion, working);
+            converted =
+                convertPictureFile(source, services_.files, services_.pictures, requested,
+                                   fitOf(conversion().cbConvFit.itemIndex()), reportConversion, working);
             if (converted) {
-                pbConvert.setPosition(100);
+                conversion().pbConvert.setPosition(100);
                 saveConvertedPicture(services_.files, target, *converted);
             }
         } catch (const std::exception& error) {
             unlock();
-            pbConvert.setPosition(0);
+            conversion().pbConvert.setPosition(0);
             const bool made = converted.has_value();
             dialogs.warning(
                 std::string(made ? "変換した画像を保存できませんでした。\r\n" + target

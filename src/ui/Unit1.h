@@ -14,6 +14,7 @@
 #include "view/MainView.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,33 +99,43 @@ public:
     toolkit::CheckBox chkPermitChangeDesk;
     toolkit::CheckBox chkPermitChangeMsgr;
     toolkit::CheckBox chkPermitChangeIETbar;
-    // The automatic change on the options page: what the system's scheduler starts the unattended run on.
-    toolkit::GroupBox grpSchedule;
-    toolkit::CheckBox chkScheduleLogon;
-    toolkit::CheckBox chkScheduleInterval;
-    toolkit::ComboBox cbScheduleInterval;
-    toolkit::CheckBox chkScheduleUnlock;
-    toolkit::Label lblScheduleState;
     // The desktop page's monitor choice, shown only where there is more than one monitor to choose.
     toolkit::Label lblMonitor;
     toolkit::ComboBox cbMonitor;
-    // The picture conversion page: a picture, the size to make of it and how, where the bitmap goes.
-    toolkit::Edit edtConvSource;
-    toolkit::Button btnBrowseConvSource;
-    toolkit::Label lblConvSourceSize;
-    toolkit::Label lblConvWidth;
-    toolkit::Edit edtConvWidth;
-    toolkit::Label lblConvHeight;
-    toolkit::Edit edtConvHeight;
-    toolkit::Button btnConvScreenSize;
-    toolkit::Label lblConvFit;
-    toolkit::ComboBox cbConvFit;
-    toolkit::Label lblConvTarget;
-    toolkit::ComboBox cbConvTarget;
-    toolkit::Label lblConvName;
-    toolkit::Edit edtConvName;
-    toolkit::Button btnConvert;
-    toolkit::ProgressBar pbConvert;
+    // The automatic change on the options page (what the system's scheduler starts the unattended run on)
+    // and the picture conversion page's controls are made when their page is first seen: an unattended
+    // run, and a start on another page, need none of them (a drop-down list alone costs a start several
+    // milliseconds).
+    struct ScheduleControls {
+        explicit ScheduleControls(toolkit::TabSheet& page);
+        toolkit::GroupBox grpSchedule;
+        toolkit::CheckBox chkScheduleLogon;
+        toolkit::CheckBox chkScheduleInterval;
+        toolkit::ComboBox cbScheduleInterval;
+        toolkit::CheckBox chkScheduleUnlock;
+        toolkit::Label lblScheduleState;
+    };
+    struct ConversionControls {
+        explicit ConversionControls(toolkit::TabSheet& page);
+        toolkit::Edit edtConvSource;
+        toolkit::Button btnBrowseConvSource;
+        toolkit::Label lblConvSourceSize;
+        toolkit::Label lblConvWidth;
+        toolkit::Edit edtConvWidth;
+        toolkit::Label lblConvHeight;
+        toolkit::Edit edtConvHeight;
+        toolkit::Button btnConvScreenSize;
+        toolkit::Label lblConvFit;
+        toolkit::ComboBox cbConvFit;
+        toolkit::Label lblConvTarget;
+        toolkit::ComboBox cbConvTarget;
+        toolkit::Label lblConvName;
+        toolkit::Edit edtConvName;
+        toolkit::Button btnConvert;
+        toolkit::ProgressBar pbConvert;
+    };
+    ScheduleControls& schedule();
+    ConversionControls& conversion();
 
     // Event handlers, named after control and event.
     void FormCreate(toolkit::Control& Sender);
@@ -217,6 +228,8 @@ private:
     bool scheduleRead_ = false;  // and read: only then may Apply change it
     ScheduleAbilities scheduleAbilities_;
     int customIntervalMinutes_ = 60; // the box's entry after the offered ones, if any
+    std::unique_ptr<ScheduleControls> schedule_;
+    std::unique_ptr<ConversionControls> conversion_;
     bool converting_ = false;
     std::string convAutoName_; // the name the page made for the result, while the user has not changed it
 };

@@ -212,8 +212,10 @@ TEST_F(MainWindowTest, TabVisitsEachPagesControlsInTheirOrderThenTheButtons) {
     walk(3, {&f.pageMain, &f.edtDesktopFileDir, &f.edtMsgrFileDir, &f.edtIEToolbarFileDir,
              &f.chkSaveWallpaper, &f.edtMsgrPath, &f.btnBrowseDeskFold, &f.btnBrowseMsgrFold,
              &f.btnBrowseIETbarFold, &f.btnBrowseMsgrPath, &f.btnOK});
-    walk(4, {&f.pageMain, &f.edtConvSource, &f.btnBrowseConvSource, &f.edtConvWidth, &f.edtConvHeight,
-             &f.btnConvScreenSize, &f.cbConvFit, &f.cbConvTarget, &f.edtConvName, &f.btnConvert, &f.btnOK});
+    walk(4, {&f.pageMain, &f.conversion().edtConvSource, &f.conversion().btnBrowseConvSource,
+             &f.conversion().edtConvWidth, &f.conversion().edtConvHeight, &f.conversion().btnConvScreenSize,
+             &f.conversion().cbConvFit, &f.conversion().cbConvTarget, &f.conversion().edtConvName,
+             &f.conversion().btnConvert, &f.btnOK});
     walk(5, {&f.pageMain, &f.btnHelp, &f.btnOK});
 }
 
