@@ -22,6 +22,7 @@ struct InUse {
     std::string styleText = "0";
     std::string wallpaper;
     std::string toolbar;
+    bool toolbarKey = false; // the browser's toolbar key exists
 };
 
 // A style value, text or number; a missing one reads as Windows' own default "0". A profile where no
@@ -45,6 +46,7 @@ InUse readInUse(MainView& view, Services& services) {
         registry->CloseKey();
     }
     if (registry->OpenKey(keys::kToolbar)) {
+        inUse.toolbarKey = true;
         inUse.toolbar = registry->readPath(keys::kBackBitmap);
         registry->CloseKey();
     }
@@ -112,10 +114,22 @@ FolderNames searchFolders(MainView& view, Services& services) {
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
 
+// A target the system does not have (no Messenger folder in the registry or on the options page; no
+// toolbar key, as on every system without the browser) is no choice: its page says so and its
+// permission box, tick kept, cannot be changed.
+void showTargetsPresent(MainView& view, bool toolbarKey) {
+    const bool messenger = !view.edtMsgrPath.text().empty();
+    view.lblMsgrAbsent.setText(messenger ? "" : kNoMessenger);
+    view.chkPermitChangeMsgr.setEnabled(messenger);
+    view.lblIEToolbarAbsent.setText(toolbarKey ? "" : kNoToolbar);
+    view.chkPermitChangeIETbar.setEnabled(toolbarKey);
+}
+
 } // namespace
 
 void BuildPictureLists(MainView& view, Services& services) {
     const InUse inUse = readInUse(view, services);
+    showTargetsPresent(view, inUse.toolbarKey);
 
     // The style is converted after the list is emptied and before any folder is searched: a style text
     // that spells no number leaves the desktop list empty and the other lists as they were.
@@ -168,11 +182,22 @@ std::string selectedPicture(const ListControl& list) {
     return ResolveEntryPath(list.item(index), list.entryFolder());
 }
 
+std::string browseStartFolder(const ListControl& list) {
+    const int index = list.itemIndex();
+    if (index >= 1) {
+        const std::string entry = list.item(index);
+        if (!ExtractFilePath(entry).empty()) return ExtractFileDir(entry);
+    }
+    return list.entryFolder();
+}
+
 void browseForPicture(ListControl& list, FileDialogKind kind, Services& services) {
     std::string chosen;
-    const bool picked = kind == FileDialogKind::Bitmap           ? services.dialogs.openPicture(chosen)
-                        : kind == FileDialogKind::DesktopPicture ? services.dialogs.openDesktopPicture(chosen)
-                                                                 : services.dialogs.openGif(chosen);
+    const std::string start = browseStartFolder(list);
+    Dialogs& dialogs = services.dialogs;
+    const bool picked = kind == FileDialogKind::Bitmap           ? dialogs.openPicture(start, chosen)
+                        : kind == FileDialogKind::DesktopPicture ? dialogs.openDesktopPicture(start, chosen)
+                                                                 : dialogs.openGif(start, chosen);
     if (!picked) {
         // Nothing changes: the click shows again what was selected, which the user did not pick now.
         list.click(ClickReason::ProgramShows);

@@ -173,7 +173,7 @@ bool OpenDialog::execute(HWND owner) {
     const std::wstring preset = wide(fileName);
     buffer.replace(0, std::min(preset.size(), buffer.size() - 1), preset, 0, buffer.size() - 1);
     const std::wstring filter = wide(fileDialogFilter(args_.filter)); // its NULs stay in place
-    const std::wstring defaultExt = wide(args_.defaultExt);
+    const std::wstring defaultExt = wide(args_.defaultExt), folder = wide(initialFolder);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
@@ -182,6 +182,7 @@ bool OpenDialog::execute(HWND owner) {
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.Flags = args_.options | OFN_EXPLORER;
     prepare(ofn);
     path.clear();

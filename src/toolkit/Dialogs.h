@@ -51,6 +51,8 @@ public:
     explicit OpenDialog(FileDialogArgs args) : args_(std::move(args)) {}
     virtual ~OpenDialog() = default;
     std::string fileName;
+    // The folder the dialog opens in; "" leaves the system's choice (the folder the process last used).
+    std::string initialFolder;
     std::wstring path;
     // Runs modally; false when the user cancels.
     bool execute(HWND owner);

@@ -15,7 +15,8 @@ using toolkit::MessageKind;
 
 namespace {
 
-// The kinds the desktop of Windows Vista and later takes: all of them in one filter, then each kind.
+// The kinds the desktop of Windows Vista and later takes: all of them in one filter, then each kind, then
+// every file (a picture named by an extension of its own).
 constexpr char kDesktopPictureFilter[] =
     "画像ファイル(*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff)|"
     "*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff|"
@@ -23,7 +24,8 @@ constexpr char kDesktopPictureFilter[] =
     "JPEG(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|"
     "PNG(*.png)|*.png|"
     "GIF(*.gif)|*.gif|"
-    "TIFF(*.tif;*.tiff)|*.tif;*.tiff";
+    "TIFF(*.tif;*.tiff)|*.tif;*.tiff|"
+    "すべてのファイル (*.*)|*.*";
 
 constexpr DWORD kOpenOptions = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
 
@@ -31,8 +33,9 @@ constexpr DWORD kOpenOptions = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMU
 
 MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files, bool everyDesktopKind,
                          PictureDecoder* pictures)
-    : OpenPictureDialog1(
-          {.defaultExt = "bmp", .filter = "ビットマップ(*.bmp)|*.bmp", .options = kOpenOptions}),
+    : OpenPictureDialog1({.defaultExt = "bmp",
+                          .filter = "ビットマップ(*.bmp)|*.bmp|すべてのファイル (*.*)|*.*",
+                          .options = kOpenOptions}),
       desktopPictureDialog({.defaultExt = "jpg", .filter = kDesktopPictureFilter, .options = kOpenOptions}),
       OpenDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
@@ -80,27 +83,34 @@ bool MainDialogs::confirm(const std::string& text) {
                                MessageButtons::YesNo) == toolkit::ModalResult::Yes;
 }
 
-bool MainDialogs::open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen) {
+bool MainDialogs::open(toolkit::OpenDialog& dialog, const std::string& startFolder,
+                       const std::string& presetName, std::string& chosen) {
     dialog.fileName = presetName;
+    dialog.initialFolder = startFolder;
     if (!dialog.execute(application_.ownerWindow())) return false;
     chosen = narrow(dialog.path);
     return true;
 }
 
-bool MainDialogs::openPicture(std::string& chosen) { return open(OpenPictureDialog1, "", chosen); }
+bool MainDialogs::openPicture(const std::string& startFolder, std::string& chosen) {
+    return open(OpenPictureDialog1, startFolder, "", chosen);
+}
 
-bool MainDialogs::openGif(std::string& chosen) { return open(OpenDialog1, "", chosen); }
+bool MainDialogs::openGif(const std::string& startFolder, std::string& chosen) {
+    return open(OpenDialog1, startFolder, "", chosen);
+}
 
-bool MainDialogs::openDesktopPicture(std::string& chosen) {
-    return open(everyDesktopKind_ ? desktopPictureDialog : OpenPictureDialog1, "", chosen);
+bool MainDialogs::openDesktopPicture(const std::string& startFolder, std::string& chosen) {
+    return open(everyDesktopKind_ ? desktopPictureDialog : OpenPictureDialog1, startFolder, "", chosen);
 }
 
 bool MainDialogs::openAnyPicture(std::string& chosen) {
-    return open(pictures_ && pictures_->present() ? desktopPictureDialog : OpenPictureDialog1, "", chosen);
+    return open(pictures_ && pictures_->present() ? desktopPictureDialog : OpenPictureDialog1, "", "",
+                chosen);
 }
 
 bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {
-    return open(SaveDialog1, presetName, chosen);
+    return open(SaveDialog1, "", presetName, chosen);
 }
 
 std::string MainDialogs::BrowseForFolder(const std::string& title, const std::string& startFolder) {

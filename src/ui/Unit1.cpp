@@ -197,6 +197,8 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       chkPermitChangeMsgr(tshMsgr, {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
+      lblMsgrAbsent(tshMsgr, {.caption = kNoMessenger, .bounds96 = {8, 8, 356, 12}}),
+      lblIEToolbarAbsent(tshIEToolbar, {.caption = kNoToolbar, .bounds96 = {8, 8, 356, 12}}),
       grpSchedule(tshOption, {.caption = "自動切り替え", .bounds96 = {8, 232, 441, 78}}),
       chkScheduleLogon(
           tshOption,
@@ -250,7 +252,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                                                          chkSaveWallpaperView_,
                                                          chkPermitChangeDeskView_,
                                                          chkPermitChangeMsgrView_,
-                                                         chkPermitChangeIETbarView_} {
+                                                         chkPermitChangeIETbarView_,
+                                                         lblMsgrAbsentView_,
+                                                         lblIEToolbarAbsentView_} {
     // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
     // So does the frame of the automatic change beneath the controls it frames.
     for (Control* image : std::initializer_list<Control*>{&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel,
@@ -258,6 +262,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The Messenger page says that it shows no pictures only where the system cannot decode a GIF.
     if (services_.pictures && services_.pictures->present()) ShowWindow(Label4.handle(), SW_HIDE);
+    // Shown by the lists' build only where a target is missing.
+    lblMsgrAbsent.setVisible(false);
+    lblIEToolbarAbsent.setVisible(false);
     cbConvFit.setItemIndex(0);
     cbConvTarget.setItemIndex(0);
     pageMain.setItemIndex(0);

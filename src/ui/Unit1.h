@@ -98,6 +98,9 @@ public:
     toolkit::CheckBox chkPermitChangeDesk;
     toolkit::CheckBox chkPermitChangeMsgr;
     toolkit::CheckBox chkPermitChangeIETbar;
+    // In place of the Messenger and toolbar pages' prompts where the system has no such target.
+    toolkit::Label lblMsgrAbsent;
+    toolkit::Label lblIEToolbarAbsent;
     // The automatic change on the options page: what the system's scheduler starts the unattended run on.
     toolkit::GroupBox grpSchedule;
     toolkit::CheckBox chkScheduleLogon;
@@ -195,6 +198,8 @@ private:
     CheckBoxView chkPermitChangeDeskView_{chkPermitChangeDesk};
     CheckBoxView chkPermitChangeMsgrView_{chkPermitChangeMsgr};
     CheckBoxView chkPermitChangeIETbarView_{chkPermitChangeIETbar};
+    NoticeView lblMsgrAbsentView_{lblMsgrAbsent, Label5};
+    NoticeView lblIEToolbarAbsentView_{lblIEToolbarAbsent, Label8};
     MainView view_;
     bool unattendedCompleted_ = false;
     // What the last Apply command and the last save of the settings did: an unattended run's exit code.

@@ -23,6 +23,9 @@ struct MainView {
     CheckControl& chkPermitChangeDesk;
     CheckControl& chkPermitChangeMsgr;
     CheckControl& chkPermitChangeIETbar;
+    // The Messenger and toolbar pages' word that the system has no such target.
+    NoticeControl& lblMsgrAbsent;
+    NoticeControl& lblIEToolbarAbsent;
 };
 
 class RegistryFactory;

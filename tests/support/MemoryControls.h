@@ -62,6 +62,16 @@ public:
     bool value;
     bool checked() const override { return value; }
     void setChecked(bool checked) override { value = checked; }
+    bool isEnabled = true;
+    bool enabled() const override { return isEnabled; }
+    void setEnabled(bool enabled) override { isEnabled = enabled; }
+};
+
+class MemoryNotice : public NoticeControl {
+public:
+    std::string value;
+    std::string text() const override { return value; }
+    void setText(const std::string& text) override { value = text; }
 };
 
 class MemoryIndex : public IndexControl {
@@ -94,6 +104,7 @@ struct MemoryMainWindow {
     MemoryText edtMsgrPath{"edtMsgrPath"};
     MemoryCheck chkSaveWallpaper{true};
     MemoryCheck chkPermitChangeDesk, chkPermitChangeMsgr, chkPermitChangeIETbar;
+    MemoryNotice lblMsgrAbsent, lblIEToolbarAbsent;
 
     MainView view() {
         return MainView{window,
@@ -110,7 +121,9 @@ struct MemoryMainWindow {
                         chkSaveWallpaper,
                         chkPermitChangeDesk,
                         chkPermitChangeMsgr,
-                        chkPermitChangeIETbar};
+                        chkPermitChangeIETbar,
+                        lblMsgrAbsent,
+                        lblIEToolbarAbsent};
     }
 };
 
