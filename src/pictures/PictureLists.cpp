@@ -1,6 +1,7 @@
 #include "pictures/PictureLists.h"
 
 #include "graphics/Picture.h"
+#include "graphics/PictureSource.h"
 #include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -104,13 +105,21 @@ struct FolderNames {
     std::vector<std::string> desktop, toolbar, messenger;
 };
 
+// The kinds the desktop list takes where the desktop takes more than bitmaps.
+std::vector<std::string> desktopExtensions(Services& services) {
+    static const std::vector<std::string> none;
+    return desktopPictureExtensions(services.pictures ? services.pictures->decoderExtensions() : none);
+}
+
 FolderNames searchFolders(MainView& view, Services& services) {
     const bool everyDesktopKind = services.wallpaper.abilities().encodedPictures;
     std::vector<std::vector<std::string>> found = services.files.findFilesInEach(
         listSearches(view.edtDesktopFileDir.text(), view.edtIEToolbarFileDir.text(),
                      view.edtMsgrFileDir.text(), everyDesktopKind));
     if (everyDesktopKind)
-        std::erase_if(found[0], [](const std::string& name) { return !isDesktopPictureName(name); });
+        std::erase_if(found[0], [kinds = desktopExtensions(services)](const std::string& name) {
+            return !isDesktopPictureName(name, kinds);
+        });
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
 
@@ -162,7 +171,9 @@ void showNewPicture(MainView& view, ListControl& list, Services& services, const
     const std::vector<std::string> searches = listSearches(folder, folder, folder, everyDesktopKind);
     std::vector<std::string> names = services.files.findFiles(searches[desktop ? 0 : 1]);
     if (everyDesktopKind)
-        std::erase_if(names, [](const std::string& name) { return !isDesktopPictureName(name); });
+        std::erase_if(names, [kinds = desktopExtensions(services)](const std::string& name) {
+            return !isDesktopPictureName(name, kinds);
+        });
     std::vector<std::string> elsewhere;
     for (int i = 1; i < list.count(); ++i)
         if (!ExtractFilePath(list.item(i)).empty()) elsewhere.push_back(list.item(i));

@@ -15,17 +15,20 @@ using toolkit::MessageKind;
 
 namespace {
 
-// The kinds the desktop of Windows Vista and later takes: all of them in one filter, then each kind, then
-// every file (a picture named by an extension of its own).
-constexpr char kDesktopPictureFilter[] =
-    "画像ファイル(*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff)|"
-    "*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff|"
-    "ビットマップ(*.bmp;*.dib)|*.bmp;*.dib|"
-    "JPEG(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|"
-    "PNG(*.png)|*.png|"
-    "GIF(*.gif)|*.gif|"
-    "TIFF(*.tif;*.tiff)|*.tif;*.tiff|"
-    "すべてのファイル (*.*)|*.*";
+// The kinds the desktop of Windows Vista and later takes (those of the system's decoders): all of them in
+// one filter, then bitmaps, then every file (a picture named by an extension of its own).
+std::string desktopPictureFilter(const std::vector<std::string>& kinds) {
+    std::string patterns;
+    for (const std::string& kind : kinds)
+        patterns += (patterns.empty() ? "*." : ";*.") + kind;
+    return "画像ファイル(" + patterns + ")|" + patterns +
+           "|ビットマップ(*.bmp;*.dib)|*.bmp;*.dib|すべてのファイル (*.*)|*.*";
+}
+
+const std::vector<std::string>& decoderExtensionsOf(bool everyDesktopKind, PictureDecoder* pictures) {
+    static const std::vector<std::string> none;
+    return everyDesktopKind && pictures ? pictures->decoderExtensions() : none;
+}
 
 constexpr DWORD kOpenOptions = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
 
@@ -36,7 +39,10 @@ MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files, b
     : OpenPictureDialog1({.defaultExt = "bmp",
                           .filter = "ビットマップ(*.bmp)|*.bmp|すべてのファイル (*.*)|*.*",
                           .options = kOpenOptions}),
-      desktopPictureDialog({.defaultExt = "jpg", .filter = kDesktopPictureFilter, .options = kOpenOptions}),
+      desktopPictureDialog({.defaultExt = "jpg",
+                            .filter = desktopPictureFilter(
+                                desktopPictureExtensions(decoderExtensionsOf(everyDesktopKind, pictures))),
+                            .options = kOpenOptions}),
       OpenDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
                    .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),

@@ -1,6 +1,7 @@
 #include "pictures/PictureLists.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "support/FakePictureDecoder.h"
 #include "support/FakeServices.h"
 #include "support/MemoryControls.h"
 
@@ -284,6 +285,15 @@ TEST_F(PictureListsTest, DesktopListHoldsEveryPictureKindTheDesktopTakes) {
     EXPECT_EQ(w.lbIEToolbarFile.items, (Items{none, "t1.bmp", "D:\\else\\t.bmp"}));
     EXPECT_EQ(w.lbMsgrFile.items, (Items{keep, "m1.gif", "m2.gif"}));
     EXPECT_EQ(fake.files.searches, (Items{"C:\\desk\\*", "C:\\tb\\*.bmp", "C:\\msgr\\*.gif"}));
+
+    // A system whose decoders read WebP and no JPEG: its kinds.
+    testing::FakePictureDecoder decoders;
+    decoders.extensions = {"png", "webp"};
+    services.pictures = &decoders;
+    fake.files.addFile("C:\\desk\\w.WEBP");
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "e.png", "w.WEBP"}));
+    services.pictures = nullptr;
 
     // Windows XP: bitmaps only, found as before.
     fake.wallpaper.desktop.encodedPictures = false;
