@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/PathRules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -103,7 +104,24 @@ PictureKind pictureKindOf(const std::string& path) {
     throw Error(formatMessage("この種類の画像ファイルは表示できません (.%s)", std::string(*extension)));
 }
 
-bool isDesktopPictureName(const std::string& name) { return pictureFormatOfName(name).has_value(); }
+std::vector<std::string> desktopPictureExtensions(const std::vector<std::string>& decoderExtensions) {
+    std::vector<std::string> extensions{"bmp", "dib"};
+    if (decoderExtensions.empty()) {
+        for (const KindByExtension& known : kKinds)
+            if (known.kind == PictureKind::Encoded) extensions.emplace_back(known.extension);
+        return extensions;
+    }
+    for (const std::string& listed : decoderExtensions)
+        if (std::ranges::find(extensions, listed) == extensions.end()) extensions.push_back(listed);
+    return extensions;
+}
+
+bool isDesktopPictureName(const std::string& name, const std::vector<std::string>& extensions) {
+    const std::optional<std::string_view> extension = extensionOf(name);
+    return extension && std::ranges::any_of(extensions, [&](const std::string& known) {
+               return utf8Text().sameText(*extension, known);
+           });
+}
 
 std::optional<PictureFormat> pictureFormatOfName(const std::string& name) {
     const KindByExtension* known = kindOfExtension(extensionOf(name));

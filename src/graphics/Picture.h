@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolmarin {
 
@@ -26,9 +27,14 @@ struct Picture {
 // extension, or none, throws Error naming it.
 PictureKind pictureKindOf(const std::string& path);
 
-// True for a file name of a kind a desktop of Windows Vista or later takes as its wallpaper: a bitmap or
-// an encoded picture, by its extension in any letter case.
-bool isDesktopPictureName(const std::string& name);
+// The kinds a desktop of Windows Vista or later takes as its wallpaper, by extension (lower case, without
+// the dot): bitmaps first, then those of the system's installed decoders (decoderExtensions, as
+// PictureDecoder gives them); where the system lists none, the imaging component's usual ones (JPEG,
+// PNG, GIF, TIFF).
+std::vector<std::string> desktopPictureExtensions(const std::vector<std::string>& decoderExtensions);
+
+// True for a file name whose extension, in any letter case, is one of these.
+bool isDesktopPictureName(const std::string& name, const std::vector<std::string>& extensions);
 
 // The format a file name's extension names, in any letter case: "bmp" and "dib" Bmp, "jpg", "jpeg",
 // "jpe" and "jfif" Jpeg, "png" Png, "gif" Gif, "tif" and "tiff" Tiff; nothing for any other extension

@@ -72,6 +72,12 @@ public:
     // or the picture has more than maxPixels pixels.
     virtual std::unique_ptr<PictureSource> open(const std::string& path,
                                                 std::uint64_t maxPixels = kMaxBitmapPixels) = 0;
+    // The file extensions of the system's installed decoders (lower case, without the dot), in the
+    // component's order, asked of the system once; none where it has none or lists none.
+    virtual const std::vector<std::string>& decoderExtensions() {
+        static const std::vector<std::string> none;
+        return none;
+    }
 };
 
 } // namespace tolmarin

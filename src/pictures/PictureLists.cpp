@@ -1,6 +1,7 @@
 #include "pictures/PictureLists.h"
 
 #include "graphics/Picture.h"
+#include "graphics/PictureSource.h"
 #include "pictures/WallpaperStyles.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -22,6 +23,7 @@ struct InUse {
     std::string styleText = "0";
     std::string wallpaper;
     std::string toolbar;
+    bool toolbarKey = false; // the browser's toolbar key exists
 };
 
 // A style value, text or number; a missing one reads as Windows' own default "0". A profile where no
@@ -45,6 +47,7 @@ InUse readInUse(MainView& view, Services& services) {
         registry->CloseKey();
     }
     if (registry->OpenKey(keys::kToolbar)) {
+        inUse.toolbarKey = true;
         inUse.toolbar = registry->readPath(keys::kBackBitmap);
         registry->CloseKey();
     }
@@ -166,14 +169,33 @@ struct FolderNames {
     std::vector<std::string> desktop, toolbar, messenger;
 };
 
+// The kinds the desktop list takes where the desktop takes more than bitmaps.
+std::vector<std::string> desktopExtensions(Services& services) {
+    static const std::vector<std::string> none;
+    return desktopPictureExtensions(services.pictures ? services.pictures->decoderExtensions() : none);
+}
+
 FolderNames searchFolders(MainView& view, Services& services) {
     const bool everyDesktopKind = services.wallpaper.abilities().encodedPictures;
     std::vector<std::vector<std::string>> found = services.files.findFilesInEach(
         listSearches(view.edtDesktopFileDir.text(), view.edtIEToolbarFileDir.text(),
                      view.edtMsgrFileDir.text(), everyDesktopKind));
     if (everyDesktopKind)
-        std::erase_if(found[0], [](const std::string& name) { return !isDesktopPictureName(name); });
+        std::erase_if(found[0], [kinds = desktopExtensions(services)](const std::string& name) {
+            return !isDesktopPictureName(name, kinds);
+        });
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
+}
+
+// A target the system does not have (no Messenger folder in the registry or on the options page; no
+// toolbar key, as on every system without the browser) is no choice: its page says so and its
+// permission box, tick kept, cannot be changed.
+void showTargetsPresent(MainView& view, bool toolbarKey) {
+    const bool messenger = !view.edtMsgrPath.text().empty();
+    view.lblMsgrAbsent.setText(messenger ? "" : kNoMessenger);
+    view.chkPermitChangeMsgr.setEnabled(messenger);
+    view.lblIEToolbarAbsent.setText(toolbarKey ? "" : kNoToolbar);
+    view.chkPermitChangeIETbar.setEnabled(toolbarKey);
 }
 
 } // namespace
@@ -182,6 +204,7 @@ void BuildPictureLists(MainView& view, Services& services) {
     const InUse inUse = readInUse(view, services);
     view.monitors = readMonitorPictures(services);
     view.pickedForAll.reset();
+    showTargetsPresent(view, inUse.toolbarKey);
 
     // The style is converted after the list is emptied and before any folder is searched: a style text
     // that spells no number leaves the desktop list empty and the other lists as they were.
@@ -217,7 +240,9 @@ void showNewPicture(MainView& view, ListControl& list, Services& services, const
     const std::vector<std::string> searches = listSearches(folder, folder, folder, everyDesktopKind);
     std::vector<std::string> names = services.files.findFiles(searches[desktop ? 0 : 1]);
     if (everyDesktopKind)
-        std::erase_if(names, [](const std::string& name) { return !isDesktopPictureName(name); });
+        std::erase_if(names, [kinds = desktopExtensions(services)](const std::string& name) {
+            return !isDesktopPictureName(name, kinds);
+        });
     std::vector<std::string> elsewhere;
     for (int i = 1; i < list.count(); ++i)
         if (!ExtractFilePath(list.item(i)).empty()) elsewhere.push_back(list.item(i));
@@ -289,11 +314,22 @@ void pickForMonitor(MainView& view) {
         monitor.picked.reset();
 }
 
+std::string browseStartFolder(const ListControl& list) {
+    const int index = list.itemIndex();
+    if (index >= 1) {
+        const std::string entry = list.item(index);
+        if (!ExtractFilePath(entry).empty()) return ExtractFileDir(entry);
+    }
+    return list.entryFolder();
+}
+
 void browseForPicture(ListControl& list, FileDialogKind kind, Services& services) {
     std::string chosen;
-    const bool picked = kind == FileDialogKind::Bitmap           ? services.dialogs.openPicture(chosen)
-                        : kind == FileDialogKind::DesktopPicture ? services.dialogs.openDesktopPicture(chosen)
-                                                                 : services.dialogs.openGif(chosen);
+    const std::string start = browseStartFolder(list);
+    Dialogs& dialogs = services.dialogs;
+    const bool picked = kind == FileDialogKind::Bitmap           ? dialogs.openPicture(start, chosen)
+                        : kind == FileDialogKind::DesktopPicture ? dialogs.openDesktopPicture(start, chosen)
+                                                                 : dialogs.openGif(start, chosen);
     if (!picked) {
         // Nothing changes: the click shows again what was selected, which the user did not pick now.
         list.click(ClickReason::ProgramShows);

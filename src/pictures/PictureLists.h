@@ -8,6 +8,10 @@
 
 namespace tolmarin {
 
+// What the Messenger and toolbar pages say where the system has no such target.
+inline constexpr char kNoMessenger[] = "このシステムには MSN メッセンジャーがありません";
+inline constexpr char kNoToolbar[] = "このシステムには IE のツールバーがありません";
+
 struct MainView;
 struct Services;
 class ListControl;
@@ -15,8 +19,9 @@ class ListControl;
 // Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
 // Reads the current wallpaper, style, toolbar picture and (while edtMsgrPath is empty) Messenger's
 // folder from the registry (and, with more than one monitor where the system keeps a picture per monitor,
-// each monitor's picture from the system, into view.monitors), fills the four lists, selects the pictures in
-// use and raises the desktop and toolbar lists' click notifications, as the program's showing
+// each monitor's picture from the system, into view.monitors), says on the Messenger and toolbar pages
+// whether the system has them (see kNoMessenger), fills the four lists, selects the pictures in use and
+// raises the desktop and toolbar lists' click notifications, as the program's showing
 // (ClickReason::ProgramShows). A missing style value reads as "0". Errors (a registry read, a style value
 // that is no number) propagate.
 void BuildPictureLists(MainView& view, Services& services);
@@ -58,13 +63,17 @@ void pickForMonitor(MainView& view);
 // and the new picture selected and shown (the list's click raised), ready for Apply.
 void showNewPicture(MainView& view, ListControl& list, Services& services, const std::string& path);
 
+// Where a browse button's dialog opens: the folder of the selected picture when that is listed by its full
+// path (it lies elsewhere), else the folder the list's bare entries were found in.
+std::string browseStartFolder(const ListControl& list);
+
 // Which file dialog a browse button opens: bitmaps (with preview), the desktop's pictures (with
 // preview) or GIF files.
 enum class FileDialogKind { Bitmap, DesktopPicture, Gif };
-// A browse button: runs the file dialog of its kind and selects or appends the chosen picture in the
-// list; a picture of the folder the list was built from is selected by its bare name. Raises the list's
-// click notification: the user's pick (ClickReason::UserPicked), or after a cancel the program's showing
-// again of the selection that was there (ClickReason::ProgramShows).
+// A browse button: runs the file dialog of its kind, opened at browseStartFolder, and selects or appends the
+// chosen picture in the list; a picture of the folder the list was built from is selected by its bare name.
+// Raises the list's click notification: the user's pick (ClickReason::UserPicked), or after a cancel the
+// program's showing again of the selection that was there (ClickReason::ProgramShows).
 void browseForPicture(ListControl& list, FileDialogKind kind, Services& services);
 
 } // namespace tolmarin

@@ -1,6 +1,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "platform/CodePage.h"
+#include "platform/PathRules.h"
 #include "platform/win32/FileAttributes.h"
 #include "platform/win32/SystemLibraries.h"
 #include "platform/win32/WideText.h"
@@ -17,6 +18,7 @@
 #include <cwchar>
 #include <dlgs.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 #include <utility>
 #include <vector>
 
@@ -171,7 +173,7 @@ bool OpenDialog::execute(HWND owner) {
     const std::wstring preset = wide(fileName);
     buffer.replace(0, std::min(preset.size(), buffer.size() - 1), preset, 0, buffer.size() - 1);
     const std::wstring filter = wide(fileDialogFilter(args_.filter)); // its NULs stay in place
-    const std::wstring defaultExt = wide(args_.defaultExt);
+    const std::wstring defaultExt = wide(args_.defaultExt), folder = wide(initialFolder);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
@@ -180,6 +182,7 @@ bool OpenDialog::execute(HWND owner) {
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.Flags = args_.options | OFN_EXPLORER;
     prepare(ofn);
     path.clear();
@@ -510,21 +513,18 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
     return 0;
 }
 
-} // namespace
-
-std::wstring BrowseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
+// The tree browser of Windows XP, whose path buffer holds fewer than MAX_PATH characters.
+std::wstring browseTree(HWND owner, const std::wstring& title, const std::wstring& start) {
     static const auto shBrowseForFolder =
         win32::systemFunction<decltype(SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
     static const auto shGetPathFromIDList =
         win32::systemFunction<decltype(SHGetPathFromIDListW)>(L"shell32.dll", "SHGetPathFromIDListW");
-    win32::enterComApartment();
-    const std::wstring wideTitle = wide(title), start = wide(startFolder);
     wchar_t displayName[MAX_PATH + 1] = {};
     BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pidlRoot = nullptr;
     info.pszDisplayName = displayName;
-    info.lpszTitle = wideTitle.c_str();
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(start.c_str());
@@ -534,6 +534,59 @@ std::wstring BrowseForFolder(HWND owner, const std::string& title, const std::st
     wchar_t path[MAX_PATH + 1] = {};
     if (!shGetPathFromIDList(chosen.get(), path)) return {};
     return std::wstring(path);
+}
+
+// The start folder as the shell names it; where the shell cannot name it (a folder that is gone, or one
+// of MAX_PATH characters or more, which Wine's shell does not parse), the nearest folder above it that it
+// can; nothing for a start folder none of whose folders it can name.
+ComObject<IShellItem> startItem(const std::string& start) {
+    // Of the same systems as the folder picker.
+    static const auto createItem = win32::systemFunction<decltype(SHCreateItemFromParsingName)>(
+        L"shell32.dll", "SHCreateItemFromParsingName");
+    for (std::string folder = start; !folder.empty();) {
+        ComObject<IShellItem> item;
+        if (SUCCEEDED(createItem(wide(folder).c_str(), nullptr, IID_IShellItem, item.putVoid())) && item)
+            return item;
+        std::string above = ExtractFileDir(folder);
+        if (above == folder) break; // a drive's root
+        folder = std::move(above);
+    }
+    return {};
+}
+
+// The system's folder picker of Vista and later (the common item dialog in its folder mode), opened in
+// the start folder: the chosen folder's path of any length, "" when cancelled. Nothing when the system
+// has no such dialog.
+std::optional<std::wstring> pickFolder(HWND owner, const std::wstring& title, const std::string& start) {
+    static const auto coCreateInstance =
+        win32::systemFunction<decltype(CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
+    ComObject<IFileOpenDialog> dialog;
+    if (FAILED(coCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                dialog.putVoid())) ||
+        !dialog)
+        return std::nullopt;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+    dialog->SetTitle(title.c_str());
+    if (const ComObject<IShellItem> folder = startItem(start)) dialog->SetFolder(folder.get());
+    if (FAILED(dialog->Show(owner))) return std::wstring(); // cancelled
+    ComObject<IShellItem> chosen;
+    if (FAILED(dialog->GetResult(chosen.put())) || !chosen) return std::wstring();
+    PWSTR path = nullptr;
+    if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::wstring();
+    const TaskText owned(path);
+    return owned ? std::wstring(owned.get()) : std::wstring();
+}
+
+} // namespace
+
+std::wstring BrowseForFolder(HWND owner, const std::string& title, const std::string& startFolder) {
+    win32::enterComApartment();
+    const std::wstring wideTitle = wide(title);
+    if (std::optional<std::wstring> picked = pickFolder(owner, wideTitle, startFolder))
+        return std::move(*picked);
+    return browseTree(owner, wideTitle, wide(startFolder));
 }
 
 } // namespace tolmarin::toolkit

@@ -1,6 +1,6 @@
 #pragma once
 // Modal dialogs: message dialogs captioned by kind, the system's file dialogs (one with a picture
-// preview pane) and the shell's folder browser, all through the system's wide functions: texts go in as
+// preview pane) and the folder picker, all through the system's wide functions: texts go in as
 // UTF-8, and chosen paths come back as the system gives them.
 #include "graphics/Bitmap.h"
 #include "toolkit/Handle.h"
@@ -51,6 +51,8 @@ public:
     explicit OpenDialog(FileDialogArgs args) : args_(std::move(args)) {}
     virtual ~OpenDialog() = default;
     std::string fileName;
+    // The folder the dialog opens in; "" leaves the system's choice (the folder the process last used).
+    std::string initialFolder;
     std::wstring path;
     // Runs modally; false when the user cancels.
     bool execute(HWND owner);
@@ -104,9 +106,10 @@ protected:
 constexpr int kPreviewPaneId = 0x0501;
 constexpr int kPreviewSizeId = 0x0502;
 
-// The shell's folder browser opened at startFolder, through its wide functions: the chosen folder's
-// file-system path as the system gives it, or "" when the user cancels or the chosen item has no
-// file-system path.
+// A folder chosen, starting at startFolder, with the title given: from Vista on in the system's folder
+// picker (the common item dialog in its folder mode: address bar, search, paths of any length), on XP
+// in the shell's tree browser. The chosen folder's file-system path as the system gives it, or "" when
+// the user cancels or the chosen item has no file-system path.
 std::wstring BrowseForFolder(HWND owner, const std::string& title, const std::string& startFolder);
 
 } // namespace tolmarin::toolkit

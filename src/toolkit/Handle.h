@@ -8,6 +8,7 @@ namespace tolmarin::toolkit {
 
 using win32::beginPaint;
 using win32::borrowDc;
+using win32::ComObject;
 using win32::FontHandle;
 using win32::GlobalMemory;
 using win32::HookHandle;
@@ -16,6 +17,7 @@ using win32::ItemIdList;
 using win32::Painting;
 using win32::selectInto;
 using win32::Selection;
+using win32::TaskText;
 using win32::UniqueHandle;
 using win32::WindowDc;
 using win32::WindowHandle;

@@ -63,9 +63,27 @@ public:
     explicit CheckBoxView(toolkit::CheckBox& box) : box_(box) {}
     bool checked() const override { return box_.checked(); }
     void setChecked(bool checked) override { box_.setChecked(checked); }
+    bool enabled() const override { return IsWindowEnabled(box_.handle()) != FALSE; }
+    void setEnabled(bool enabled) override { EnableWindow(box_.handle(), enabled); }
 
 private:
     toolkit::CheckBox& box_;
+};
+
+// A notice label shown in place of its page's prompt label.
+class NoticeView final : public NoticeControl {
+public:
+    NoticeView(toolkit::Label& notice, toolkit::Label& prompt) : notice_(notice), prompt_(prompt) {}
+    std::string text() const override { return notice_.caption(); }
+    void setText(const std::string& text) override {
+        notice_.setCaption(text);
+        notice_.setVisible(!text.empty());
+        prompt_.setVisible(text.empty());
+    }
+
+private:
+    toolkit::Label& notice_;
+    toolkit::Label& prompt_;
 };
 
 // A combo box's or a page control's selection by index.

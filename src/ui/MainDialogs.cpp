@@ -15,15 +15,20 @@ using toolkit::MessageKind;
 
 namespace {
 
-// The kinds the desktop of Windows Vista and later takes: all of them in one filter, then each kind.
-constexpr char kDesktopPictureFilter[] =
-    "画像ファイル(*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff)|"
-    "*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff|"
-    "ビットマップ(*.bmp;*.dib)|*.bmp;*.dib|"
-    "JPEG(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|"
-    "PNG(*.png)|*.png|"
-    "GIF(*.gif)|*.gif|"
-    "TIFF(*.tif;*.tiff)|*.tif;*.tiff";
+// The kinds the desktop of Windows Vista and later takes (those of the system's decoders): all of them in
+// one filter, then bitmaps, then every file (a picture named by an extension of its own).
+std::string desktopPictureFilter(const std::vector<std::string>& kinds) {
+    std::string patterns;
+    for (const std::string& kind : kinds)
+        patterns += (patterns.empty() ? "*." : ";*.") + kind;
+    return "画像ファイル(" + patterns + ")|" + patterns +
+           "|ビットマップ(*.bmp;*.dib)|*.bmp;*.dib|すべてのファイル (*.*)|*.*";
+}
+
+const std::vector<std::string>& decoderExtensionsOf(bool everyDesktopKind, PictureDecoder* pictures) {
+    static const std::vector<std::string> none;
+    return everyDesktopKind && pictures ? pictures->decoderExtensions() : none;
+}
 
 constexpr DWORD kOpenOptions = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
 
@@ -31,9 +36,13 @@ constexpr DWORD kOpenOptions = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMU
 
 MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files, bool everyDesktopKind,
                          PictureDecoder* pictures)
-    : OpenPictureDialog1(
-          {.defaultExt = "bmp", .filter = "ビットマップ(*.bmp)|*.bmp", .options = kOpenOptions}),
-      desktopPictureDialog({.defaultExt = "jpg", .filter = kDesktopPictureFilter, .options = kOpenOptions}),
+    : OpenPictureDialog1({.defaultExt = "bmp",
+                          .filter = "ビットマップ(*.bmp)|*.bmp|すべてのファイル (*.*)|*.*",
+                          .options = kOpenOptions}),
+      desktopPictureDialog({.defaultExt = "jpg",
+                            .filter = desktopPictureFilter(
+                                desktopPictureExtensions(decoderExtensionsOf(everyDesktopKind, pictures))),
+                            .options = kOpenOptions}),
       OpenDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
                    .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),
@@ -80,27 +89,34 @@ bool MainDialogs::confirm(const std::string& text) {
                                MessageButtons::YesNo) == toolkit::ModalResult::Yes;
 }
 
-bool MainDialogs::open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen) {
+bool MainDialogs::open(toolkit::OpenDialog& dialog, const std::string& startFolder,
+                       const std::string& presetName, std::string& chosen) {
     dialog.fileName = presetName;
+    dialog.initialFolder = startFolder;
     if (!dialog.execute(application_.ownerWindow())) return false;
     chosen = narrow(dialog.path);
     return true;
 }
 
-bool MainDialogs::openPicture(std::string& chosen) { return open(OpenPictureDialog1, "", chosen); }
+bool MainDialogs::openPicture(const std::string& startFolder, std::string& chosen) {
+    return open(OpenPictureDialog1, startFolder, "", chosen);
+}
 
-bool MainDialogs::openGif(std::string& chosen) { return open(OpenDialog1, "", chosen); }
+bool MainDialogs::openGif(const std::string& startFolder, std::string& chosen) {
+    return open(OpenDialog1, startFolder, "", chosen);
+}
 
-bool MainDialogs::openDesktopPicture(std::string& chosen) {
-    return open(everyDesktopKind_ ? desktopPictureDialog : OpenPictureDialog1, "", chosen);
+bool MainDialogs::openDesktopPicture(const std::string& startFolder, std::string& chosen) {
+    return open(everyDesktopKind_ ? desktopPictureDialog : OpenPictureDialog1, startFolder, "", chosen);
 }
 
 bool MainDialogs::openAnyPicture(std::string& chosen) {
-    return open(pictures_ && pictures_->present() ? desktopPictureDialog : OpenPictureDialog1, "", chosen);
+    return open(pictures_ && pictures_->present() ? desktopPictureDialog : OpenPictureDialog1, "", "",
+                chosen);
 }
 
 bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {
-    return open(SaveDialog1, presetName, chosen);
+    return open(SaveDialog1, "", presetName, chosen);
 }
 
 std::string MainDialogs::BrowseForFolder(const std::string& title, const std::string& startFolder) {

@@ -21,9 +21,10 @@ public:
     MainDialogs(toolkit::Application& application, FileSystem& files, bool everyDesktopKind = false,
                 PictureDecoder* pictures = nullptr);
 
-    // Bitmaps, with a preview of the selected picture.
+    // Bitmaps, then every file, with a preview of the selected picture.
     toolkit::OpenPictureDialog OpenPictureDialog1;
-    // Every kind of picture the desktop takes, all of them first and then each kind alone, with a preview.
+    // Every kind of picture the desktop takes, all of them first, then each kind alone, then every file,
+    // with a preview.
     toolkit::OpenPictureDialog desktopPictureDialog;
     // GIF pictures for Messenger.
     toolkit::OpenDialog OpenDialog1;
@@ -33,15 +34,16 @@ public:
     void warning(const std::string& text) override;
     void information(const std::string& text) override;
     bool confirm(const std::string& text) override;
-    bool openPicture(std::string& chosen) override;
-    bool openGif(std::string& chosen) override;
-    bool openDesktopPicture(std::string& chosen) override;
+    bool openPicture(const std::string& startFolder, std::string& chosen) override;
+    bool openGif(const std::string& startFolder, std::string& chosen) override;
+    bool openDesktopPicture(const std::string& startFolder, std::string& chosen) override;
     bool openAnyPicture(std::string& chosen) override;
     bool saveGif(const std::string& presetName, std::string& chosen) override;
     std::string BrowseForFolder(const std::string& title, const std::string& startFolder) override;
 
 private:
-    bool open(toolkit::OpenDialog& dialog, const std::string& presetName, std::string& chosen);
+    bool open(toolkit::OpenDialog& dialog, const std::string& startFolder, const std::string& presetName,
+              std::string& chosen);
     toolkit::Application& application_;
     bool everyDesktopKind_;
     PictureDecoder* pictures_;

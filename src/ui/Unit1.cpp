@@ -196,6 +196,8 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
       chkPermitChangeMsgr(tshMsgr, {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 5}),
       chkPermitChangeIETbar(tshIEToolbar,
                             {.caption = "変更許可(&P)", .bounds96 = {372, 4, 89, 17}, .tabOrder = 3}),
+      lblMsgrAbsent(tshMsgr, {.caption = kNoMessenger, .bounds96 = {8, 8, 356, 12}}),
+      lblIEToolbarAbsent(tshIEToolbar, {.caption = kNoToolbar, .bounds96 = {8, 8, 356, 12}}),
       lblMonitor(tshDesktop,
                  {.caption = "モニター(&M)", .bounds96 = {8, 238, 60, 12}, .focusTarget = &cbMonitor}),
       cbMonitor(tshDesktop, {.bounds96 = {80, 234, 221, 20}, .tabOrder = 4, .items = {}, .itemHeight96 = 12}),
@@ -214,7 +216,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
                                                          chkSaveWallpaperView_,
                                                          chkPermitChangeDeskView_,
                                                          chkPermitChangeMsgrView_,
-                                                         chkPermitChangeIETbarView_} {
+                                                         chkPermitChangeIETbarView_,
+                                                         lblMsgrAbsentView_,
+                                                         lblIEToolbarAbsentView_} {
     // Pictures lie beneath the labels drawn over them ("表示未対応です" on the Messenger preview).
     for (Image* image : {&imgDesktopSel, &imgMsgrSel, &imgIEToolbarSel, &imgMsgrLogoSel, &imgAboutIcon})
         SetWindowPos(image->handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -223,6 +227,9 @@ TfrmMain::TfrmMain(Application& application, Services& services, std::string exe
     cbMonitorView_.setShown(false);
     // The Messenger page says that it shows no pictures only where the system cannot decode a GIF.
     if (services_.pictures && services_.pictures->present()) ShowWindow(Label4.handle(), SW_HIDE);
+    // Shown by the lists' build only where a target is missing.
+    lblMsgrAbsent.setVisible(false);
+    lblIEToolbarAbsent.setVisible(false);
     pageMain.setItemIndex(0);
     bindEvents();
     // Nobody may be at the screen to answer a box of an unattended run while the window is hidden.

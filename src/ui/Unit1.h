@@ -99,6 +99,9 @@ public:
     toolkit::CheckBox chkPermitChangeDesk;
     toolkit::CheckBox chkPermitChangeMsgr;
     toolkit::CheckBox chkPermitChangeIETbar;
+    // In place of the Messenger and toolbar pages' prompts where the system has no such target.
+    toolkit::Label lblMsgrAbsent;
+    toolkit::Label lblIEToolbarAbsent;
     // The desktop page's monitor choice, shown only where there is more than one monitor to choose.
     toolkit::Label lblMonitor;
     toolkit::ComboBox cbMonitor;
@@ -212,6 +215,8 @@ private:
     CheckBoxView chkPermitChangeMsgrView_{chkPermitChangeMsgr};
     CheckBoxView chkPermitChangeIETbarView_{chkPermitChangeIETbar};
     ChoiceView cbMonitorView_{cbMonitor, lblMonitor};
+    NoticeView lblMsgrAbsentView_{lblMsgrAbsent, Label5};
+    NoticeView lblIEToolbarAbsentView_{lblIEToolbarAbsent, Label8};
     MainView view_;
     bool unattendedCompleted_ = false;
     // What the last Apply command and the last save of the settings did: an unattended run's exit code.

@@ -56,6 +56,17 @@ public:
     virtual ~CheckControl() = default;
     virtual bool checked() const = 0;
     virtual void setChecked(bool checked) = 0; // runs no handler
+    // A disabled box keeps its tick but cannot be changed.
+    virtual bool enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+// A line a page shows in place of its prompt; an empty text shows the prompt again.
+class NoticeControl {
+public:
+    virtual ~NoticeControl() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& text) = 0;
 };
 
 // A combo box's or a page control's selection by index; -1 is none. An index outside the items
@@ -91,16 +102,19 @@ public:
     virtual void warning(const std::string& text) = 0;     // caption "警告", one OK button
     virtual void information(const std::string& text) = 0; // caption "情報", one OK button
     virtual bool confirm(const std::string& text) = 0;     // warning with はい/いいえ; true for Yes
-    // The bitmap dialog (with preview) and the GIF dialog, file name cleared, no start folder.
-    // The chosen file's full path, every character as the system gives it, or nothing when cancelled.
-    virtual bool openPicture(std::string& chosen) = 0;
-    virtual bool openGif(std::string& chosen) = 0;
+    // The bitmap dialog (with preview) and the GIF dialog, file name cleared, opened in startFolder (""
+    // leaves the system's choice). The chosen file's full path, every character as the system gives it,
+    // or nothing when cancelled.
+    virtual bool openPicture(const std::string& startFolder, std::string& chosen) = 0;
+    virtual bool openGif(const std::string& startFolder, std::string& chosen) = 0;
     // The desktop page's picture dialog: every kind the desktop takes (the bitmap dialog where that is
     // bitmaps only).
-    virtual bool openDesktopPicture(std::string& chosen) { return openPicture(chosen); }
+    virtual bool openDesktopPicture(const std::string& startFolder, std::string& chosen) {
+        return openPicture(startFolder, chosen);
+    }
     // The picture dialog of the conversion page: every kind the program reads (bitmaps only where the
     // system cannot decode the others).
-    virtual bool openAnyPicture(std::string& chosen) { return openPicture(chosen); }
+    virtual bool openAnyPicture(std::string& chosen) { return openPicture("", chosen); }
     // The GIF save dialog with its file name preset; asks before overwriting.
     virtual bool saveGif(const std::string& presetName, std::string& chosen) = 0;
     // The shell's folder browser; the chosen folder's path, every character as the system gives it, or

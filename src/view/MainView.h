@@ -28,6 +28,9 @@ struct MainView {
     CheckControl& chkPermitChangeDesk;
     CheckControl& chkPermitChangeMsgr;
     CheckControl& chkPermitChangeIETbar;
+    // The Messenger and toolbar pages' word that the system has no such target.
+    NoticeControl& lblMsgrAbsent;
+    NoticeControl& lblIEToolbarAbsent;
 
     // The desktop page's monitor choice: "すべてのモニター", then each monitor; none on a window without it.
     ChoiceControl* cbMonitor = nullptr;

@@ -25,6 +25,9 @@ public:
     std::vector<std::string> opened;
     bool outOfMemory = false; // each open runs out of memory, as a 32-bit program's decoder may
 
+    std::vector<std::string> extensions; // what the system's decoders list
+    const std::vector<std::string>& decoderExtensions() override { return extensions; }
+
     bool present() override { return isPresent; }
     std::unique_ptr<PictureSource> open(const std::string& path, std::uint64_t) override {
         opened.push_back(path);

@@ -244,13 +244,13 @@ bool FakeDialogs::answerFile(std::string& chosen) {
     return !chosen.empty();
 }
 
-bool FakeDialogs::openPicture(std::string& chosen) {
-    show({"open-picture", {}, {}});
+bool FakeDialogs::openPicture(const std::string& startFolder, std::string& chosen) {
+    show({"open-picture", {}, startFolder});
     return answerFile(chosen);
 }
 
-bool FakeDialogs::openGif(std::string& chosen) {
-    show({"open-gif", {}, {}});
+bool FakeDialogs::openGif(const std::string& startFolder, std::string& chosen) {
+    show({"open-gif", {}, startFolder});
     return answerFile(chosen);
 }
 

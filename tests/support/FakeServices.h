@@ -154,7 +154,7 @@ public:
     struct Shown {
         std::string kind; // "warning", "information", "confirm", "open-picture", "open-gif", "save", "browse"
         std::string text; // message, preset name or browser title
-        std::string extra; // browse: start folder
+        std::string extra; // browse and the open dialogs: start folder
     };
     std::vector<Shown> shown;
     std::deque<bool> confirmAnswers;       // default: No
@@ -166,8 +166,8 @@ public:
     void warning(const std::string& text) override;
     void information(const std::string& text) override;
     bool confirm(const std::string& text) override;
-    bool openPicture(std::string& chosen) override;
-    bool openGif(std::string& chosen) override;
+    bool openPicture(const std::string& startFolder, std::string& chosen) override;
+    bool openGif(const std::string& startFolder, std::string& chosen) override;
     bool saveGif(const std::string& presetName, std::string& chosen) override;
     std::string BrowseForFolder(const std::string& title, const std::string& startFolder) override;
 

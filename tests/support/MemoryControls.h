@@ -62,6 +62,16 @@ public:
     bool value;
     bool checked() const override { return value; }
     void setChecked(bool checked) override { value = checked; }
+    bool isEnabled = true;
+    bool enabled() const override { return isEnabled; }
+    void setEnabled(bool enabled) override { isEnabled = enabled; }
+};
+
+class MemoryNotice : public NoticeControl {
+public:
+    std::string value;
+    std::string text() const override { return value; }
+    void setText(const std::string& text) override { value = text; }
 };
 
 class MemoryIndex : public IndexControl {
@@ -108,6 +118,7 @@ struct MemoryMainWindow {
     MemoryCheck chkSaveWallpaper{true};
     MemoryCheck chkPermitChangeDesk, chkPermitChangeMsgr, chkPermitChangeIETbar;
     MemoryChoice cbMonitor;
+    MemoryNotice lblMsgrAbsent, lblIEToolbarAbsent;
 
     MainView view() {
         MainView view{window,
@@ -124,7 +135,9 @@ struct MemoryMainWindow {
                       chkSaveWallpaper,
                       chkPermitChangeDesk,
                       chkPermitChangeMsgr,
-                      chkPermitChangeIETbar};
+                      chkPermitChangeIETbar,
+                      lblMsgrAbsent,
+                      lblIEToolbarAbsent};
         view.cbMonitor = &cbMonitor;
         return view;
     }

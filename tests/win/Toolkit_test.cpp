@@ -588,11 +588,18 @@ TEST_F(FormTest, FolderBrowserOpensAtTheStartFolder) {
     const std::string folder = windows;
     DialogWatcher watcher;
     watcher.delayMs = 500;
-    watcher.answers = {IDOK, IDCANCEL};
-    EXPECT_TRUE(utf8Text().sameText(narrow(BrowseForFolder(form.handle(), "title", folder)), folder));
+    // The folder picker takes the folder that its name box names (Wine's keeps itself open on an empty
+    // name); then it is cancelled.
+    int shown = 0;
+    watcher.onShown = [&](HWND box, const ShownDialog&) {
+        if (shown++ == 0) SetDlgItemTextW(box, 1152, L"system32");
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(shown == 1 ? IDOK : IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_TRUE(
+        utf8Text().sameText(narrow(BrowseForFolder(form.handle(), "title", folder)), folder + "\\system32"));
     EXPECT_EQ(BrowseForFolder(form.handle(), "title", folder), L"");
     ASSERT_EQ(watcher.shown.size(), 2u);
-    EXPECT_NE(watcher.shown[0].text.find("title"), std::string::npos);
+    EXPECT_EQ(watcher.shown[0].caption, "title");
 }
 
 TEST_F(FormTest, PictureDialogPreviewsTheSelectedFileAndReturnsTheChosenOne) {

@@ -52,6 +52,9 @@ protected:
         fakes.registry.store.set(kDesktopKey, "TileWallpaper", "0");
         fakes.registry.store.set(kDesktopKey, "Wallpaper", "");
         fakes.registry.store.addKey(kToolbarKey);
+        // A system with Messenger: its page is usable.
+        fakes.registry.store.set("HKLM\\Software\\Microsoft\\MessengerService", "InstallationDirectory",
+                                 "C:\\Program Files\\Messenger");
     }
     ~MainWindowTest() override {
         form.reset();

@@ -3,6 +3,7 @@
 // before the component is asked.
 #include "WinTestSupport.h"
 
+#include "graphics/Picture.h"
 #include "graphics/PictureHeader.h"
 #include "graphics/win32/WicDecoder.h"
 #include "pictures/Preview.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -82,6 +84,23 @@ Bitmap load(const std::string& path) {
 
 // Rows in a layout other than 24-bit blue, green, red come through our converter: the colour as it is,
 // whatever the alpha, which is dropped.
+// The system's decoders list their extensions: the usual kinds are there, each once, in lower case and
+// without the dot; the desktop's kinds put bitmaps first.
+TEST(WicDecoderTest, TheSystemsDecodersListTheirExtensions) {
+    win32::WicDecoder decoder;
+    const std::vector<std::string>& listed = decoder.decoderExtensions();
+    for (const char* usual : {"bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff"})
+        EXPECT_EQ(std::ranges::count(listed, usual), 1) << usual;
+    for (const std::string& each : listed)
+        EXPECT_TRUE(!each.empty() && each.find_first_of(".,ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string::npos)
+            << each;
+    EXPECT_EQ(&decoder.decoderExtensions(), &listed); // asked once
+    const std::vector<std::string> desktop = desktopPictureExtensions(listed);
+    ASSERT_GE(desktop.size(), 2u);
+    EXPECT_EQ(desktop[0], "bmp");
+    EXPECT_EQ(desktop[1], "dib");
+}
+
 TEST(WicDecoderTest, RowsOfAnyLayoutBecomeBlueGreenRed) {
     ScratchFolder folder;
     const Bitmap bitmap = load(folder.file("rgba.png", rgbaPng(3, 2, kPixels)));

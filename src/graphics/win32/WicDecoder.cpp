@@ -8,6 +8,7 @@
 #include "platform/win32/SystemLibraries.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 namespace tolmarin::win32 {
@@ -194,8 +196,8 @@ bool WicDecoder::present() {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::unique_ptr<PictureSource> WicDecoder::open(const std::string& path, std::uint64_t maxPixels) {
-    // Each thread that opens a picture is in an apartment of its own.
+void WicDecoder::makeFactory() {
+    // Each thread that uses the component is in an apartment of its own.
     enterComApartment();
     if (!factory_) {
         // COM's library is loaded here, at the first picture, like the component it creates.
@@ -209,6 +211,53 @@ std::unique_ptr<PictureSource> WicDecoder::open(const std::string& path, std::ui
         factory_ = std::make_unique<Factory>();
         factory_->factory = std::move(factory);
     }
+}
+
+const std::vector<std::string>& WicDecoder::decoderExtensions() {
+    if (extensions_) return *extensions_;
+    extensions_.emplace();
+    if (!present()) return *extensions_;
+    try {
+        makeFactory();
+    } catch (const Error&) {
+        return *extensions_;
+    }
+    ComObject<IEnumUnknown> decoders;
+    if (FAILED(factory_->factory->CreateComponentEnumerator(WICDecoder, WICComponentEnumerateDefault,
+                                                            decoders.put())) ||
+        !decoders)
+        return *extensions_;
+    for (;;) {
+        ComObject<IUnknown> decoder;
+        ULONG got = 0;
+        if (decoders->Next(1, decoder.put(), &got) != S_OK || got != 1) break;
+        const ComObject<IWICBitmapCodecInfo> info =
+            decoder.query<IWICBitmapCodecInfo>(IID_IWICBitmapCodecInfo);
+        UINT length = 0;
+        if (!info || FAILED(info->GetFileExtensions(0, nullptr, &length)) || length == 0) continue;
+        std::wstring listed(length, L'\0');
+        if (FAILED(info->GetFileExtensions(length, listed.data(), &length))) continue;
+        listed.resize(std::wcslen(listed.c_str()));
+        // ".jpeg,.jpe,.jpg" (Wine's ";" between them): each by its name alone, in lower case.
+        for (std::size_t from = 0; from <= listed.size();) {
+            std::size_t comma = listed.find_first_of(L",;", from);
+            if (comma == std::wstring::npos) comma = listed.size();
+            std::wstring one = listed.substr(from, comma - from);
+            std::erase(one, L' ');
+            if (one.starts_with(L'.')) one.erase(0, 1);
+            std::ranges::transform(one, one.begin(),
+                                   [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c; });
+            const std::string name = narrow(one);
+            if (!name.empty() && std::ranges::find(*extensions_, name) == extensions_->end())
+                extensions_->push_back(name);
+            from = comma + 1;
+        }
+    }
+    return *extensions_;
+}
+
+std::unique_ptr<PictureSource> WicDecoder::open(const std::string& path, std::uint64_t maxPixels) {
+    makeFactory();
     const ComObject<IWICImagingFactory>& factory = factory_->factory;
 
     // The file is opened by the path rule of every file the program reads.

@@ -3,6 +3,9 @@
 #include "graphics/PictureSource.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tolmarin::win32 {
 
@@ -19,10 +22,14 @@ public:
     bool present() override;
     // The first frame, read as 24-bit rows; a JPEG offers the reduced extents its decoder can decode at.
     std::unique_ptr<PictureSource> open(const std::string& path, std::uint64_t maxPixels) override;
+    // Each decoder's extensions (IWICBitmapCodecInfo::GetFileExtensions), the component made for it.
+    const std::vector<std::string>& decoderExtensions() override;
 
 private:
     struct Factory;
+    void makeFactory();
     std::unique_ptr<Factory> factory_;
+    std::optional<std::vector<std::string>> extensions_;
 };
 
 } // namespace tolmarin::win32

@@ -44,9 +44,9 @@ void shellOpen(HWND owner, const std::string& target) {
     shellExecute(owner, L"open", wide(target).c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void freeItemIdList(LPITEMIDLIST list) {
+void freeTaskMemory(void* memory) {
     static const auto coTaskMemFree = systemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
-    coTaskMemFree(list);
+    coTaskMemFree(memory);
 }
 
 } // namespace tolmarin::win32

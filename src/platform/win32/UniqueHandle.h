@@ -71,9 +71,9 @@ template <typename T, auto Close, auto Invalid = nullptr> struct ClosedBy {
 inline bool closeKey(HKEY key) { return RegCloseKey(key) == ERROR_SUCCESS; }
 inline bool freeGlobal(HGLOBAL memory) { return GlobalFree(memory) == nullptr; }
 inline bool freeLocal(HLOCAL memory) { return LocalFree(memory) == nullptr; }
-// An item list the shell allocated, freed by COM's allocator, whose library is loaded at its first use
-// (SystemLibraries.cpp).
-void freeItemIdList(LPITEMIDLIST list);
+// Memory the shell or COM allocated for the caller (an item list, a path), freed by COM's allocator, whose
+// library is loaded at its first use (SystemLibraries.cpp).
+void freeTaskMemory(void* memory);
 
 inline constexpr INT_PTR kInvalidHandleValue = -1; // INVALID_HANDLE_VALUE as a template argument
 
@@ -86,7 +86,8 @@ using FontHandle = UniqueHandle<ClosedBy<HFONT, &DeleteObject>>;
 using IconHandle = UniqueHandle<ClosedBy<HICON, &DestroyIcon>>;
 using HookHandle = UniqueHandle<ClosedBy<HHOOK, &UnhookWindowsHookEx>>;
 using GlobalMemory = UniqueHandle<ClosedBy<HGLOBAL, &freeGlobal>>;
-using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &freeItemIdList>>;
+using ItemIdList = UniqueHandle<ClosedBy<LPITEMIDLIST, &freeTaskMemory>>;
+using TaskText = UniqueHandle<ClosedBy<PWSTR, &freeTaskMemory>>;
 using LocalMemory = UniqueHandle<ClosedBy<HLOCAL, &freeLocal>>;
 // A counted reference to a COM object, the one kind of handle that may be shared: each copy holds a
 // reference of its own (AddRef), and each holder gives its own back once (Release). A function that

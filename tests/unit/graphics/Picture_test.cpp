@@ -35,13 +35,28 @@ TEST(PictureTest, KindComesFromTheExtensionInAnyCase) {
         EXPECT_EQ(pictureKindOf(path), PictureKind::Encoded) << path;
 }
 
+// Where the system lists no decoders: bitmaps and the imaging component's usual kinds.
 TEST(PictureTest, DesktopPicturesAreBitmapsAndEncodedPicturesByTheirExtension) {
+    const std::vector<std::string> kinds = desktopPictureExtensions({});
+    EXPECT_EQ(kinds, (std::vector<std::string>{"bmp", "dib", "jpg", "jpeg", "jpe", "jfif", "png", "gif",
+                                               "tif", "tiff"}));
     for (const char* name : {"a.bmp", "a.DIB", "img0.jpg", "a.JPG", "a.jpeg", "a.jpe", "a.jfif", "a.Png",
                              "a.gif", "a.tif", "a.tiff", "PHOTO~1.JPG"})
-        EXPECT_TRUE(isDesktopPictureName(name)) << name;
+        EXPECT_TRUE(isDesktopPictureName(name, kinds)) << name;
     for (const char* name :
          {"a.ico", "a.emf", "a.wmf", "a.txt", "jpg", "a.jpg.txt", "a.jpgx", "a.", "a.webp"})
-        EXPECT_FALSE(isDesktopPictureName(name)) << name;
+        EXPECT_FALSE(isDesktopPictureName(name, kinds)) << name;
+}
+
+// The system's decoders decide the rest: bitmaps first, each extension once, in the decoders' order.
+TEST(PictureTest, DesktopPicturesAreThoseOfTheSystemsDecoders) {
+    const std::vector<std::string> kinds =
+        desktopPictureExtensions({"png", "bmp", "dib", "rle", "webp", "heic"});
+    EXPECT_EQ(kinds, (std::vector<std::string>{"bmp", "dib", "png", "rle", "webp", "heic"}));
+    for (const char* name : {"a.WebP", "photo.heic", "a.bmp"})
+        EXPECT_TRUE(isDesktopPictureName(name, kinds)) << name;
+    for (const char* name : {"a.jpg", "a.avif", "webp"})
+        EXPECT_FALSE(isDesktopPictureName(name, kinds)) << name;
 }
 
 TEST(PictureTest, UnknownExtensionsAreNamed) {

@@ -1,6 +1,7 @@
 #include "pictures/PictureLists.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
+#include "support/FakePictureDecoder.h"
 #include "support/FakeServices.h"
 #include "support/MemoryControls.h"
 
@@ -285,6 +286,15 @@ TEST_F(PictureListsTest, DesktopListHoldsEveryPictureKindTheDesktopTakes) {
     EXPECT_EQ(w.lbMsgrFile.items, (Items{keep, "m1.gif", "m2.gif"}));
     EXPECT_EQ(fake.files.searches, (Items{"C:\\desk\\*", "C:\\tb\\*.bmp", "C:\\msgr\\*.gif"}));
 
+    // A system whose decoders read WebP and no JPEG: its kinds.
+    testing::FakePictureDecoder decoders;
+    decoders.extensions = {"png", "webp"};
+    services.pictures = &decoders;
+    fake.files.addFile("C:\\desk\\w.WEBP");
+    build();
+    EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "e.png", "w.WEBP"}));
+    services.pictures = nullptr;
+
     // Windows XP: bitmaps only, found as before.
     fake.wallpaper.desktop.encodedPictures = false;
     fake.registry.store.set(kDesktopKey, "Wallpaper", "C:\\desk\\b.bmp");
@@ -472,6 +482,74 @@ const Browse desktopFile{&W::lbDesktopFile, FileDialogKind::Bitmap};
 const Browse toolbarFile{&W::lbIEToolbarFile, FileDialogKind::Bitmap};
 const Browse msgrFile{&W::lbMsgrFile, FileDialogKind::Gif};
 const Browse msgrLogoFile{&W::lbMsgrLogoFile, FileDialogKind::Gif};
+
+// A target the system does not have: its page says so in place of its prompt, and its permission box
+// (tick kept) cannot be changed; with the target there the page is as before. Messenger is there when
+// its folder is on the options page or in the registry; the toolbar when its key exists (with or
+// without a picture). A later build follows the options page.
+TEST_F(PictureListsTest, PagesOfTargetsTheSystemDoesNotHaveSaySo) {
+    auto& keys = fake.registry.store.keys;
+    const struct {
+        std::string messengerFolder; // in the registry; none: no key
+        std::string optionsFolder;   // edtMsgrPath
+        bool toolbarKey;
+        bool messenger, toolbar;
+    } cases[] = {
+        {"C:\\Program Files\\Messenger", "", true, true, true},
+        {"", "", false, false, false},            // neither key
+        {"", "D:\\msn", false, true, false},      // typed on the options page
+        {"(empty value)", "", true, false, true}, // a key whose folder is empty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.messengerFolder + "|" + c.optionsFolder);
+        prepare();
+        keys.clear();
+        if (!c.messengerFolder.empty())
+            fake.registry.store.set(kMessengerKey, "InstallationDirectory",
+                                    c.messengerFolder == "(empty value)" ? "" : c.messengerFolder);
+        if (c.toolbarKey) fake.registry.store.addKey(kToolbarKey);
+        w.edtMsgrPath.value = c.optionsFolder;
+        w.chkPermitChangeMsgr.value = w.chkPermitChangeIETbar.value = true;
+        build();
+        EXPECT_EQ(w.lblMsgrAbsent.value, c.messenger ? "" : kNoMessenger);
+        EXPECT_EQ(w.chkPermitChangeMsgr.isEnabled, c.messenger);
+        EXPECT_EQ(w.lblIEToolbarAbsent.value, c.toolbar ? "" : kNoToolbar);
+        EXPECT_EQ(w.chkPermitChangeIETbar.isEnabled, c.toolbar);
+        EXPECT_TRUE(w.chkPermitChangeMsgr.value && w.chkPermitChangeIETbar.value);
+    }
+    // The folder typed on the options page since: the next build finds Messenger there.
+    w.edtMsgrPath.value = "E:\\msn";
+    build();
+    EXPECT_EQ(w.lblMsgrAbsent.value, "");
+    EXPECT_TRUE(w.chkPermitChangeMsgr.isEnabled);
+}
+
+// A browse opens where the user's pictures are: the list's folder as it was built (not the edit's text
+// since), or the folder of a selected picture that lies elsewhere.
+TEST_F(PictureListsTest, BrowsingOpensInTheListsFolderOrThatOfThePictureSelected) {
+    build();
+    w.edtIEToolbarFileDir.value = "C:\\typed since";
+    const struct {
+        Browse button;
+        int selected;
+        std::string start;
+    } cases[] = {
+        {desktopFile, 1, "C:\\desk"},  // a bare name: the list's folder
+        {desktopFile, 0, "C:\\desk"},  // the pseudo-entry
+        {desktopFile, -1, "C:\\desk"}, // nothing selected
+        {toolbarFile, 2, "D:\\else"},  // the picture in use, elsewhere: its folder
+        {toolbarFile, 1, "C:\\tb"},    // the folder built from, not the edit's text since
+        {msgrFile, 1, "C:\\msgr"},     {msgrLogoFile, -1, "C:\\msgr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start + " " + std::to_string(c.selected));
+        (w.*c.button.list).selected = c.selected;
+        fake.dialogs.shown.clear();
+        browseForPicture(w.*c.button.list, c.button.kind, services);
+        ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+        EXPECT_EQ(fake.dialogs.shown[0].extra, c.start);
+    }
+}
 
 TEST_F(PictureListsTest, BrowsingSelectsOrAppendsThePicture) {
     struct Case {
