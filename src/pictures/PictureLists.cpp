@@ -170,19 +170,20 @@ struct FolderNames {
 };
 
 // The kinds the desktop list takes where the desktop takes more than bitmaps.
-std::vector<std::string> desktopExtensions(Services& services) {
+std::vector<std::string> desktopExtensions(Services& services, DesktopKinds kinds) {
     static const std::vector<std::string> none;
-    return desktopPictureExtensions(services.pictures ? services.pictures->decoderExtensions() : none);
+    const bool ask = kinds == DesktopKinds::SystemDecoders && services.pictures;
+    return desktopPictureExtensions(ask ? services.pictures->decoderExtensions() : none);
 }
 
-FolderNames searchFolders(MainView& view, Services& services) {
+FolderNames searchFolders(MainView& view, Services& services, DesktopKinds kinds) {
     const bool everyDesktopKind = services.wallpaper.abilities().encodedPictures;
     std::vector<std::vector<std::string>> found = services.files.findFilesInEach(
         listSearches(view.edtDesktopFileDir.text(), view.edtIEToolbarFileDir.text(),
                      view.edtMsgrFileDir.text(), everyDesktopKind));
     if (everyDesktopKind)
-        std::erase_if(found[0], [kinds = desktopExtensions(services)](const std::string& name) {
-            return !isDesktopPictureName(name, kinds);
+        std::erase_if(found[0], [extensions = desktopExtensions(services, kinds)](const std::string& name) {
+            return !isDesktopPictureName(name, extensions);
         });
     return {std::move(found[0]), std::move(found[1]), std::move(found[2])};
 }
@@ -200,7 +201,7 @@ void showTargetsPresent(MainView& view, bool toolbarKey) {
 
 } // namespace
 
-void BuildPictureLists(MainView& view, Services& services) {
+void BuildPictureLists(MainView& view, Services& services, DesktopKinds kinds) {
     const InUse inUse = readInUse(view, services);
     view.monitors = readMonitorPictures(services);
     view.pickedForAll.reset();
@@ -210,7 +211,7 @@ void BuildPictureLists(MainView& view, Services& services) {
     // that spells no number leaves the desktop list empty and the other lists as they were.
     view.lbDesktopFile.clear();
     view.cbWallpaperStyle.setItemIndex(wallpaperStyleIndex(strToInt(inUse.styleText)));
-    FolderNames names = searchFolders(view, services);
+    FolderNames names = searchFolders(view, services, kinds);
     // With a picture per monitor, the list starts at "すべてのモニター": the picture they share, if any.
     offerMonitors(view);
     buildPictureList(view.lbDesktopFile, view.edtDesktopFileDir.text(), std::move(names.desktop),
@@ -240,9 +241,8 @@ void showNewPicture(MainView& view, ListControl& list, Services& services, const
     const std::vector<std::string> searches = listSearches(folder, folder, folder, everyDesktopKind);
     std::vector<std::string> names = services.files.findFiles(searches[desktop ? 0 : 1]);
     if (everyDesktopKind)
-        std::erase_if(names, [kinds = desktopExtensions(services)](const std::string& name) {
-            return !isDesktopPictureName(name, kinds);
-        });
+        std::erase_if(names, [kinds = desktopExtensions(services, DesktopKinds::SystemDecoders)](
+                                 const std::string& name) { return !isDesktopPictureName(name, kinds); });
     std::vector<std::string> elsewhere;
     for (int i = 1; i < list.count(); ++i)
         if (!ExtractFilePath(list.item(i)).empty()) elsewhere.push_back(list.item(i));

@@ -24,7 +24,11 @@ class ListControl;
 // raises the desktop and toolbar lists' click notifications, as the program's showing
 // (ClickReason::ProgramShows). A missing style value reads as "0". Errors (a registry read, a style value
 // that is no number) propagate.
-void BuildPictureLists(MainView& view, Services& services);
+// Which kinds the desktop list takes where the desktop takes more than bitmaps: those of the system's
+// installed decoders (asked of the imaging component, which takes a while the first time), or those the
+// unattended pick can put in place (the formats whose headers the program reads), which need not ask.
+enum class DesktopKinds { SystemDecoders, Pickable };
+void BuildPictureLists(MainView& view, Services& services, DesktopKinds kinds = DesktopKinds::SystemDecoders);
 
 // The folder searches BuildPictureLists makes, in its order, for lists of these folders: on a desktop that
 // takes every picture kind, all files of its folder (those of a desktop picture kind are kept); bitmaps

@@ -50,6 +50,8 @@ class OpenDialog {
 public:
     explicit OpenDialog(FileDialogArgs args) : args_(std::move(args)) {}
     virtual ~OpenDialog() = default;
+    // For a filter known only when the dialog is first wanted.
+    void setFilter(std::string filter) { args_.filter = std::move(filter); }
     std::string fileName;
     // The folder the dialog opens in; "" leaves the system's choice (the folder the process last used).
     std::string initialFolder;

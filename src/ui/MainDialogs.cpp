@@ -39,10 +39,8 @@ MainDialogs::MainDialogs(toolkit::Application& application, FileSystem& files, b
     : OpenPictureDialog1({.defaultExt = "bmp",
                           .filter = "ビットマップ(*.bmp)|*.bmp|すべてのファイル (*.*)|*.*",
                           .options = kOpenOptions}),
-      desktopPictureDialog({.defaultExt = "jpg",
-                            .filter = desktopPictureFilter(
-                                desktopPictureExtensions(decoderExtensionsOf(everyDesktopKind, pictures))),
-                            .options = kOpenOptions}),
+      // Its filter, which asks the system's decoders, is made when it is first opened (desktopDialog).
+      desktopPictureDialog({.defaultExt = "jpg", .filter = "", .options = kOpenOptions}),
       OpenDialog1({.defaultExt = "gif",
                    .filter = "GIF|*.gif",
                    .options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING}),
@@ -106,13 +104,21 @@ bool MainDialogs::openGif(const std::string& startFolder, std::string& chosen) {
     return open(OpenDialog1, startFolder, "", chosen);
 }
 
+toolkit::OpenPictureDialog& MainDialogs::desktopDialog() {
+    if (!desktopFilterMade_) {
+        desktopPictureDialog.setFilter(desktopPictureFilter(
+            desktopPictureExtensions(decoderExtensionsOf(everyDesktopKind_, pictures_))));
+        desktopFilterMade_ = true;
+    }
+    return desktopPictureDialog;
+}
+
 bool MainDialogs::openDesktopPicture(const std::string& startFolder, std::string& chosen) {
-    return open(everyDesktopKind_ ? desktopPictureDialog : OpenPictureDialog1, startFolder, "", chosen);
+    return open(everyDesktopKind_ ? desktopDialog() : OpenPictureDialog1, startFolder, "", chosen);
 }
 
 bool MainDialogs::openAnyPicture(std::string& chosen) {
-    return open(pictures_ && pictures_->present() ? desktopPictureDialog : OpenPictureDialog1, "", "",
-                chosen);
+    return open(pictures_ && pictures_->present() ? desktopDialog() : OpenPictureDialog1, "", "", chosen);
 }
 
 bool MainDialogs::saveGif(const std::string& presetName, std::string& chosen) {

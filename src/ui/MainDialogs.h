@@ -45,8 +45,12 @@ private:
     bool open(toolkit::OpenDialog& dialog, const std::string& startFolder, const std::string& presetName,
               std::string& chosen);
     toolkit::Application& application_;
+    // The desktop's picture dialog, its filter made once, when first wanted: it asks the system's decoders,
+    // which neither an unattended run nor a start needs.
+    toolkit::OpenPictureDialog& desktopDialog();
     bool everyDesktopKind_;
     PictureDecoder* pictures_;
+    bool desktopFilterMade_ = false;
 };
 
 } // namespace tolmarin

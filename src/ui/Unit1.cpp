@@ -380,7 +380,8 @@ void TfrmMain::FormCreate(Control& Sender) {
     imgAboutIcon.setIcon(app().icon());
     LoadSettings(view_, services_.files, exeName_);
     settingsLoaded_ = true;
-    BuildPictureLists(view_, services_);
+    // An unattended run lists the kinds its pick can put in place, without asking the system's decoders.
+    BuildPictureLists(view_, services_, unattended_ ? DesktopKinds::Pickable : DesktopKinds::SystemDecoders);
     createCompleted_ = true;
     if (!unattended_) setVisible(true);
 }

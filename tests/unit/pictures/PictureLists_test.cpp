@@ -293,6 +293,10 @@ TEST_F(PictureListsTest, DesktopListHoldsEveryPictureKindTheDesktopTakes) {
     fake.files.addFile("C:\\desk\\w.WEBP");
     build();
     EXPECT_EQ(w.lbDesktopFile.items, (Items{none, "a.bmp", "b.bmp", "e.png", "w.WEBP"}));
+    // An unattended run lists what its pick can put in place, whatever the decoders say, without asking.
+    BuildPictureLists(view, services, DesktopKinds::Pickable);
+    EXPECT_EQ(w.lbDesktopFile.items,
+              (Items{none, "a.bmp", "b.bmp", "c.jpg", "D.JPG", "e.png", "f.gif", "g.Tiff"}));
     services.pictures = nullptr;
 
     // Windows XP: bitmaps only, found as before.
