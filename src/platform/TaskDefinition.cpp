@@ -1,5 +1,7 @@
 #include "platform/TaskDefinition.h"
 
+#include "platform/Unicode.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -64,21 +66,7 @@ std::string unescapeXml(std::string_view text) {
                 code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
             }
             if (code > 0x10FFFF) code = 0xFFFD;
-            if (code < 0x80)
-                out += static_cast<char>(code);
-            else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else if (code < 0x10000) {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (code >> 18));
-                out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
+            appendUtf8(static_cast<char32_t>(code), out);
         } else {
             out += text.substr(i, end - i + 1);
         }

@@ -43,7 +43,12 @@ char32_t decode(std::string_view text, std::size_t& pos) {
     return value;
 }
 
-void encode(char32_t c, std::string& out) {
+bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+} // namespace
+
+void appendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -60,11 +65,6 @@ void encode(char32_t c, std::string& out) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-} // namespace
 
 std::u16string toUtf16(std::string_view text) {
     std::u16string out;
@@ -97,10 +97,10 @@ std::string fromUtf16(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            encode(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00), out);
+            appendUtf8(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00), out);
             ++i;
         } else {
-            encode(c, out); // a lone surrogate too, as its own three bytes
+            appendUtf8(c, out); // a lone surrogate too, as its own three bytes
         }
     }
     return out;

@@ -16,5 +16,7 @@ std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view text);
 // The bytes are UTF-8 throughout: no broken or overlong sequence, no surrogate, nothing past U+10FFFF.
 bool isUtf8(std::string_view text);
+// Appends one code point in UTF-8 (a surrogate, as WTF-8 keeps it, as its own three bytes).
+void appendUtf8(char32_t codePoint, std::string& out);
 
 } // namespace tolmarin

@@ -80,6 +80,12 @@ TEST(TaskDefinitionTest, ReadsWhatTheSystemGivesBack) {
     EXPECT_TRUE(kept.registered);
     EXPECT_FALSE(kept.choice.any());
     EXPECT_EQ(kept.program, "");
+    // Characters written as references, as another tool may write them.
+    EXPECT_EQ(
+        parseTaskDefinition("<Task><Actions><Exec><Command>C:\\&#x30C4;&#12540;&#x1F600;&amp;.exe</Command>"
+                            "</Exec></Actions></Task>")
+            .program,
+        "C:\\ツー\U0001F600&.exe");
     // Not XML at all: a registration of which nothing is known.
     EXPECT_FALSE(parseTaskDefinition("<<<&").choice.any());
 }
