@@ -273,17 +273,20 @@ TfrmMain::ConversionControls::ConversionControls(TabSheet& page)
                     {.caption = "高さ(&E)", .bounds96 = {120, 74, 44, 12}, .focusTarget = &edtConvHeight}),
       edtConvHeight(page, {.text = "", .bounds96 = {168, 70, 57, 20}, .tabOrder = 3}),
       btnConvScreenSize(page, {.caption = "画面の大きさ(&R)", .bounds96 = {236, 69, 113, 21}, .tabOrder = 4}),
+      lblConvMonitor(
+          page, {.caption = "モニター(&O)", .bounds96 = {236, 104, 56, 12}, .focusTarget = &cbConvMonitor}),
+      cbConvMonitor(page, {.bounds96 = {296, 100, 153, 20}, .tabOrder = 5, .items = {}}),
       lblConvFit(page, {.caption = "合わせ方(&M)", .bounds96 = {8, 104, 72, 12}, .focusTarget = &cbConvFit}),
       cbConvFit(page,
-                {.bounds96 = {84, 100, 121, 20}, .tabOrder = 5, .items = {"収める", "埋める", "引き伸ばす"}}),
+                {.bounds96 = {84, 100, 121, 20}, .tabOrder = 6, .items = {"収める", "埋める", "引き伸ばす"}}),
       lblConvTarget(page,
                     {.caption = "保存先(&T)", .bounds96 = {8, 134, 72, 12}, .focusTarget = &cbConvTarget}),
       cbConvTarget(
-          page, {.bounds96 = {84, 130, 121, 20}, .tabOrder = 6, .items = {"デスクトップ", "IEツールバー"}}),
+          page, {.bounds96 = {84, 130, 121, 20}, .tabOrder = 7, .items = {"デスクトップ", "IEツールバー"}}),
       lblConvName(page,
                   {.caption = "ファイル名(&N)", .bounds96 = {8, 164, 72, 12}, .focusTarget = &edtConvName}),
-      edtConvName(page, {.text = "", .bounds96 = {84, 160, 365, 20}, .tabOrder = 7}),
-      btnConvert(page, {.caption = "変換(&C)", .bounds96 = {8, 196, 89, 21}, .tabOrder = 8}),
+      edtConvName(page, {.text = "", .bounds96 = {84, 160, 365, 20}, .tabOrder = 8}),
+      btnConvert(page, {.caption = "変換(&C)", .bounds96 = {8, 196, 89, 21}, .tabOrder = 9}),
       pbConvert(page, {.bounds96 = {104, 198, 345, 17}}) {
     cbConvFit.setItemIndex(0);
     cbConvTarget.setItemIndex(0);
@@ -297,6 +300,10 @@ TfrmMain::ConversionControls& TfrmMain::conversion() {
         c.btnBrowseConvSource.onClick = [this](Control& sender) { btnBrowseConvSourceClick(sender); };
         c.btnConvScreenSize.onClick = [this](Control& sender) { btnConvScreenSizeClick(sender); };
         c.btnConvert.onClick = [this](Control& sender) { btnConvertClick(sender); };
+        c.cbConvMonitor.onChange = [this](Control& sender) { btnConvScreenSizeClick(sender); };
+        c.cbConvMonitor.setVisible(false);
+        c.lblConvMonitor.setVisible(false);
+        showConvMonitors();
         btnConvScreenSizeClick(c.btnConvScreenSize);
         if (!unattended_) tshConvPic.acceptFiles(true);
     }
@@ -344,7 +351,11 @@ void TfrmMain::bindEvents() {
         if (shownOnce()) readSchedule();
     };
     tshConvPic.onShow = [this](Control&) {
-        if (!unattended_ || shownOnce()) conversion();
+        if (unattended_ && !shownOnce()) return;
+        const bool made = conversion_ != nullptr;
+        conversion();
+        // The monitors may have come or gone since the page was made (the lists built again).
+        if (made) showConvMonitors();
     };
     pageMain.onChanging = [this](Control& sender, bool& allow) { pageMainChanging(sender, allow); };
     for (Button* button :
@@ -382,6 +393,11 @@ void TfrmMain::FormCreate(Control& Sender) {
     settingsLoaded_ = true;
     // An unattended run lists the kinds its pick can put in place, without asking the system's decoders.
     BuildPictureLists(view_, services_, unattended_ ? DesktopKinds::Pickable : DesktopKinds::SystemDecoders);
+    if (conversion_) {
+        // Made before the lists found the monitors (the window opens on its page).
+        showConvMonitors();
+        btnConvScreenSizeClick(conversion_->btnConvScreenSize);
+    }
     createCompleted_ = true;
     if (!unattended_) setVisible(true);
 }
@@ -624,9 +640,41 @@ void TfrmMain::tshConvPicDropFiles(Control& Sender, const std::vector<std::strin
 }
 
 void TfrmMain::btnConvScreenSizeClick(Control& Sender) {
-    // The program is aware of the screen's DPI: these are the screen's own pixels.
+    // The chosen monitor's size where there are several to choose; else the main screen's. The program is
+    // aware of the screen's DPI: these are the screen's own pixels.
+    const int chosen = conversion().cbConvMonitor.itemIndex();
+    if (view_.monitors.size() > 1 && chosen >= 0 && chosen < static_cast<int>(view_.monitors.size())) {
+        const Monitor& monitor = view_.monitors[static_cast<std::size_t>(chosen)].monitor;
+        conversion().edtConvWidth.setText(std::to_string(monitor.width));
+        conversion().edtConvHeight.setText(std::to_string(monitor.height));
+        return;
+    }
     conversion().edtConvWidth.setText(std::to_string(GetSystemMetrics(SM_CXSCREEN)));
     conversion().edtConvHeight.setText(std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+}
+
+void TfrmMain::showConvMonitors() {
+    // Offered where there is more than one monitor, the main one chosen at first.
+    ComboBox& box = conversion().cbConvMonitor;
+    const std::size_t count = view_.monitors.size();
+    if (count < 2) {
+        box.setVisible(false);
+        conversion().lblConvMonitor.setVisible(false);
+        return;
+    }
+    std::vector<Monitor> monitors;
+    for (const MainView::MonitorPicture& monitor : view_.monitors)
+        monitors.push_back(monitor.monitor);
+    std::vector<std::string> items = monitorChoiceItems(monitors);
+    items.erase(items.begin()); // no "every monitor": one size is made
+    const int chosen = box.itemIndex();
+    box.setItems(items);
+    int primary = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (view_.monitors[i].monitor.primary) primary = static_cast<int>(i);
+    box.setItemIndex(chosen >= 0 && chosen < static_cast<int>(count) ? chosen : primary);
+    box.setVisible(true);
+    conversion().lblConvMonitor.setVisible(true);
 }
 
 namespace {

@@ -128,6 +128,9 @@ public:
         toolkit::Label lblConvHeight;
         toolkit::Edit edtConvHeight;
         toolkit::Button btnConvScreenSize;
+        // Whose size: shown where there is more than one monitor.
+        toolkit::Label lblConvMonitor;
+        toolkit::ComboBox cbConvMonitor;
         toolkit::Label lblConvFit;
         toolkit::ComboBox cbConvFit;
         toolkit::Label lblConvTarget;
@@ -192,6 +195,8 @@ private:
     // The conversion page: a picture read for its size (a warning, and nothing changed, for one that
     // cannot be read), and the conversion itself, with the window locked while it runs.
     bool showConvSource(const std::string& path);
+    // The conversion page's monitor choice, from the monitors the lists' build found.
+    void showConvMonitors();
     void convert();
 
     Services services_;

@@ -231,6 +231,38 @@ TEST_F(MonitorsTest, ThePageOffersEachMonitorAndApplySetsOnlyThoseChanged) {
     EXPECT_EQ(sets(), (std::vector<std::string>{"SetWallpaper all " + at("b.bmp"), "SetPosition 0"}));
 }
 
+// The conversion page makes a bitmap of one monitor's size: the main one's at first, any other's chosen.
+TEST_F(MonitorsTest, TheConversionPageFillsTheChosenMonitorsSize) {
+    addBitmaps({"a.bmp"});
+    writeFile(folder.file("tolmarin.ini"),
+              "[MainWindow]\r\nTab=4\r\n[Path]\r\nDesktopFileDir=" + folder.ansi() + "\r\n");
+    attach(threeMonitors());
+    Program program(folder, "");
+    HWND window = program.waitForWindow("Tolmarin");
+    ASSERT_NE(window, nullptr);
+    // The page's second and third edits: width and height.
+    HWND page = Program::findControl(window, "画像変換");
+    ASSERT_NE(page, nullptr);
+    HWND width = Program::findControlByClass(page, L"Edit", 1),
+         height = Program::findControlByClass(page, L"Edit", 2);
+    HWND box = nullptr;
+    for (int i = 0; HWND candidate = Program::findControlByClass(window, L"ComboBox", i); ++i) {
+        const auto items = comboItems(candidate);
+        if (!items.empty() && items[0] == wide("1: 1920 x 1080 (メイン)")) box = candidate;
+    }
+    ASSERT_NE(box, nullptr) << "no monitor choice on the conversion page";
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(comboItems(box).size(), 3u);
+    EXPECT_EQ(Program::text(width), L"1920");
+    EXPECT_EQ(Program::text(height), L"1080");
+    choose(box, 2);
+    waitUntil([&] { return Program::text(width) == L"1024"; });
+    EXPECT_EQ(Program::text(width), L"1024");
+    EXPECT_EQ(Program::text(height), L"768");
+    program.clickButton(window, "キャンセル");
+    EXPECT_EQ(program.waitForExit(), 0u);
+}
+
 TEST_F(MonitorsTest, AMonitorThatCannotBeSetIsNamedAndTheOthersAreSet) {
     addBitmaps({"a.bmp", "b.bmp", "c.bmp"});
     permitDesktop();
