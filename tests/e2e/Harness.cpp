@@ -222,9 +222,17 @@ Program::Program(const fs::path& folder, const std::string& args) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     // The program's own folder is not its working folder: it must find its settings by its file name.
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        fs::temp_directory_path().c_str(), &startup, &info_))
-        ADD_FAILURE() << "cannot start " << exe.string();
+    // A start refused for a moment by a loaded machine (seen once in a full run under Wine) is tried again
+    // a few times; the error says why it was refused.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           fs::temp_directory_path().c_str(), &startup, &info_))
+            return;
+        error = GetLastError();
+        Sleep(500);
+    }
+    ADD_FAILURE() << "cannot start " << exe.string() << " (error " << error << ")";
 }
 
 Program::~Program() {
