@@ -184,14 +184,12 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
         }
     }
 
-    static void reduceVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
-        checkPassShape(source, destination, Axis::vertical, Direction::reduce);
-        const std::uint32_t n = source.height(), count = destination.height();
-        if (!reductionFitsNarrow(n, count)) return plain::ReduceVertical(source, destination, progress);
+    // The height pass's area average over rows handed out by `row(j)` (asked for in rising order), into
+    // each row of `destination`; `reported(i)` after destination row i.
+    template <typename Row, typename Reported>
+    static void reduceRowsInto(Bitmap& destination, std::uint32_t n, std::uint32_t count,
+                               std::size_t rowBytes, Row&& row, Reported&& reported) {
         const Kernels& k = *kernelSet();
-        const std::size_t rowBytes = 3 * static_cast<std::size_t>(source.width());
-        ReportProgress(0, progress);
-        const auto src = sourceRows(source);
         std::uint32_t factor;
         {
             ExtendedPrecision precision;
@@ -208,18 +206,29 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
             }
             const ReduceSpan span = reduceSpan(s, e);
             if (span.wholeFirst == span.wholeEnd) std::fill(sums.begin(), sums.end(), 0);
-            for (std::uint32_t j = span.wholeFirst; j < span.wholeEnd; ++j) {
-                k.sumRow(sums.data(), src[j], rowBytes, j == span.wholeFirst);
-            }
+            for (std::uint32_t j = span.wholeFirst; j < span.wholeEnd; ++j)
+                k.sumRow(sums.data(), row(j), rowBytes, j == span.wholeFirst);
             if (span.endFraction)
-                k.productRow(endProducts.data(), src[span.wholeEnd], span.endFraction, rowBytes);
+                k.productRow(endProducts.data(), row(span.wholeEnd), span.endFraction, rowBytes);
             k.finishRow(destination.scanLine(static_cast<int>(i)), sums.data(),
                         span.subtractStart ? startCut.data() : nullptr,
                         span.endFraction ? endProducts.data() : nullptr, factor, rowBytes);
             if (span.endFraction) std::swap(startCut, endProducts);
-            ReportProgress(linePercent(50, i, count), progress);
+            reported(i);
             s = e;
         }
+    }
+
+    static void reduceVertical(const Bitmap& source, Bitmap& destination, TStretchProgress progress) {
+        checkPassShape(source, destination, Axis::vertical, Direction::reduce);
+        const std::uint32_t n = source.height(), count = destination.height();
+        if (!reductionFitsNarrow(n, count)) return plain::ReduceVertical(source, destination, progress);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(source.width());
+        ReportProgress(0, progress);
+        const auto src = sourceRows(source);
+        reduceRowsInto(
+            destination, n, count, rowBytes, [&](std::uint32_t j) { return src[j]; },
+            [&](std::uint32_t i) { ReportProgress(linePercent(50, i, count), progress); });
     }
 
     // Both axes shrink: the width pass narrows a group of rows at a time into a buffer that stays in the
@@ -258,33 +267,9 @@ template <const Kernels* (*kernelSet)()> struct FastPasses {
             return narrowedRows[j - first];
         };
 
-        std::uint32_t factor;
-        {
-            ExtendedPrecision precision;
-            factor = reductionFactor(height, count);
-        }
-        std::vector<std::uint16_t> sums(paddedCount(rowBytes));
-        std::vector<std::uint32_t> startCut(paddedCount(rowBytes)), endProducts(paddedCount(rowBytes));
-        Boundary s{0, 0};
-        for (std::uint32_t i = 0; i < count; ++i) {
-            Boundary e;
-            {
-                ExtendedPrecision precision;
-                e = reductionBoundary(height, count, i + 1);
-            }
-            const ReduceSpan span = reduceSpan(s, e);
-            if (span.wholeFirst == span.wholeEnd) std::fill(sums.begin(), sums.end(), 0);
-            for (std::uint32_t j = span.wholeFirst; j < span.wholeEnd; ++j)
-                k.sumRow(sums.data(), row(j), rowBytes, j == span.wholeFirst);
-            if (span.endFraction)
-                k.productRow(endProducts.data(), row(span.wholeEnd), span.endFraction, rowBytes);
-            k.finishRow(destination.scanLine(static_cast<int>(i)), sums.data(),
-                        span.subtractStart ? startCut.data() : nullptr,
-                        span.endFraction ? endProducts.data() : nullptr, factor, rowBytes);
-            if (span.endFraction) std::swap(startCut, endProducts);
+        reduceRowsInto(destination, height, count, rowBytes, row, [&](std::uint32_t i) {
             ReportProgress(linePercent(0, end - 1, height) + linePercent(50, i, count) - 50, progress);
-            s = e;
-        }
+        });
         bitmap = std::move(destination);
         return true;
     }
