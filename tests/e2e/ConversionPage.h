@@ -6,19 +6,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace tolmarin::e2e {
-
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // A 24-bit picture whose levels change from pixel to pixel, so that every tap of the filter shows.
 inline Bitmap pattern(int width, int height) {
@@ -43,8 +36,17 @@ inline void setText(HWND control, const std::wstring& text) {
     SendMessageW(control, WM_SETTEXT, 0, LPARAM(text.c_str()));
 }
 inline void chooseFit(HWND window, int index) { // 収める, 埋める, 引き伸ばす
+    // The drop-down whose first item is "収める" (the page has others: the target, the monitor).
     HWND page = Program::findControl(window, "画像変換");
-    SendMessageW(Program::findControlByClass(page, L"ComboBox", 0), CB_SETCURSEL, WPARAM(index), 0);
+    for (int i = 0; HWND box = Program::findControlByClass(page, L"ComboBox", i); ++i) {
+        wchar_t first[16] = {};
+        if (SendMessageW(box, CB_GETLBTEXTLEN, 0, 0) < 16) SendMessageW(box, CB_GETLBTEXT, 0, LPARAM(first));
+        if (std::wstring(first) == wide("収める")) {
+            SendMessageW(box, CB_SETCURSEL, WPARAM(index), 0);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no fit choice on the conversion page";
 }
 // The desktop list's selected entry.
 inline std::wstring selectedDesktopEntry(HWND window) {

@@ -104,7 +104,9 @@ TEST_F(ConvertTest, BitmapsBecomeTheScreensSizeExactlyAsOurFilterMakesThem) {
 
         const std::wstring made =
             wide(name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
-        ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == made; })) << name;
+        ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == made; },
+                              std::chrono::seconds(20)))
+            << name;
         Bitmap expected = source;
         StretchGraphic(&expected, width, height);
         const Bitmap converted = decodeBmp(readFile(desk / made));
@@ -133,7 +135,8 @@ TEST_F(ConvertTest, AnExistingFileIsReplacedOnlyAfterTheUserSaysYes) {
     EXPECT_EQ(readFile(desk / L"mine.bmp"), old);
     program.clickButton(window, "変換(&C)");
     EXPECT_EQ(program.answerDialog("警告", "はい(&Y)"), question);
-    ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == L"mine.bmp"; }));
+    ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == L"mine.bmp"; },
+                          std::chrono::seconds(20)));
     EXPECT_NE(readFile(desk / L"mine.bmp"), old);
     EXPECT_GT(decodeBmp(readFile(desk / L"mine.bmp")).width(), 0);
     program.clickButton(window, "キャンセル");
@@ -164,7 +167,9 @@ TEST_F(ConvertTest, AJpegConvertsAndAPortraitPhotoComesOutUpright) {
                 .result;
         const std::wstring made =
             wide(name + "_" + std::to_string(result.width) + "x" + std::to_string(result.height) + ".bmp");
-        ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == made; })) << name;
+        ASSERT_TRUE(waitUntil([&] { return conversionPage::selectedDesktopEntry(window) == made; },
+                              std::chrono::seconds(20)))
+            << name;
         const Bitmap converted = decodeBmp(readFile(desk / made));
         EXPECT_EQ(converted.width() < converted.height(), c.portrait) << name;
         // The same decoder and our own pipeline here give the same bytes.

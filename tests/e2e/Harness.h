@@ -9,9 +9,22 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tolmarin::e2e {
+
+// The program acts on posted clicks in its own time: polls until the condition holds or the time is up;
+// the condition's last value.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 // UTF-8 program texts to UTF-16 for comparison with window texts.
 std::wstring wide(const std::string& utf8Text);

@@ -17,11 +17,6 @@ using namespace std::chrono_literals;
 const std::string kDesktopKey = "Control Panel\\Desktop";
 const std::string kStandInKey = "Software\\Classes\\CLSID\\{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}";
 
-template <typename Condition> void waitUntil(Condition condition) {
-    for (int i = 0; i < 100 && !condition(); ++i)
-        std::this_thread::sleep_for(50ms);
-}
-
 std::filesystem::path besideTests(const wchar_t* name) {
     wchar_t buffer[MAX_PATH * 4];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));

@@ -27,12 +27,6 @@ const std::string kDesktopKey = "Control Panel\\Desktop";
 const std::string kToolbarKey = "Software\\Microsoft\\Internet Explorer\\Toolbar";
 const std::string kMessengerKey = "Software\\Microsoft\\MessengerService";
 
-// The program acts on posted clicks in its own time: polls until the condition holds or 5 s have passed.
-template <typename Condition> void waitUntil(Condition condition) {
-    for (int i = 0; i < 100 && !condition(); ++i)
-        std::this_thread::sleep_for(50ms);
-}
-
 // The current user's wallpaper and toolbar settings and the machine's Messenger folder, restored after
 // each test.
 class ProgramTest : public ::testing::Test {

@@ -15,14 +15,6 @@ using namespace std::chrono_literals;
 const std::string kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const std::string kAppDefaults = "Software\\Wine\\AppDefaults\\tolmarin.exe";
 
-template <typename Condition> bool waitUntil(Condition condition) {
-    for (int i = 0; i < 100; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
 bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // Wine starts its scheduler service only when asked; Windows runs it always.
